@@ -1,0 +1,49 @@
+# orvalen_module(<target> [LINK libs...])
+#
+# Makes one static library of every .cpp below the calling folder, except
+# tests (*_test.cpp) and program entry points (main.cpp). Tests beside the
+# code become one GoogleTest program, <target>_tests, registered with CTest.
+# A folder without sources yet becomes an interface library so that the
+# folders above it can already link to it.
+set(ORVALEN_TEST_ENVIRONMENT
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "ORVALEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "ORVALEN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+    "ORVALEN_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+function(orvalen_module target)
+  cmake_parse_arguments(M "" "" "LINK;TEST_LINK" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp|/main\\.cpp)$")
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_LINK})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_LINK})
+  endif()
+  orvalen_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR} ${M_TEST_LINK})
+endfunction()
+
+# orvalen_tests(<target> <dir> [extra libs...]): the *_test.cpp files below <dir>.
+function(orvalen_tests target dir)
+  if(NOT ORVALEN_TESTS)
+    return()
+  endif()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${target}_tests ${tests})
+  target_link_libraries(${target}_tests PRIVATE ${target} ${ARGN} GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target}_tests
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${ORVALEN_TEST_ENVIRONMENT}")
+endfunction()
