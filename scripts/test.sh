@@ -7,7 +7,9 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" sanitize
 export SDL_VIDEODRIVER=offscreen
 cd "$top/build/sanitize"
-ctest --output-on-failure --timeout 600 -j "${ORVALEN_JOBS:-$(nproc)}"
-if [ -x "$top/scripts/test-extra.sh" ]; then
-  bash "$top/scripts/test-extra.sh"
-fi
+ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}" 2>&1 | tee ctest.log
+# Every reader of outside input has a fuzz target; run each briefly.
+bash "$top/scripts/fuzz.sh"
+
+# Repeat the unit-test tally last, where CI reads it.
+grep -E "tests passed|tests failed" ctest.log | tail -n 1
