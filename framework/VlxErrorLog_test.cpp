@@ -1,0 +1,107 @@
+#include "framework/VlxErrorLog.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The process-wide log writing into a fresh folder; restored afterwards.
+class ErrorLogFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log = VlxErrorLog::Instance();
+    log->SetFileName(0, dir.Path().c_str());
+  }
+  void TearDown() override {
+    log->SetLevel(0);
+    log->SetFileName(0, "");
+  }
+  std::string FileText() { return TempDir::Read(log->GetFileName()); }
+
+  TempDir dir;
+  VlxErrorLog* log = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ErrorLogFile, LevelDecidesWhatReachesTheFile) {
+  log->SetLevel(0);
+  log->Log(6, "only in memory %d", 1);
+  EXPECT_EQ(FileText(), "");
+  EXPECT_NE(log->GetMemoryText().find("only in memory 1\n"), std::string::npos);
+
+  log->SetLevel(5);
+  log->Log(6, "too detailed");
+  log->Log(5, "at the level\n");  // no second line feed
+  log->Log(4, "%s", "");          // empty text becomes a line feed
+  log->Log(4, "%s", "100%d done");  // written as formatted
+  EXPECT_EQ(FileText(), "at the level\n\n100%d done\n");
+  EXPECT_NE(log->GetMemoryText().find("too detailed\n"), std::string::npos);
+}
+
+TEST_F(ErrorLogFile, ScopesIndentTheFileButNotTheMemoryCopy) {
+  log->SetLevel(6);
+  {
+    VlxErrorLog::ErrorLogStack a("ScopeA");
+    VlxErrorLog::ErrorLogStack b("ScopeB");
+    EXPECT_EQ(log->GetScopeDepth(), 2);
+    log->Log(6, "inner step");
+    b.Leave();
+    log->Log(6, "after B");
+  }  // B's destructor does not close a second time
+  EXPECT_EQ(log->GetScopeDepth(), 0);
+  EXPECT_EQ(FileText(), "ScopeA\n\tScopeB\n\t\tinner step\n\t/ScopeB\n\tafter B\n/ScopeA\n");
+  std::string memory = log->GetMemoryText();
+  EXPECT_NE(memory.find("ScopeA\nScopeB\ninner step\n/ScopeB\nafter B\n/ScopeA\n"), std::string::npos);
+}
+
+TEST_F(ErrorLogFile, LongLinesAreKeptWhole) {
+  log->SetLevel(6);
+  std::string longText(3000, 'x');
+  log->Log(6, "%s", longText.c_str());
+  EXPECT_EQ(FileText(), longText + "\n");
+}
+
+TEST_F(ErrorLogFile, ThreadsKeepTheirOwnScopesAndWholeLines) {
+  log->SetLevel(6);
+  VlxErrorLog::ErrorLogStack mainScope("Main");
+  auto worker = [this](int id) {
+    VlxErrorLog::ErrorLogStack scope(id == 0 ? "Worker0" : "Worker1");
+    for (int i = 0; i < 200; ++i) log->Log(6, "worker %d line %d", id, i);
+  };
+  std::thread t0(worker, 0), t1(worker, 1);
+  t0.join();
+  t1.join();
+  EXPECT_EQ(log->GetScopeDepth(), 1);  // the workers never touched this thread's scopes
+  mainScope.Leave();
+  std::string text = FileText();
+  // Every worker line is whole and indented by its own thread's scope only.
+  for (int id = 0; id < 2; ++id)
+    for (int i = 0; i < 200; ++i) {
+      std::string line = "\tworker " + std::to_string(id) + " line " + std::to_string(i) + "\n";
+      EXPECT_NE(text.find("\n" + line), std::string::npos) << line;
+    }
+}
+
+TEST(VlxErrorLog, SetFileNameTakesTheFirstFreeNumber) {
+  TempDir dir;
+  TempDir::Write(dir.File("Log00.txt"), "old");
+  TempDir::Write(dir.File("Log01.txt"), "old");
+  TempDir::Write(dir.File("Log03.txt"), "old");
+  VlxErrorLog log;
+  log.SetFileName(0, dir.Path().c_str());
+  EXPECT_EQ(std::string(log.GetFileName()), dir.File("Log02.txt"));
+  log.SetFileName(0, (dir.Path() + "/").c_str());  // no second separator
+  EXPECT_EQ(std::string(log.GetFileName()), dir.File("Log02.txt"));
+
+  // A folder that does not exist yet still gets a name; lines stay in memory.
+  log.SetFileName(0, dir.File("Logs").c_str());
+  EXPECT_EQ(std::string(log.GetFileName()), dir.File("Logs/Log00.txt"));
+  log.SetLevel(6);
+  log.Log(6, "kept");
+  EXPECT_EQ(log.GetMemoryText(), "kept\n");
+}
