@@ -42,8 +42,12 @@ function(orvalen_tests target dir)
   endif()
   add_executable(${target}_tests ${tests})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARGN} GTest::gmock GTest::gtest_main Threads::Threads)
+  # The environment goes through `env` in front of the test program:
+  # gtest_discover_tests splits a list-valued ENVIRONMENT property into
+  # separate properties, which dropped every entry after the first.
+  set_target_properties(${target}_tests PROPERTIES
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ORVALEN_TEST_ENVIRONMENT}")
   gtest_discover_tests(${target}_tests
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ORVALEN_TEST_ENVIRONMENT}")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

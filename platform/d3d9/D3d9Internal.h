@@ -1,0 +1,139 @@
+// Inside the Direct3D stand-in: the OpenGL objects behind the interfaces.
+// Only the .cpp files of platform/d3d9 and platform/d3dx9 include this.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/d3d9/Direct3D9.h"
+
+namespace d3d9 {
+
+// The SDL window behind a window handle, or null when the handle has none
+// (headless use: back buffers then stay plain framebuffers).
+SDL_Window* SdlWindowOf(HWND window);
+
+// How a Direct3D format is kept in OpenGL and in memory.
+struct FormatInfo {
+  GLenum internalFormat;  // 0: not a format we can hold
+  GLenum format;
+  GLenum type;
+  UINT bytesPerPixel;
+  bool depth;
+  bool stencil;
+  bool opaque;  // X8R8G8B8, R5G6B5: alpha reads as 1
+};
+FormatInfo GetFormatInfo(D3DFORMAT f);
+
+// An OpenGL 3.3 core context on a hidden window of its own; back buffers
+// are framebuffer objects and reach real windows only when presented.
+class GlContext {
+ public:
+  GlContext() = default;
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+  ~GlContext();
+  bool Create();
+  // Makes the context current on the calling thread (no-op when it is).
+  bool MakeCurrent();
+  void Release();
+  SDL_Window* Window() const { return m_window; }
+  SDL_GLContext Context() const { return m_context; }
+
+ private:
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_context = nullptr;
+};
+
+class DeviceImpl;
+
+class SurfaceImpl final : public IDirect3DSurface9 {
+ public:
+  // An image owned by `owner` (a swap chain or the device) instead of by
+  // its references: `implicit` surfaces live as long as their owner and
+  // only count outside references.
+  SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, bool implicit);
+  ~SurfaceImpl() override;
+  // Allocates the OpenGL storage or the memory copy. False when the format
+  // cannot be held.
+  bool Allocate();
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  const D3DSURFACE_DESC& Desc() const { return m_desc; }
+  GLuint Texture() const { return m_texture; }
+  GLuint Renderbuffer() const { return m_renderbuffer; }
+  std::vector<BYTE>& Memory() { return m_memory; }
+  UINT Pitch() const;
+  ULONG OutsideRefs() const { return m_refs; }
+  bool Implicit() const { return m_implicit; }
+
+ private:
+  DeviceImpl* m_device;
+  D3DSURFACE_DESC m_desc;
+  bool m_implicit;
+  std::atomic<ULONG> m_refs;
+  GLuint m_texture = 0;
+  GLuint m_renderbuffer = 0;
+  std::vector<BYTE> m_memory;  // system-memory surfaces
+  bool m_locked = false;
+};
+
+class SwapChainImpl final : public IDirect3DSwapChain9 {
+ public:
+  SwapChainImpl(DeviceImpl* device, const D3DPRESENT_PARAMETERS& params, bool additional);
+  ~SwapChainImpl() override;
+  // Makes the back buffer for the present parameters (sizes resolved from
+  // the window when 0).
+  HRESULT Build();
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion,
+                  DWORD flags) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+  HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* params) override;
+
+  SurfaceImpl* BackBuffer() const { return m_backBuffer; }
+  const D3DPRESENT_PARAMETERS& Params() const { return m_params; }
+  HRESULT PresentLocked();
+  unsigned PresentCount() const { return m_presents; }
+
+ private:
+  DeviceImpl* m_device;
+  D3DPRESENT_PARAMETERS m_params;
+  bool m_additional;
+  std::atomic<ULONG> m_refs{1};
+  SurfaceImpl* m_backBuffer = nullptr;
+  unsigned m_presents = 0;
+};
+
+// Holds the device lock and the GL context on the calling thread for the
+// length of one device call.
+class DeviceLock {
+ public:
+  explicit DeviceLock(DeviceImpl* device);
+  ~DeviceLock();
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  DeviceImpl* m_device;
+};
+
+// How many presents a swap chain has done (tests of multi-head output).
+unsigned PresentCountOf(IDirect3DSwapChain9* swapChain);
+
+}  // namespace d3d9

@@ -1,0 +1,236 @@
+#include <cstring>
+#include <new>
+
+#include "platform/d3d9/D3d9Device.h"
+
+namespace d3d9 {
+
+SurfaceImpl::SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, bool implicit)
+    : m_device(device), m_desc(desc), m_implicit(implicit), m_refs(implicit ? 0 : 1) {
+  if (!m_implicit) {
+    m_device->AddRef();
+    if (m_desc.Pool == D3DPOOL_DEFAULT) m_device->AddDefaultResource();
+  }
+}
+
+SurfaceImpl::~SurfaceImpl() {
+  {
+    DeviceLock lock(m_device);
+    if (m_texture) glDeleteTextures(1, &m_texture);
+    if (m_renderbuffer) glDeleteRenderbuffers(1, &m_renderbuffer);
+  }
+  if (!m_implicit) {
+    if (m_desc.Pool == D3DPOOL_DEFAULT) m_device->RemoveDefaultResource();
+    m_device->Release();
+  }
+}
+
+bool SurfaceImpl::Allocate() {
+  const FormatInfo fi = GetFormatInfo(m_desc.Format);
+  if (!fi.internalFormat || m_desc.Width == 0 || m_desc.Height == 0) return false;
+  if (m_desc.Pool == D3DPOOL_SYSTEMMEM || m_desc.Pool == D3DPOOL_SCRATCH) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(Pitch()) * m_desc.Height;
+    if (bytes > (std::uint64_t{1} << 31)) return false;
+    m_memory.assign(static_cast<std::size_t>(bytes), 0);
+    return true;
+  }
+  DeviceLock lock(m_device);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (fi.depth) {
+    glGenRenderbuffers(1, &m_renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, fi.internalFormat, static_cast<GLsizei>(m_desc.Width),
+                          static_cast<GLsizei>(m_desc.Height));
+  } else {
+    glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(fi.internalFormat), static_cast<GLsizei>(m_desc.Width),
+                 static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (fi.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  }
+  return glGetError() == GL_NO_ERROR;
+}
+
+UINT SurfaceImpl::Pitch() const {
+  // Rows are whole 4-byte words, as Direct3D lays out its surfaces.
+  const UINT row = m_desc.Width * GetFormatInfo(m_desc.Format).bytesPerPixel;
+  return (row + 3u) & ~3u;
+}
+
+ULONG SurfaceImpl::AddRef() {
+  if (m_implicit) m_device->AddRef();
+  return ++m_refs;
+}
+
+ULONG SurfaceImpl::Release() {
+  if (m_implicit) {
+    // Owned by its swap chain or the device: only outside references count.
+    const ULONG left = m_refs > 0 ? --m_refs : 0;
+    m_device->Release();
+    return left;
+  }
+  const ULONG left = --m_refs;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT SurfaceImpl::GetDevice(IDirect3DDevice9** device) {
+  if (!device) return D3DERR_INVALIDCALL;
+  m_device->AddRef();
+  *device = m_device;
+  return D3D_OK;
+}
+
+HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
+  if (!desc) return D3DERR_INVALIDCALL;
+  *desc = m_desc;
+  return D3D_OK;
+}
+
+HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+  if (!locked) return D3DERR_INVALIDCALL;
+  if (m_memory.empty() || m_locked) return D3DERR_INVALIDCALL;
+  LONG left = 0, top = 0;
+  if (rect) {
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        static_cast<UINT>(rect->right) > m_desc.Width || static_cast<UINT>(rect->bottom) > m_desc.Height)
+      return D3DERR_INVALIDCALL;
+    left = rect->left;
+    top = rect->top;
+  }
+  const UINT bpp = GetFormatInfo(m_desc.Format).bytesPerPixel;
+  locked->Pitch = static_cast<INT>(Pitch());
+  locked->pBits = m_memory.data() + static_cast<std::size_t>(top) * Pitch() + static_cast<std::size_t>(left) * bpp;
+  m_locked = true;
+  return D3D_OK;
+}
+
+HRESULT SurfaceImpl::UnlockRect() {
+  if (!m_locked) return D3DERR_INVALIDCALL;
+  m_locked = false;
+  return D3D_OK;
+}
+
+SwapChainImpl::SwapChainImpl(DeviceImpl* device, const D3DPRESENT_PARAMETERS& params, bool additional)
+    : m_device(device), m_params(params), m_additional(additional) {
+  if (m_additional) {
+    m_device->AddRef();
+    m_device->AddDefaultResource();
+  }
+}
+
+SwapChainImpl::~SwapChainImpl() {
+  delete m_backBuffer;
+  if (m_additional) {
+    m_device->ForgetSwapChain(this);
+    m_device->RemoveDefaultResource();
+    m_device->Release();
+  }
+}
+
+HRESULT SwapChainImpl::Build() {
+  if (m_params.BackBufferFormat == D3DFMT_UNKNOWN) m_params.BackBufferFormat = D3DFMT_X8R8G8B8;
+  const FormatInfo fi = GetFormatInfo(m_params.BackBufferFormat);
+  if (!fi.internalFormat || fi.depth) return D3DERR_INVALIDCALL;
+  if (m_params.BackBufferWidth == 0 || m_params.BackBufferHeight == 0) {
+    // Direct3D takes the size of the window's client area.
+    int w = 1, h = 1;
+    if (SDL_Window* win = SdlWindowOf(m_params.hDeviceWindow)) SDL_GetWindowSize(win, &w, &h);
+    if (m_params.BackBufferWidth == 0) m_params.BackBufferWidth = static_cast<UINT>(w > 0 ? w : 1);
+    if (m_params.BackBufferHeight == 0) m_params.BackBufferHeight = static_cast<UINT>(h > 0 ? h : 1);
+  }
+  if (m_params.BackBufferCount == 0) m_params.BackBufferCount = 1;
+  const D3DSURFACE_DESC desc{m_params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
+                             D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, m_params.BackBufferWidth,
+                             m_params.BackBufferHeight};
+  m_backBuffer = new (std::nothrow) SurfaceImpl(m_device, desc, true);
+  if (!m_backBuffer) return E_OUTOFMEMORY;
+  if (!m_backBuffer->Allocate()) return D3DERR_OUTOFVIDEOMEMORY;
+  return D3D_OK;
+}
+
+ULONG SwapChainImpl::AddRef() {
+  if (!m_additional) m_device->AddRef();
+  return ++m_refs;
+}
+
+ULONG SwapChainImpl::Release() {
+  if (!m_additional) {
+    // The device's own chain lives as long as the device.
+    const ULONG left = m_refs > 1 ? --m_refs : 1;
+    m_device->Release();
+    return left;
+  }
+  const ULONG left = --m_refs;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT SwapChainImpl::Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion,
+                               DWORD) {
+  if (src || dst || overrideWindow || dirtyRegion) return D3DERR_INVALIDCALL;
+  DeviceLock lock(m_device);
+  if (FAILED(m_device->TestCooperativeLevel())) return D3DERR_DEVICELOST;
+  return PresentLocked();
+}
+
+HRESULT SwapChainImpl::PresentLocked() {
+  ++m_presents;
+  SDL_Window* win = SdlWindowOf(m_params.hDeviceWindow);
+  if (!win) {
+    glFlush();
+    return D3D_OK;
+  }
+  GlContext& gl = m_device->Gl();
+  if (SDL_GL_MakeCurrent(win, gl.Context()) != 0) return D3DERR_DRIVERINTERNALERROR;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(win, &w, &h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  // Back buffers keep row 0 at the top; the window's framebuffer has it at
+  // the bottom. The back buffer is stretched over the client area.
+  glBlitFramebuffer(0, 0, static_cast<GLint>(m_params.BackBufferWidth), static_cast<GLint>(m_params.BackBufferHeight),
+                    0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  SDL_GL_SwapWindow(win);
+  gl.MakeCurrent();
+  return D3D_OK;
+}
+
+HRESULT SwapChainImpl::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (index != 0 || !m_backBuffer) return D3DERR_INVALIDCALL;
+  m_backBuffer->AddRef();
+  *surface = m_backBuffer;
+  return D3D_OK;
+}
+
+HRESULT SwapChainImpl::GetPresentParameters(D3DPRESENT_PARAMETERS* params) {
+  if (!params) return D3DERR_INVALIDCALL;
+  *params = m_params;
+  return D3D_OK;
+}
+
+unsigned PresentCountOf(IDirect3DSwapChain9* swapChain) {
+  return swapChain ? static_cast<SwapChainImpl*>(swapChain)->PresentCount() : 0;
+}
+
+DeviceLock::DeviceLock(DeviceImpl* device) : m_device(device) {
+  m_device->Mutex().lock();
+  if (m_device->LockDepth()++ == 0) m_device->Gl().MakeCurrent();
+}
+
+DeviceLock::~DeviceLock() {
+  // A multithreaded device hands its context over with the lock, so the
+  // next thread to enter can make it current.
+  if (--m_device->LockDepth() == 0 && m_device->Multithreaded()) m_device->Gl().Release();
+  m_device->Mutex().unlock();
+}
+
+}  // namespace d3d9

@@ -1,0 +1,131 @@
+// Our Direct3D 9 stand-in: the interfaces the program calls, drawn with
+// OpenGL 3.3 core. Direct3D's rules are kept: top-left origin, Direct3D 9
+// pixel centres, 0..1 depth, A8R8G8B8 stored B, G, R, A in memory, the
+// memory pools, Clear limited to the viewport, lost and reset.
+//
+// Objects are reference counted the COM way: a creating call hands out one
+// reference through its out pointer (null on failure); Release drops it and
+// returns the count left. Every object keeps its device alive.
+#pragma once
+
+#include "platform/d3d9/D3d9Types.h"
+
+class IUnknown {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  virtual ~IUnknown() = default;
+};
+
+class IDirect3DDevice9;
+
+class IDirect3DResource9 : public IUnknown {
+ public:
+  // Adds a reference to the device.
+  virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+  virtual D3DRESOURCETYPE GetType() = 0;
+};
+
+// A 2D image: a back buffer, a render target, a depth-stencil buffer, a
+// plain system-memory surface or one level of a texture.
+class IDirect3DSurface9 : public IDirect3DResource9 {
+ public:
+  virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+  // Only system-memory surfaces and levels of lockable textures can be
+  // locked; rect null means the whole surface. Rows are top to bottom.
+  virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT UnlockRect() = 0;
+};
+
+class IDirect3DSwapChain9 : public IUnknown {
+ public:
+  // rects, override window and dirty region must be null.
+  virtual HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion,
+                          DWORD flags) = 0;
+  virtual HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
+  virtual HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* params) = 0;
+};
+
+class IDirect3D9;
+
+class IDirect3DDevice9 : public IUnknown {
+ public:
+  // D3DERR_DEVICELOST, then D3DERR_DEVICENOTRESET after a (simulated) loss
+  // until Reset succeeds; D3D_OK otherwise.
+  virtual HRESULT TestCooperativeLevel() = 0;
+  // Fails with D3DERR_INVALIDCALL while default-pool resources, additional
+  // swap chains or references to the back buffers are still alive, as
+  // Direct3D 9 does. Resets render states, viewport and render targets.
+  virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
+  virtual HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) = 0;
+  virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
+  virtual HRESULT GetDirect3D(IDirect3D9** d3d) = 0;
+  virtual HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) = 0;
+
+  virtual HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** swapChain) = 0;
+  // Swap chain 0 is the device's own.
+  virtual HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) = 0;
+  virtual UINT GetNumberOfSwapChains() = 0;
+  virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                                IDirect3DSurface9** surface) = 0;
+
+  virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                     DWORD msQuality, BOOL lockable, IDirect3DSurface9** surface,
+                                     HANDLE* shared) = 0;
+  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                            DWORD msQuality, BOOL discard, IDirect3DSurface9** surface,
+                                            HANDLE* shared) = 0;
+  // pool must be D3DPOOL_SYSTEMMEM or D3DPOOL_SCRATCH.
+  virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                              IDirect3DSurface9** surface, HANDLE* shared) = 0;
+  // Copies a render target into a system-memory surface of the same size
+  // and format.
+  virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) = 0;
+  // Setting render target 0 also resets the viewport to the whole target.
+  virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
+  virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
+  virtual HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) = 0;
+  virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
+
+  virtual HRESULT BeginScene() = 0;
+  virtual HRESULT EndScene() = 0;
+  // Clears the viewport (and the scissor rectangle when its test is on) of
+  // the current targets, or the given rectangles inside it; colour write
+  // masks do not apply.
+  virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) = 0;
+  virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) = 0;
+  virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) = 0;
+  virtual HRESULT SetViewport(const D3DVIEWPORT9* vp) = 0;
+  virtual HRESULT GetViewport(D3DVIEWPORT9* vp) = 0;
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
+  // Planes are in clip space, as for programmable vertex processing.
+  virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
+  virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
+  virtual HRESULT SetScissorRect(const RECT* rect) = 0;
+  virtual HRESULT GetScissorRect(RECT* rect) = 0;
+};
+
+class IDirect3D9 : public IUnknown {
+ public:
+  virtual UINT GetAdapterCount() = 0;
+  virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
+  virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+  // The monitor of an adapter: the same handle platform/win32 gives for
+  // that display.
+  virtual HMONITOR GetAdapterMonitor(UINT adapter) = 0;
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) = 0;
+};
+
+// Null when sdkVersion is not D3D_SDK_VERSION or no OpenGL 3.3 context can
+// be made.
+IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+
+// Test switch: the device behaves as if lost (another program took the
+// screen). TestCooperativeLevel reports D3DERR_DEVICELOST once, then
+// D3DERR_DEVICENOTRESET until Reset succeeds; Present reports the loss.
+void D3d9SimulateDeviceLoss(IDirect3DDevice9* device);

@@ -1,0 +1,198 @@
+#include "platform/d3d9/Direct3D9.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/d3d9/D3d9Internal.h"
+
+namespace {
+
+template <class T>
+struct Ref {
+  T* p = nullptr;
+  ~Ref() {
+    if (p) p->Release();
+  }
+  T** operator&() { return &p; }
+  T* operator->() const { return p; }
+  operator T*() const { return p; }
+};
+
+D3DPRESENT_PARAMETERS Windowed(UINT w, UINT h, D3DFORMAT depth = D3DFMT_D24S8) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = w;
+  pp.BackBufferHeight = h;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+  pp.AutoDepthStencilFormat = depth;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  return pp;
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d3d.p = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d.p, nullptr);
+    D3DPRESENT_PARAMETERS pp = Windowed(16, 8);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
+                                &pp, &dev),
+              D3D_OK);
+  }
+
+  // The current render target, read back as B, G, R, A rows from the top.
+  std::vector<DWORD> ReadBack() {
+    Ref<IDirect3DSurface9> rt, copy;
+    EXPECT_EQ(dev->GetRenderTarget(0, &rt), D3D_OK);
+    D3DSURFACE_DESC d;
+    rt->GetDesc(&d);
+    EXPECT_EQ(dev->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    EXPECT_EQ(dev->GetRenderTargetData(rt, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<DWORD> px(static_cast<size_t>(d.Width) * d.Height);
+    for (UINT y = 0; y < d.Height; ++y)
+      for (UINT x = 0; x < d.Width; ++x)
+        px[y * d.Width + x] = static_cast<const DWORD*>(static_cast<const void*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch))[x];
+    copy->UnlockRect();
+    return px;
+  }
+
+  Ref<IDirect3D9> d3d;
+  Ref<IDirect3DDevice9> dev;
+};
+
+TEST(Direct3D9Test, CreateChecksVersionAndReportsAdapter) {
+  EXPECT_EQ(Direct3DCreate9(31), nullptr);
+  Ref<IDirect3D9> d3d;
+  d3d.p = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d.p, nullptr);
+  ASSERT_GE(d3d->GetAdapterCount(), 1u);
+  D3DCAPS9 caps;
+  ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_GE(caps.MaxTextureWidth, 2048u);
+  EXPECT_EQ(caps.NumberOfAdaptersInGroup, d3d->GetAdapterCount());
+  EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_GE(caps.MaxUserClipPlanes, 6u);
+  EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  EXPECT_GT(mode.Width, 0u);
+  EXPECT_NE(d3d->GetAdapterMonitor(0), nullptr);
+  EXPECT_EQ(d3d->GetAdapterMonitor(99), nullptr);
+}
+
+TEST_F(DeviceTest, ClearStaysInsideViewportAndRects) {
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF102030, 1.0f, 0), D3D_OK);
+  const D3DVIEWPORT9 vp{4, 2, 8, 4, 0.0f, 1.0f};
+  ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+  // Write masks do not limit a clear.
+  dev->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFA0B0C0, 1.0f, 0), D3D_OK);
+  // A rectangle is cut to the viewport.
+  const D3DRECT r{0, 0, 5, 3};
+  ASSERT_EQ(dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> px = ReadBack();
+  for (UINT y = 0; y < 8; ++y)
+    for (UINT x = 0; x < 16; ++x) {
+      DWORD want = 0xFF102030;
+      if (x >= 4 && x < 12 && y >= 2 && y < 6) want = (x < 5 && y < 3) ? 0xFF00FF00 : 0xFFA0B0C0;
+      ASSERT_EQ(px[y * 16 + x], want) << x << "," << y;
+    }
+}
+
+TEST_F(DeviceTest, RejectsBadCalls) {
+  const D3DVIEWPORT9 tooWide{10, 0, 8, 8, 0.0f, 1.0f};
+  EXPECT_EQ(dev->SetViewport(&tooWide), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->BeginScene(), D3D_OK);
+  EXPECT_EQ(dev->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->EndScene(), D3D_OK);
+  Ref<IDirect3DSurface9> s;
+  EXPECT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(s.p, nullptr);
+  Ref<IDirect3DSurface9> m;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &m, nullptr), D3D_OK);
+  const RECT outside{2, 2, 5, 3};
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(m->LockRect(&lr, &outside, 0), D3DERR_INVALIDCALL);
+  const RECT inside{1, 2, 3, 4};
+  ASSERT_EQ(m->LockRect(&lr, &inside, 0), D3D_OK);
+  EXPECT_EQ(lr.Pitch, 16);
+  EXPECT_EQ(m->LockRect(&lr, &inside, 0), D3DERR_INVALIDCALL);  // already locked
+  EXPECT_EQ(m->UnlockRect(), D3D_OK);
+}
+
+TEST_F(DeviceTest, LossThenResetRestoresAWorkingDevice) {
+  Ref<IDirect3DSurface9> target;
+  ASSERT_EQ(dev->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+  D3d9SimulateDeviceLoss(dev);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS pp = Windowed(24, 12);
+  // A default-pool render target is still alive: Direct3D refuses.
+  EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  target->Release();
+  target.p = nullptr;
+  // So does a held back buffer.
+  Ref<IDirect3DSurface9> bb;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL);
+  bb->Release();
+  bb.p = nullptr;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+  D3DVIEWPORT9 vp;
+  dev->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 24u);
+  EXPECT_EQ(vp.Height, 12u);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> px = ReadBack();
+  ASSERT_EQ(px.size(), 24u * 12u);
+  EXPECT_EQ(px.front(), 0xFF0000FFu);
+  EXPECT_EQ(px.back(), 0xFF0000FFu);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DeviceTest, AdditionalSwapChainsPresentAndBlockReset) {
+  D3DPRESENT_PARAMETERS pp = Windowed(8, 8, D3DFMT_UNKNOWN);
+  Ref<IDirect3DSwapChain9> chain;
+  ASSERT_EQ(dev->CreateAdditionalSwapChain(&pp, &chain), D3D_OK);
+  EXPECT_EQ(dev->GetNumberOfSwapChains(), 2u);
+  Ref<IDirect3DSurface9> bb;
+  ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  const std::vector<DWORD> px = ReadBack();
+  ASSERT_EQ(px.size(), 64u);
+  EXPECT_EQ(px[63], 0xFFFF0000u);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(d3d9::PresentCountOf(chain), 1u);
+  bb->Release();
+  bb.p = nullptr;
+  D3DPRESENT_PARAMETERS reset = Windowed(16, 8);
+  EXPECT_EQ(dev->Reset(&reset), D3DERR_INVALIDCALL);
+  chain->Release();
+  chain.p = nullptr;
+  EXPECT_EQ(dev->GetNumberOfSwapChains(), 1u);
+  EXPECT_EQ(dev->Reset(&reset), D3D_OK);
+}
+
+TEST_F(DeviceTest, AnotherThreadCanDrawWithTheDevice) {
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  HRESULT hr = E_FAIL;
+  std::thread worker([&] { hr = dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0); });
+  worker.join();
+  EXPECT_EQ(hr, D3D_OK);
+  EXPECT_EQ(ReadBack()[5], 0xFF123456u);
+}
+
+}  // namespace
