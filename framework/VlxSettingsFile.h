@@ -1,0 +1,35 @@
+// Helpers for every read and write of the settings files ("Orvalen.ini",
+// "LensesBase.ini", printer keys). Their one rule: a key whose value is
+// empty counts as missing, and a missing key leaves the caller's variable
+// untouched, so callers preset their defaults and then read.
+//
+// All take the ini file's path, the section and the key. Results: 1 for
+// success, 0 for failure.
+#pragma once
+
+#include "platform/win32/BaseTypes.h"
+
+// Size of the value buffer: longer values read as their first 259 bytes.
+constexpr int VLX_INI_VALUE_SIZE = 260;
+
+// 1 when the value is not empty. `out` (260 bytes) receives the value, or
+// the empty text when the key is missing or empty.
+BOOL IniReadString(const char* file, const char* section, const char* key, char* out);
+// 1 when the value is not empty; only then *out := the value as strtol
+// base 10 reads it (text without digits gives 0; out-of-range values are
+// clamped to the int range).
+BOOL IniReadInt(const char* file, const char* section, const char* key, int* out);
+// As IniReadInt, converted as atof does.
+BOOL IniReadFloat(const char* file, const char* section, const char* key, float* out);
+BOOL IniReadDouble(const char* file, const char* section, const char* key, double* out);
+
+// Write the value, creating file, section and key as needed; 1 when written.
+BOOL IniWriteString(const char* file, const char* section, const char* key, const char* text);
+// "%d".
+BOOL IniWriteInt(const char* file, const char* section, const char* key, int value);
+// "%f" (six decimals).
+BOOL IniWriteFloat(const char* file, const char* section, const char* key, float value);
+BOOL IniWriteDouble(const char* file, const char* section, const char* key, double value);
+// Removes the key; 1 when the file operation succeeded (also when there
+// was no such key).
+BOOL IniDeleteKey(const char* file, const char* section, const char* key);
