@@ -32,7 +32,7 @@ void PinLoadedModules() {
 
 SDL_Window* SdlWindowOf(HWND window) {
 #ifdef ORVALEN_HAVE_SDL_WINDOW
-  return window ? SdlWindowFromHwnd(window) : nullptr;
+  return window ? GetSdlWindow(window) : nullptr;
 #else
   (void)window;
   return nullptr;
