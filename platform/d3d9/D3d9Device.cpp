@@ -197,6 +197,8 @@ HRESULT DeviceImpl::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDi
   if (!params || !swapChain) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
   if (m_loss != Loss::None) return D3DERR_DEVICELOST;
+  // As in Direct3D 9, a full-screen device has no additional swap chains.
+  if (!m_swapChain->Params().Windowed) return D3DERR_INVALIDCALL;
   auto* chain = new (std::nothrow) SwapChainImpl(this, *params, true);
   if (!chain) return E_OUTOFMEMORY;
   const HRESULT hr = chain->Build();

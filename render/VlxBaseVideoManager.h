@@ -1,0 +1,149 @@
+// The framework's device interface: heads, device life, transforms, scenes,
+// capabilities and viewport, with the matrices, stacks and frustum kept
+// here rather than in the device (shaders get them through effects).
+// No lock of its own: callers that draw or change matrices hold the
+// application's render lock.
+#pragma once
+
+#include "framework/VlxBaseObject.h"
+#include "framework/VlxMatrix.h"
+#include "platform/d3d9/D3d9Types.h"
+
+// Framework format codes.
+enum VlxFormat : std::uint32_t {
+  VLX_FMT_A8R8G8B8 = 1,
+  VLX_FMT_X8R8G8B8 = 2,
+  VLX_FMT_R5G6B5 = 3,
+  VLX_FMT_A4R4G4B4 = 4,
+  VLX_FMT_D32 = 17,
+  VLX_FMT_D24S8 = 18,
+  VLX_FMT_D24X8 = 19,
+  VLX_FMT_D16 = 20,
+};
+// The Direct3D format of a framework code; D3DFMT_UNKNOWN for others.
+D3DFORMAT VlxFormatToD3d(std::uint32_t code);
+// The framework code of a Direct3D format; 0 for others.
+std::uint32_t VlxFormatFromD3d(D3DFORMAT format);
+
+// SetTransform kinds.
+constexpr int VLX_TRANSFORM_VIEW = 0;
+constexpr int VLX_TRANSFORM_PROJECTION = 1;
+constexpr int VLX_TRANSFORM_WORLD = 2;
+// GetMatrix combination flags.
+constexpr int VLX_MATRIX_WORLD = 1;
+constexpr int VLX_MATRIX_VIEW = 2;
+constexpr int VLX_MATRIX_PROJECTION = 4;
+constexpr int VLX_MATRIX_INVERSE = 8;
+constexpr int VLX_MATRIX_TRANSPOSE = 16;
+// Clear flags.
+constexpr std::uint32_t VLX_CLEAR_TARGET = 1;
+constexpr std::uint32_t VLX_CLEAR_ZBUFFER = 2;
+constexpr std::uint32_t VLX_CLEAR_STENCIL = 4;
+// SetParam identifiers.
+enum VlxVideoParam : std::uint32_t {
+  VLX_VIDEO_HEAD0_WINDOW = 1,
+  VLX_VIDEO_HEAD1_WINDOW = 2,
+  VLX_VIDEO_WIDTH = 3,
+  VLX_VIDEO_HEIGHT = 4,
+  VLX_VIDEO_BACKBUFFER_FORMAT = 5,
+  VLX_VIDEO_DEPTH_FORMAT = 6,
+  VLX_VIDEO_FULLSCREEN = 7,
+  VLX_VIDEO_VERTEX_SHADER_VERSION = 8,
+  VLX_VIDEO_FORCE_SOFTWARE_VP = 9,
+  VLX_VIDEO_MULTIHEAD = 10,
+  VLX_VIDEO_FORCE_TWO_HEADS = 11,
+};
+
+class VlxBaseVideoManager : public VlxBaseObject {
+ public:
+  static constexpr std::uint32_t kStackSize = 512;
+
+  VlxBaseVideoManager();
+
+  // --- heads ---
+  // 1 when output on two monitors is possible now.
+  virtual int IsMultiHeadAvailable() { return 0; }
+  virtual HMONITOR GetHeadMonitor(std::uint32_t head) = 0;
+  virtual void SetCurrentHead(std::uint32_t head) { m_currentHead = head; }
+  virtual int GetHeadCount(std::uint32_t ignored) { (void)ignored; return 1; }
+  virtual int HeadsHaveEqualModes() { return 1; }
+
+  // --- device life ---
+  virtual HRESULT Init() { return 0; }
+  virtual HRESULT CreateDevice() = 0;
+  virtual HRESULT Shutdown() = 0;
+
+  // --- transforms (shared by every implementation) ---
+  // Stores a view (0), projection (1) or world (2) matrix and drops the
+  // cached products that contain it. Returns 0.
+  virtual HRESULT SetTransform(int kind, const VlxMatrix* m);
+  // The combination of `flags` (world, view, projection in that order,
+  // then inverse, then transpose), computed at most once per change.
+  virtual HRESULT GetMatrix(int flags, VlxMatrix* out);
+
+  // --- scenes ---
+  virtual HRESULT BeginScene() = 0;
+  virtual HRESULT EndScene() = 0;
+  virtual HRESULT Present() = 0;
+  // D3DERR_NOTAVAILABLE without a device.
+  virtual HRESULT TestCooperativeLevel() = 0;
+  virtual HRESULT Reset() = 0;
+  // flags: VLX_CLEAR_*; other bits are dropped. colour is ARGB.
+  virtual HRESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) = 0;
+
+  // --- clip planes, capabilities, viewport ---
+  virtual HRESULT SetClipPlane(std::uint32_t index, const float plane[4]) = 0;
+  virtual HRESULT SetClipPlaneEnable(std::uint32_t mask) = 0;
+  virtual HRESULT GetMaxTextureSize(std::uint32_t* width, std::uint32_t* height) = 0;
+  // Returns 1. Each pointer is optional.
+  virtual HRESULT GetShaderVersions(std::uint32_t* vertex, std::uint32_t* pixel, std::uint32_t* software) = 0;
+  virtual std::uint32_t GetMaxPrimitiveCount() = 0;
+  virtual std::uint32_t GetMaxVertexIndex() = 0;
+  virtual std::uint32_t GetAvailableVideoMemory() = 0;
+  virtual HRESULT Unsupported() { return E_FAIL; }
+  virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
+  virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+
+  // --- non-virtual part ---
+  // Ids 1 and 2 store `value` as the window of head 0 or 1; ids 3 to 11
+  // read a u32 through `value`. Others are ignored. Takes effect at the
+  // next CreateDevice or Reset.
+  void SetParam(std::uint32_t id, const void* value);
+  void GetBackBufferSize(std::uint32_t* width, std::uint32_t* height) const;
+  void SetHeadAdapter(std::uint32_t head, std::uint32_t adapter);
+  std::uint32_t GetHeadAdapter(std::uint32_t head) const;
+  // Pushes m (or m x the current entry when combine is not 0) and makes it
+  // the world matrix; out (optional) receives it. At most 511 open pushes.
+  HRESULT PushWorldMatrix(const VlxMatrix* m, int combine, VlxMatrix* out);
+  HRESULT PopWorldMatrix(VlxMatrix* out);
+  // Saves the current viewport and sets v; Pop restores. Return the
+  // result of the SetViewport they call.
+  HRESULT PushViewport(const D3DVIEWPORT9* v);
+  HRESULT PopViewport();
+  // near, far, left, right, top, bottom: a, b, c, d each.
+  HRESULT GetFrustumPlanes(float out[24]);
+  std::uint32_t GetCurrentHead() const { return m_currentHead; }
+
+ protected:
+  HWND m_headWindow[2] = {nullptr, nullptr};
+  std::uint32_t m_width = 0;
+  std::uint32_t m_height = 0;
+  std::uint32_t m_backBufferFormat = 0;
+  std::uint32_t m_depthFormat = 0;
+  std::uint32_t m_fullscreen = 0;
+  std::uint32_t m_vertexShaderVersion = 0;
+  std::uint32_t m_forceSoftwareVp = 0;
+  std::uint32_t m_multiHead = 0;
+  std::uint32_t m_forceTwoHeads = 0;
+  std::uint32_t m_currentHead = 0;
+  std::uint32_t m_frustumValid = 0;
+  float m_frustum[24] = {};
+  VlxMatrix m_cache[32];
+  std::uint32_t m_cacheValid[32] = {};
+  VlxMatrix m_transforms[3];  // view, projection, world
+  VlxMatrix m_worldStack[kStackSize];
+  std::uint32_t m_worldTop = 0;
+  D3DVIEWPORT9 m_viewportStack[kStackSize];
+  std::uint32_t m_viewportCount = 0;
+  std::uint32_t m_headAdapter[2] = {0, 1};
+};
