@@ -14,13 +14,13 @@ DeviceImpl::DeviceImpl(IDirect3D9* d3d, UINT adapter, HWND focus, DWORD flags)
 DeviceImpl::~DeviceImpl() {
   {
     DeviceLock lock(this);
-    // Outside references to these died with the device's last reference.
-    if (m_renderTarget && !m_renderTarget->Implicit()) m_renderTarget->Release();
-    if (m_depthStencil && !m_depthStencil->Implicit()) m_depthStencil->Release();
     m_renderTarget = m_depthStencil = nullptr;
     DropImplicit();
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
     if (m_readFbo) glDeleteFramebuffers(1, &m_readFbo);
+    if (m_vao) glDeleteVertexArrays(1, &m_vao);
+    if (m_upBuffer) glDeleteBuffers(1, &m_upBuffer);
+    glDeleteSamplers(static_cast<GLsizei>(D3D_MAX_SAMPLERS), m_samplers);
   }
   m_d3d->Release();
 }
@@ -32,6 +32,9 @@ HRESULT DeviceImpl::Init(D3DPRESENT_PARAMETERS* params) {
   DeviceLock lock(this);
   glGenFramebuffers(1, &m_fbo);
   glGenFramebuffers(1, &m_readFbo);
+  glGenVertexArrays(1, &m_vao);
+  glGenBuffers(1, &m_upBuffer);
+  glGenSamplers(static_cast<GLsizei>(D3D_MAX_SAMPLERS), m_samplers);
   return BuildImplicit(params);
 }
 
@@ -76,37 +79,48 @@ void DeviceImpl::ApplyFullscreen(const D3DPRESENT_PARAMETERS& params) {
 }
 
 void DeviceImpl::SetDefaultStates() {
-  std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
-  m_renderStates[D3DRS_ZENABLE] = m_autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
-  m_renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
-  m_renderStates[D3DRS_SHADEMODE] = 2;  // Gouraud
-  m_renderStates[D3DRS_ZWRITEENABLE] = TRUE;
-  m_renderStates[D3DRS_LASTPIXEL] = TRUE;
-  m_renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-  m_renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-  m_renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-  m_renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-  m_renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-  m_renderStates[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
-  m_renderStates[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
-  m_renderStates[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-  m_renderStates[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-  m_renderStates[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
-  m_renderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-  m_renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  m_renderStates[D3DRS_CLIPPING] = TRUE;
-  m_renderStates[D3DRS_LIGHTING] = TRUE;
-  m_renderStates[D3DRS_COLORWRITEENABLE] = 0xF;
-  m_renderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-  m_renderStates[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
-  m_renderStates[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-  m_renderStates[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-  m_renderStates[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-  m_transforms.clear();
-  std::memset(m_clipPlanes, 0, sizeof m_clipPlanes);
+  m_state = State{};
+  for (auto& sampler : m_state.samplerStates) {
+    sampler[D3DSAMP_ADDRESSU] = sampler[D3DSAMP_ADDRESSV] = sampler[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    sampler[D3DSAMP_MAGFILTER] = sampler[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+    sampler[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+    sampler[D3DSAMP_MAXANISOTROPY] = 1;
+  }
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    m_state.stageStates[stage][D3DTSS_COLOROP] = stage == 0 ? 4 : 1;  // modulate / disable
+    m_state.stageStates[stage][D3DTSS_ALPHAOP] = stage == 0 ? 2 : 1;  // select arg 1 / disable
+    m_state.stageStates[stage][D3DTSS_TEXCOORDINDEX] = stage;
+  }
+  m_state.renderStates[D3DRS_ZENABLE] = m_autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
+  m_state.renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  m_state.renderStates[D3DRS_SHADEMODE] = 2;  // Gouraud
+  m_state.renderStates[D3DRS_ZWRITEENABLE] = TRUE;
+  m_state.renderStates[D3DRS_LASTPIXEL] = TRUE;
+  m_state.renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  m_state.renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  m_state.renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
+  m_state.renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  m_state.renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  m_state.renderStates[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+  m_state.renderStates[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+  m_state.renderStates[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+  m_state.renderStates[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+  m_state.renderStates[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+  m_state.renderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+  m_state.renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  m_state.renderStates[D3DRS_CLIPPING] = TRUE;
+  m_state.renderStates[D3DRS_LIGHTING] = TRUE;
+  m_state.renderStates[D3DRS_COLORWRITEENABLE] = 0xF;
+  m_state.renderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+  m_state.renderStates[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+  m_state.renderStates[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+  m_state.renderStates[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+  m_state.renderStates[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+  m_state.transforms.clear();
+  std::memset(m_state.clipPlanes, 0, sizeof m_state.clipPlanes);
   const D3DSURFACE_DESC& d = m_renderTarget->Desc();
-  m_viewport = {0, 0, d.Width, d.Height, 0.0f, 1.0f};
-  m_scissor = {0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
+  m_state.viewport = {0, 0, d.Width, d.Height, 0.0f, 1.0f};
+  m_state.scissor = {0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
 }
 
 ULONG DeviceImpl::AddRef() { return ++m_refs; }
@@ -140,9 +154,7 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* params) {
   if (!params) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
   if (m_loss == Loss::Lost) return D3DERR_DEVICELOST;
-  // The device lets go of what it holds, then nothing else may be alive.
-  if (m_renderTarget && !m_renderTarget->Implicit()) m_renderTarget->Release();
-  if (m_depthStencil && !m_depthStencil->Implicit()) m_depthStencil->Release();
+  // Bindings hold no references; nothing in the default pool may be alive.
   m_renderTarget = m_swapChain->BackBuffer();
   m_depthStencil = m_autoDepth;
   const bool held = m_swapChain->BackBuffer()->OutsideRefs() > 0 || (m_autoDepth && m_autoDepth->OutsideRefs() > 0);
@@ -294,7 +306,8 @@ HRESULT DeviceImpl::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
 
 void DeviceImpl::BindTargets(SurfaceImpl* color, SurfaceImpl* depth, GLenum target) {
   glBindFramebuffer(target, m_fbo);
-  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->Texture() : 0, 0);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->Texture() : 0,
+                         color ? static_cast<GLint>(color->Level()) : 0);
   const bool stencil = depth && GetFormatInfo(depth->Desc().Format).stencil;
   glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                             depth && !stencil ? depth->Renderbuffer() : 0);
@@ -316,7 +329,8 @@ HRESULT DeviceImpl::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
   if (m_loss != Loss::None) return D3DERR_DEVICELOST;
   const FormatInfo fi = GetFormatInfo(sd.Format);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->Texture(), 0);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->Texture(),
+                         static_cast<GLint>(src->Level()));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, static_cast<GLsizei>(sd.Width), static_cast<GLsizei>(sd.Height), fi.format, fi.type,
                dst->Memory().data());
@@ -333,12 +347,10 @@ HRESULT DeviceImpl::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   auto* s = static_cast<SurfaceImpl*>(surface);
   if (!(s->Desc().Usage & D3DUSAGE_RENDERTARGET) || !s->Texture()) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
-  if (!s->Implicit()) s->AddRef();
-  if (m_renderTarget && !m_renderTarget->Implicit()) m_renderTarget->Release();
   m_renderTarget = s;
   // Direct3D resets the viewport (and scissor) to the whole new target.
-  m_viewport = {0, 0, s->Desc().Width, s->Desc().Height, 0.0f, 1.0f};
-  m_scissor = {0, 0, static_cast<LONG>(s->Desc().Width), static_cast<LONG>(s->Desc().Height)};
+  m_state.viewport = {0, 0, s->Desc().Width, s->Desc().Height, 0.0f, 1.0f};
+  m_state.scissor = {0, 0, static_cast<LONG>(s->Desc().Width), static_cast<LONG>(s->Desc().Height)};
   return D3D_OK;
 }
 
@@ -356,8 +368,6 @@ HRESULT DeviceImpl::SetDepthStencilSurface(IDirect3DSurface9* surface) {
   auto* s = static_cast<SurfaceImpl*>(surface);
   if (s && !(s->Desc().Usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
-  if (s && !s->Implicit()) s->AddRef();
-  if (m_depthStencil && !m_depthStencil->Implicit()) m_depthStencil->Release();
   m_depthStencil = s;
   return D3D_OK;
 }
@@ -408,13 +418,13 @@ HRESULT DeviceImpl::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   glEnable(GL_SCISSOR_TEST);
   // The cleared area never leaves the viewport (nor the scissor rectangle
   // while its test is on). Rows count from the top in our targets.
-  LONG left = static_cast<LONG>(m_viewport.X), top = static_cast<LONG>(m_viewport.Y);
-  LONG right = left + static_cast<LONG>(m_viewport.Width), bottom = top + static_cast<LONG>(m_viewport.Height);
-  if (m_renderStates[D3DRS_SCISSORTESTENABLE]) {
-    left = std::max(left, m_scissor.left);
-    top = std::max(top, m_scissor.top);
-    right = std::min(right, m_scissor.right);
-    bottom = std::min(bottom, m_scissor.bottom);
+  LONG left = static_cast<LONG>(m_state.viewport.X), top = static_cast<LONG>(m_state.viewport.Y);
+  LONG right = left + static_cast<LONG>(m_state.viewport.Width), bottom = top + static_cast<LONG>(m_state.viewport.Height);
+  if (m_state.renderStates[D3DRS_SCISSORTESTENABLE]) {
+    left = std::max(left, m_state.scissor.left);
+    top = std::max(top, m_state.scissor.top);
+    right = std::min(right, m_state.scissor.right);
+    bottom = std::min(bottom, m_state.scissor.bottom);
   }
   auto clearRect = [&](LONG l, LONG t, LONG r, LONG b) {
     l = std::max(l, left);
@@ -437,15 +447,15 @@ HRESULT DeviceImpl::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
   if (!m) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  m_transforms[state] = *m;
+  m_state.transforms[state] = *m;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
   if (!m) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  const auto it = m_transforms.find(state);
-  if (it != m_transforms.end()) {
+  const auto it = m_state.transforms.find(state);
+  if (it != m_state.transforms.end()) {
     *m = it->second;
   } else {
     *m = {};
@@ -461,56 +471,56 @@ HRESULT DeviceImpl::SetViewport(const D3DVIEWPORT9* vp) {
   const std::uint64_t right = std::uint64_t{vp->X} + vp->Width, bottom = std::uint64_t{vp->Y} + vp->Height;
   if (vp->Width == 0 || vp->Height == 0 || right > d.Width || bottom > d.Height) return D3DERR_INVALIDCALL;
   if (!(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ)) return D3DERR_INVALIDCALL;
-  m_viewport = *vp;
+  m_state.viewport = *vp;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetViewport(D3DVIEWPORT9* vp) {
   if (!vp) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  *vp = m_viewport;
+  *vp = m_state.viewport;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  m_renderStates[state] = value;
+  m_state.renderStates[state] = value;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   if (state >= D3DRS_COUNT || !value) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  *value = m_renderStates[state];
+  *value = m_state.renderStates[state];
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::SetClipPlane(DWORD index, const float* plane) {
   if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  std::memcpy(m_clipPlanes[index], plane, sizeof m_clipPlanes[index]);
+  std::memcpy(m_state.clipPlanes[index], plane, sizeof m_state.clipPlanes[index]);
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetClipPlane(DWORD index, float* plane) {
   if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  std::memcpy(plane, m_clipPlanes[index], sizeof m_clipPlanes[index]);
+  std::memcpy(plane, m_state.clipPlanes[index], sizeof m_state.clipPlanes[index]);
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::SetScissorRect(const RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  m_scissor = *rect;
+  m_state.scissor = *rect;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetScissorRect(RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  *rect = m_scissor;
+  *rect = m_state.scissor;
   return D3D_OK;
 }
 

@@ -1,6 +1,8 @@
 // The device behind IDirect3DDevice9 (internal to the stand-in).
 #pragma once
 
+#include <string>
+
 #include "platform/d3d9/D3d9Internal.h"
 
 namespace d3d9 {
@@ -50,6 +52,44 @@ class DeviceImpl final : public IDirect3DDevice9 {
   HRESULT GetClipPlane(DWORD index, float* plane) override;
   HRESULT SetScissorRect(const RECT* rect) override;
   HRESULT GetScissorRect(RECT* rect) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, HANDLE* shared) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             HANDLE* shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                            HANDLE* shared) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst, const RECT* dstRect,
+                      D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                        const POINT* dstPoint) override;
+  HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) override;
+
+  // --- shader programs, for the effects of platform/d3dx9 ---
+  // Compiles and links GLSL 3.30 vertex and fragment code written against
+  // Direct3D's clip space (the device adds the y flip, 0..1 depth, pixel
+  // centres, clip planes and alpha test). `preamble` is put before both
+  // (uniform declarations). 0 on failure, with the compiler's text in
+  // *errors.
+  GLuint CompileProgram(const std::string& preamble, const std::string& vertex, const std::string& fragment,
+                        std::string* errors);
+  void DeleteProgram(GLuint program);
+  // The program the next draws use (0: none, drawing fails).
+  void SetProgram(GLuint program);
 
   // --- used by the other objects of the stand-in ---
   std::recursive_mutex& Mutex() { return m_mutex; }
@@ -61,11 +101,38 @@ class DeviceImpl final : public IDirect3DDevice9 {
   void AddDefaultResource() { ++m_defaultResources; }
   void RemoveDefaultResource() { --m_defaultResources; }
   void ForgetSwapChain(SwapChainImpl* chain);
+  // A resource is dying: every binding of it (device and state blocks) is
+  // cleared; render target 0 falls back to the back buffer.
+  void Forget(const void* object);
+  void AddStateBlock(class StateBlockImpl* block);
+  void RemoveStateBlock(class StateBlockImpl* block);
   void SimulateLoss();
   // Binds the scratch framebuffer with `color` (and `depth`) attached.
   void BindTargets(SurfaceImpl* color, SurfaceImpl* depth, GLenum target = GL_FRAMEBUFFER);
   // Copies `src` into the draw framebuffer bound by the caller.
   GLuint ReadFramebuffer() const { return m_readFbo; }
+
+ public:
+  // The state a state block captures.
+  struct Stream {
+    VertexBufferImpl* buffer = nullptr;
+    UINT offset = 0;
+    UINT stride = 0;
+  };
+  struct State {
+    DWORD renderStates[D3DRS_COUNT] = {};
+    DWORD samplerStates[D3D_MAX_SAMPLERS][D3DSAMP_COUNT] = {};
+    DWORD stageStates[8][D3DTSS_COUNT] = {};
+    TextureImpl* textures[D3D_MAX_SAMPLERS] = {};
+    std::map<DWORD, D3DMATRIX> transforms;
+    float clipPlanes[6][4] = {};
+    D3DVIEWPORT9 viewport = {};
+    RECT scissor = {};
+    Stream streams[16];
+    IndexBufferImpl* indices = nullptr;
+    VertexDeclarationImpl* declaration = nullptr;
+  };
+  State& CurrentState() { return m_state; }
 
  private:
   void SetDefaultStates();
@@ -85,19 +152,29 @@ class DeviceImpl final : public IDirect3DDevice9 {
   SwapChainImpl* m_swapChain = nullptr;           // swap chain 0, owned
   std::vector<SwapChainImpl*> m_additional;       // not owned
   SurfaceImpl* m_autoDepth = nullptr;             // owned
-  SurfaceImpl* m_renderTarget = nullptr;          // a reference held unless implicit
-  SurfaceImpl* m_depthStencil = nullptr;          // a reference held unless implicit
+  // Bindings hold no references: an object that dies unbinds itself
+  // (Forget), so bound objects never keep the device alive in a cycle.
+  SurfaceImpl* m_renderTarget = nullptr;
+  SurfaceImpl* m_depthStencil = nullptr;
+  std::vector<class StateBlockImpl*> m_stateBlocks;
   int m_defaultResources = 0;
   enum class Loss { None, Lost, NotReset } m_loss = Loss::None;
   bool m_inScene = false;
 
+  friend class StateBlockImpl;
+  static void ForgetIn(State& s, const void* object);
+  HRESULT PrepareDraw(UINT vertexBase);
+  void ApplyRenderStates();
+  void ApplySamplers();
+  static GLsizei VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
+
   GLuint m_fbo = 0;
   GLuint m_readFbo = 0;
-  DWORD m_renderStates[D3DRS_COUNT] = {};
-  std::map<DWORD, D3DMATRIX> m_transforms;
-  float m_clipPlanes[6][4] = {};
-  D3DVIEWPORT9 m_viewport = {};
-  RECT m_scissor = {};
+  GLuint m_vao = 0;
+  GLuint m_upBuffer = 0;
+  GLuint m_samplers[D3D_MAX_SAMPLERS] = {};
+  GLuint m_program = 0;
+  State m_state;
 };
 
 }  // namespace d3d9

@@ -52,6 +52,7 @@ class GlContext {
 };
 
 class DeviceImpl;
+class TextureImpl;
 
 class SurfaceImpl final : public IDirect3DSurface9 {
  public:
@@ -59,6 +60,8 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   // its references: `implicit` surfaces live as long as their owner and
   // only count outside references.
   SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, bool implicit);
+  // Level `level` of `parent`; references go to the texture.
+  SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, TextureImpl* parent, UINT level);
   ~SurfaceImpl() override;
   // Allocates the OpenGL storage or the memory copy. False when the format
   // cannot be held.
@@ -73,7 +76,9 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   HRESULT UnlockRect() override;
 
   const D3DSURFACE_DESC& Desc() const { return m_desc; }
-  GLuint Texture() const { return m_texture; }
+  GLuint Texture() const;
+  UINT Level() const { return m_level; }
+  TextureImpl* Parent() const { return m_parent; }
   GLuint Renderbuffer() const { return m_renderbuffer; }
   std::vector<BYTE>& Memory() { return m_memory; }
   UINT Pitch() const;
@@ -89,7 +94,127 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   GLuint m_renderbuffer = 0;
   std::vector<BYTE> m_memory;  // system-memory surfaces
   bool m_locked = false;
+  TextureImpl* m_parent = nullptr;
+  UINT m_level = 0;
 };
+
+class TextureImpl final : public IDirect3DTexture9 {
+ public:
+  TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~TextureImpl() override;
+  HRESULT Allocate();
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override { return m_autoGen ? 1 : static_cast<DWORD>(m_levels.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+  GLuint GlTexture() const { return m_texture; }
+  D3DPOOL Pool() const { return m_pool; }
+  D3DFORMAT Format() const { return m_format; }
+  UINT LevelCount() const { return static_cast<UINT>(m_levels.size()); }
+  // Rebuilds the mip chain of an auto-generating texture after level 0
+  // changed (an upload or drawing into it).
+  void TouchLevel0();
+  std::vector<BYTE>& Memory(UINT level) { return m_memory[level]; }
+  UINT Pitch(UINT level) const;
+
+ private:
+  DeviceImpl* m_device;
+  std::atomic<ULONG> m_refs{1};
+  DWORD m_usage;
+  D3DFORMAT m_format;
+  D3DPOOL m_pool;
+  bool m_autoGen;
+  GLuint m_texture = 0;
+  std::vector<SurfaceImpl*> m_levels;
+  std::vector<std::vector<BYTE>> m_memory;  // managed and system-memory textures
+  std::vector<bool> m_locked;
+};
+
+// Vertex and index buffers: a memory copy that is locked, and an OpenGL
+// buffer that receives the locked range at Unlock.
+class BufferImpl {
+ public:
+  BufferImpl(DeviceImpl* device, UINT size, DWORD usage, D3DPOOL pool);
+  virtual ~BufferImpl();
+  HRESULT AllocateBuffer();
+  HRESULT LockBuffer(UINT offset, UINT size, void** data);
+  HRESULT UnlockBuffer();
+  GLuint GlBuffer() const { return m_buffer; }
+  UINT Size() const { return static_cast<UINT>(m_memory.size()); }
+
+ protected:
+  DeviceImpl* m_device;
+  DWORD m_usage;
+  D3DPOOL m_pool;
+  std::atomic<ULONG> m_refs{1};
+  std::vector<BYTE> m_memory;
+  GLuint m_buffer = 0;
+  bool m_locked = false;
+  UINT m_lockOffset = 0;
+  UINT m_lockSize = 0;
+};
+
+class VertexBufferImpl final : public IDirect3DVertexBuffer9, public BufferImpl {
+ public:
+  using BufferImpl::BufferImpl;
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD) override { return LockBuffer(offset, size, data); }
+  HRESULT Unlock() override { return UnlockBuffer(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+};
+
+class IndexBufferImpl final : public IDirect3DIndexBuffer9, public BufferImpl {
+ public:
+  IndexBufferImpl(DeviceImpl* device, UINT size, DWORD usage, D3DPOOL pool, D3DFORMAT format)
+      : BufferImpl(device, size, usage, pool), m_format(format) {}
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD) override { return LockBuffer(offset, size, data); }
+  HRESULT Unlock() override { return UnlockBuffer(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+  D3DFORMAT Format() const { return m_format; }
+
+ private:
+  D3DFORMAT m_format;
+};
+
+class VertexDeclarationImpl final : public IDirect3DVertexDeclaration9 {
+ public:
+  VertexDeclarationImpl(DeviceImpl* device, std::vector<D3DVERTEXELEMENT9> elements);
+  ~VertexDeclarationImpl() override;
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override;
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+  // Without the end marker.
+  const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_elements; }
+
+ private:
+  DeviceImpl* m_device;
+  std::atomic<ULONG> m_refs{1};
+  std::vector<D3DVERTEXELEMENT9> m_elements;
+};
+
+// The vertex attribute a declaration usage feeds, or -1. Shaders name their
+// inputs after the usage: POSITION, NORMAL, COLOR0, COLOR1, TEXCOORD0..7,
+// BLENDWEIGHT, BLENDINDICES, TANGENT, BINORMAL.
+int AttributeLocation(BYTE usage, BYTE usageIndex);
+struct AttributeName {
+  const char* name;
+  int location;
+};
+extern const AttributeName kAttributeNames[16];
 
 class SwapChainImpl final : public IDirect3DSwapChain9 {
  public:

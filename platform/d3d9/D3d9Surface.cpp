@@ -13,13 +13,19 @@ SurfaceImpl::SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, bool i
   }
 }
 
+SurfaceImpl::SurfaceImpl(DeviceImpl* device, const D3DSURFACE_DESC& desc, TextureImpl* parent, UINT level)
+    : m_device(device), m_desc(desc), m_implicit(false), m_refs(0), m_parent(parent), m_level(level) {}
+
+GLuint SurfaceImpl::Texture() const { return m_parent ? m_parent->GlTexture() : m_texture; }
+
 SurfaceImpl::~SurfaceImpl() {
   {
     DeviceLock lock(m_device);
+    m_device->Forget(this);
     if (m_texture) glDeleteTextures(1, &m_texture);
     if (m_renderbuffer) glDeleteRenderbuffers(1, &m_renderbuffer);
   }
-  if (!m_implicit) {
+  if (!m_implicit && !m_parent) {
     if (m_desc.Pool == D3DPOOL_DEFAULT) m_device->RemoveDefaultResource();
     m_device->Release();
   }
@@ -62,11 +68,13 @@ UINT SurfaceImpl::Pitch() const {
 }
 
 ULONG SurfaceImpl::AddRef() {
+  if (m_parent) return m_parent->AddRef();
   if (m_implicit) m_device->AddRef();
   return ++m_refs;
 }
 
 ULONG SurfaceImpl::Release() {
+  if (m_parent) return m_parent->Release();
   if (m_implicit) {
     // Owned by its swap chain or the device: only outside references count.
     const ULONG left = m_refs > 0 ? --m_refs : 0;
@@ -91,7 +99,8 @@ HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
   return D3D_OK;
 }
 
-HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  if (m_parent) return m_parent->LockRect(m_level, locked, rect, flags);
   if (!locked) return D3DERR_INVALIDCALL;
   if (m_memory.empty() || m_locked) return D3DERR_INVALIDCALL;
   LONG left = 0, top = 0;
@@ -110,6 +119,7 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 }
 
 HRESULT SurfaceImpl::UnlockRect() {
+  if (m_parent) return m_parent->UnlockRect(m_level);
   if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
   return D3D_OK;
@@ -191,6 +201,7 @@ HRESULT SwapChainImpl::PresentLocked() {
   SDL_GL_GetDrawableSize(win, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   // Back buffers keep row 0 at the top; the window's framebuffer has it at

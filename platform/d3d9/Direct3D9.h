@@ -39,6 +39,53 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   virtual HRESULT UnlockRect() = 0;
 };
 
+class IDirect3DBaseTexture9 : public IDirect3DResource9 {
+ public:
+  virtual DWORD GetLevelCount() = 0;
+};
+
+// A 2D texture. Pools: MANAGED keeps a memory copy and an OpenGL texture
+// (lockable, survives Reset); SYSTEMMEM only the memory copy; DEFAULT only
+// the OpenGL texture (render targets; lockable only with D3DUSAGE_DYNAMIC).
+class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
+ public:
+  virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+  // The level's surface; it keeps the texture alive while held.
+  virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+  // rect null locks the whole level. The texels reach OpenGL at Unlock.
+  virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  virtual HRESULT UnlockRect(UINT level) = 0;
+};
+
+class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
+ public:
+  // size 0 locks from offset to the end. The bytes reach OpenGL at Unlock.
+  virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+};
+
+class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
+ public:
+  virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
+};
+
+class IDirect3DVertexDeclaration9 : public IUnknown {
+ public:
+  // elements may be null to ask only for the count (end marker included).
+  virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
+};
+
+class IDirect3DStateBlock9 : public IUnknown {
+ public:
+  virtual HRESULT Capture() = 0;
+  virtual HRESULT Apply() = 0;
+};
+
+enum D3DSTATEBLOCKTYPE : DWORD { D3DSBT_ALL = 1, D3DSBT_PIXELSTATE = 2, D3DSBT_VERTEXSTATE = 3 };
+
 class IDirect3DSwapChain9 : public IUnknown {
  public:
   // rects, override window and dirty region must be null.
@@ -107,6 +154,44 @@ class IDirect3DDevice9 : public IUnknown {
   virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
   virtual HRESULT SetScissorRect(const RECT* rect) = 0;
   virtual HRESULT GetScissorRect(RECT* rect) = 0;
+
+  // levels 0 makes the whole mip chain. D3DUSAGE_RENDERTARGET needs
+  // D3DPOOL_DEFAULT.
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DTexture9** texture, HANDLE* shared) = 0;
+  virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer9** buffer, HANDLE* shared) = 0;
+  // format D3DFMT_INDEX16 or D3DFMT_INDEX32.
+  virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DIndexBuffer9** buffer, HANDLE* shared) = 0;
+  // The list ends with D3DDECL_END(); at most MAXD3DDECLLENGTH elements.
+  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) = 0;
+  virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
+  virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) = 0;
+  virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) = 0;
+  virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+  virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
+  virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
+  virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+  virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) = 0;
+  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
+  // Drawing needs a shader program, set by an effect pass (platform/d3dx9).
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                                       UINT startIndex, UINT primitiveCount) = 0;
+  // Draws from caller memory; afterwards stream 0 is unset, as in Direct3D.
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
+  virtual HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                              const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) = 0;
+  // Copies a system-memory surface into a default-pool one of the same
+  // size and format (rects and point null: everything).
+  virtual HRESULT UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                                const POINT* dstPoint) = 0;
+  // State blocks hold render, sampler and texture-stage states, textures,
+  // the viewport, scissor, clip planes, transforms, streams, indices and
+  // the declaration.
+  virtual HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -1,0 +1,219 @@
+// Drawing through the device with a program of our own (effects come on
+// top of this in platform/d3dx9).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d9/D3d9Device.h"
+
+namespace {
+
+struct Vertex {
+  float x, y, z;
+  float u, v;
+};
+
+const D3DVERTEXELEMENT9 kLayout[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                     {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                     D3DDECL_END()};
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 8;
+    pp.BackBufferHeight = 8;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* d = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MULTITHREADED, &pp, &d), D3D_OK);
+    dev = static_cast<d3d9::DeviceImpl*>(d);
+    ASSERT_EQ(dev->CreateVertexDeclaration(kLayout, &decl), D3D_OK);
+    std::string errors;
+    program = dev->CompileProgram("uniform sampler2D Tex;\n",
+                                  "in vec3 POSITION; in vec2 TEXCOORD0; out vec2 uv;\n"
+                                  "void main() { gl_Position = vec4(POSITION, 1.0); uv = TEXCOORD0; }\n",
+                                  "in vec2 uv; void main() { FragColor = texture(Tex, uv); }\n", &errors);
+    ASSERT_NE(program, 0u) << errors;
+  }
+  void TearDown() override {
+    if (program) dev->DeleteProgram(program);
+    if (decl) decl->Release();
+    dev->Release();
+    d3d->Release();
+  }
+
+  // A quad over the whole target laid out as the program's render-to-
+  // texture transform does: the unit square shifted half a pixel up-left.
+  static std::vector<Vertex> Quad(float w, float h) {
+    auto at = [&](float x, float y, float u, float v) {
+      return Vertex{2 * x - 1 - 1 / w, 1 - 2 * y + 1 / h, 0.5f, u, v};
+    };
+    return {at(0, 0, 0, 0), at(1, 0, 1, 0), at(0, 1, 0, 1), at(1, 1, 1, 1)};
+  }
+
+  std::vector<DWORD> Read(IDirect3DSurface9* s) {
+    D3DSURFACE_DESC d;
+    s->GetDesc(&d);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(dev->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    EXPECT_EQ(dev->GetRenderTargetData(s, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    copy->LockRect(&lr, nullptr, 0);
+    std::vector<DWORD> px(d.Width * d.Height);
+    for (UINT y = 0; y < d.Height; ++y) std::memcpy(&px[y * d.Width], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, d.Width * 4);
+    copy->UnlockRect();
+    copy->Release();
+    return px;
+  }
+
+  IDirect3D9* d3d = nullptr;
+  d3d9::DeviceImpl* dev = nullptr;
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  GLuint program = 0;
+};
+
+TEST_F(DrawTest, TexturedCopyIsExactToTheBit) {
+  const UINT w = 37, h = 23;  // odd sizes catch half-pixel slips
+  IDirect3DTexture9* src = nullptr;
+  ASSERT_EQ(dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &src, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(src->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  std::vector<DWORD> want(w * h);
+  for (UINT y = 0; y < h; ++y)
+    for (UINT x = 0; x < w; ++x) {
+      want[y * w + x] = (x * 7 + y * 131) * 2654435761u;
+      static_cast<DWORD*>(static_cast<void*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch))[x] = want[y * w + x];
+    }
+  ASSERT_EQ(src->UnlockRect(0), D3D_OK);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(dev->SetRenderTarget(0, surface), D3D_OK);
+  dev->SetDepthStencilSurface(nullptr);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);
+  dev->SetTexture(0, src);
+  dev->SetVertexDeclaration(decl);
+  dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev->SetProgram(program);
+  const std::vector<Vertex> quad = Quad(w, h);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  const std::vector<DWORD> got = Read(surface);
+  for (UINT i = 0; i < w * h; ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i % w << "," << i / w;
+  surface->Release();
+  target->Release();
+  src->Release();
+}
+
+TEST_F(DrawTest, BuffersIndicesCullingAndClipPlanes) {
+  // Two triangles, one clockwise on screen (front) and one counter-
+  // clockwise (culled by default), drawn from buffers with indices.
+  const Vertex v[] = {{-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 0, 0},  {-1, -1, 0.5f, 0, 0},   // left half, CW
+                      {0, 1, 0.5f, 0, 0},  {0, -1, 0.5f, 0, 0}, {1, 1, 0.5f, 0, 0}};   // right half, CCW
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  void* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, v, sizeof v);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Lock(sizeof v - 4, 8, &p, 0), D3DERR_INVALIDCALL) << "past the end";
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+  const WORD idx[6] = {0, 1, 2, 3, 4, 5};
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  IDirect3DTexture9* white = nullptr;
+  ASSERT_EQ(dev->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &white, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  white->LockRect(0, &lr, nullptr, 0);
+  *static_cast<DWORD*>(lr.pBits) = 0x00FFFFFF;  // X8: alpha must read as 1
+  white->UnlockRect(0);
+  dev->SetTexture(0, white);
+  dev->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  dev->SetIndices(ib);
+  dev->SetVertexDeclaration(decl);
+  dev->SetProgram(program);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2), D3D_OK);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 3, 2), D3DERR_INVALIDCALL) << "indices past the end";
+  IDirect3DSurface9* bb = nullptr;
+  dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  std::vector<DWORD> px = Read(bb);
+  EXPECT_EQ(px[1 * 8 + 0], 0xFFFFFFFFu) << "front face drawn";
+  EXPECT_EQ(px[1 * 8 + 7], 0xFF000000u) << "back face culled";
+
+  // A clip plane x >= 0 (in clip space) removes the left half.
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
+  dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const float plane[4] = {1, 0, 0, 0};
+  dev->SetClipPlane(0, plane);
+  dev->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2), D3D_OK);
+  px = Read(bb);
+  EXPECT_EQ(px[1 * 8 + 0], 0xFF000000u) << "clipped away";
+  EXPECT_EQ(px[1 * 8 + 7], 0xFFFFFFFFu) << "kept";
+  bb->Release();
+  white->Release();
+  ib->Release();
+  vb->Release();
+}
+
+TEST_F(DrawTest, DrawingNeedsProgramAndDeclaration) {
+  const Vertex v[3] = {};
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
+  dev->SetProgram(program);
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
+  dev->SetVertexDeclaration(decl);
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(dev->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(0xFFFFFFFF), 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
+  std::string errors;
+  EXPECT_EQ(dev->CompileProgram("", "void main() { gl_Position = nonsense; }", "void main() {}", &errors), 0u);
+  EXPECT_NE(errors.find("vertex shader"), std::string::npos) << errors;
+}
+
+TEST_F(DrawTest, ManagedTexturesSurviveResetAndStateBlocksRestore) {
+  IDirect3DTexture9* managed = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+  EXPECT_EQ(managed->GetLevelCount(), 3u);
+  D3DSURFACE_DESC d;
+  managed->GetLevelDesc(2, &d);
+  EXPECT_EQ(d.Width, 1u);
+  IDirect3DTexture9* rt = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(rt->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL) << "default pool is not lockable";
+  dev->SetTexture(3, rt);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(dev->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+  dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+  block->Apply();
+  DWORD z = 0;
+  dev->GetRenderState(D3DRS_ZENABLE, &z);
+  EXPECT_EQ(z, static_cast<DWORD>(TRUE));
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = pp.BackBufferHeight = 8;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+  pp.Windowed = TRUE;
+  EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL) << "the render-target texture is alive";
+  rt->Release();  // also leaves the state block and the device's stage 3
+  IDirect3DBaseTexture9* bound = nullptr;
+  dev->GetTexture(3, &bound);
+  EXPECT_EQ(bound, nullptr);
+  block->Apply();
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  ASSERT_EQ(managed->LockRect(1, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(lr.Pitch, 4);
+  managed->UnlockRect(1);
+  block->Release();
+  managed->Release();
+}
+
+}  // namespace
