@@ -94,6 +94,14 @@ HRESULT VlxRawFile::Finish() {
   return hr;
 }
 
+void VlxRawFile::Abandon() {
+  if (m_fd < 0) return;
+  ::close(m_fd);
+  m_fd = -1;
+  m_replace.Abandon();
+  m_writeFailure = S_OK;
+}
+
 BOOL VlxRawFile::Close() { return Finish() == S_OK ? 1 : 0; }
 
 ULONGLONG VlxRawFile::GetSize() const {

@@ -46,6 +46,9 @@ class VlxRawFile {
   // the disk, the new file is dropped, the old one kept and the failure
   // returned (STG_E_MEDIUMFULL for a full disk).
   HRESULT Finish();
+  // Closes without replacing anything: a new file is dropped and the
+  // target kept as it was. For writers that fail in ways Write does not see.
+  void Abandon();
   BOOL IsOpen() const { return m_fd >= 0 ? 1 : 0; }
   // The POSIX descriptor, -1 when closed.
   int GetHandle() const { return m_fd; }

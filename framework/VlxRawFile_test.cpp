@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,24 @@ TEST(VlxRawFile, FailedWriteOrKillKeepsTheOldFile) {
     EXPECT_EQ(f.Close(), 0);
   }
   EXPECT_EQ(TempDir::Read(path), "good project");
+
+  // A writer that gives up for a reason of its own, after good writes.
+  auto countFiles = [&] {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) n += e.is_regular_file();
+    return n;
+  };
+  const std::size_t before = countFiles();  // the killed writer's new file stays
+  {
+    VlxRawFile f(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_EQ(f.Open(), 1);
+    ASSERT_EQ(f.Write("complete but unwanted", 21), S_OK);
+    f.Abandon();
+    EXPECT_EQ(f.IsOpen(), 0);
+    EXPECT_EQ(f.Close(), 1);  // nothing left to close
+  }
+  EXPECT_EQ(TempDir::Read(path), "good project");
+  EXPECT_EQ(countFiles(), before);  // the abandoned new file is gone
 }
 
 TEST(VlxRawFile, MapViewOfFileAndAnonymousMemory) {
