@@ -12,7 +12,6 @@
 namespace {
 
 using namespace result_file_test;
-using Bytes = std::vector<std::uint8_t>;
 
 void PutBE(Bytes& b, std::uint64_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
@@ -67,7 +66,7 @@ TEST(VlxImageFormatPSD, TwoPixelDocumentsHaveTheDocumentedBytes) {
   for (int large : {0, 1}) {
     SCOPED_TRACE(large ? "PSB" : "PSD");
     TempDir dir;
-    const std::string path = dir / (large ? "a.psb" : "a.psd");
+    const std::string path = dir.File(large ? "a.psb" : "a.psd");
     VlxImageFormatPSD psd(large);
     ASSERT_EQ(psd.Create(path.c_str(), 2, 1, 1, 1, 3, 720, 720, "creator"), S_OK);
     const Bytes px = {0x10, 0x20, 0x30, 0x11, 0x21, 0x31};  // R0 G0 B0 R1 G1 B1
@@ -84,7 +83,7 @@ TEST(VlxImageFormatPSD, TwoPixelDocumentsHaveTheDocumentedBytes) {
 
 TEST(VlxImageFormatPSD, CmykIsStoredInvertedInFourPlanes) {
   TempDir dir;
-  const std::string path = dir / "c.psd";
+  const std::string path = dir.File("c.psd");
   VlxImageFormatPSD psd(0);
   ASSERT_EQ(psd.Create(path.c_str(), 1, 1, 1, 2, 4, 300, 300, ""), S_OK);
   const Bytes cyan = {255, 0, 0, 0};
@@ -98,7 +97,7 @@ TEST(VlxImageFormatPSD, CmykIsStoredInvertedInFourPlanes) {
 
 TEST(VlxImageFormatPSD, OtherLayerIndexWritesTheSectionsAndZeroPlanesOnly) {
   TempDir dir;
-  const std::string path = dir / "z.psd";
+  const std::string path = dir.File("z.psd");
   VlxImageFormatPSD psd(0);
   ASSERT_EQ(psd.Create(path.c_str(), 3, 2, 1, 1, 3, 72, 72, ""), S_OK);
   const Bytes px(18, 0x77);
@@ -114,7 +113,7 @@ TEST(VlxImageFormatPSD, WritingABandTwiceEqualsWritingItOnce) {
   const Bytes px = TestPixels(5, 4, 3, 3);
   Bytes files[2];
   for (int times = 1; times <= 2; ++times) {
-    const std::string path = dir / ("t" + std::to_string(times) + ".psd");
+    const std::string path = dir.File("t" + std::to_string(times) + ".psd");
     VlxImageFormatPSD psd(0);
     ASSERT_EQ(psd.Create(path.c_str(), 5, 4, 1, 1, 3, 72, 72, ""), S_OK);
     for (int i = 0; i < times; ++i) ASSERT_EQ(psd.WriteRect(-1, RECT{0, 0, 5, 4}, px.data(), 15), S_OK);
@@ -141,7 +140,7 @@ TEST(VlxImageFormatPSD, ImageMagickDecodesEveryFormExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string path = dir / (c.large ? "d.psb" : "d.psd");
+    const std::string path = dir.File(c.large ? "d.psb" : "d.psd");
     const Bytes px = TestPixels(c.width, c.height, c.bytesPerPixel, c.width + c.mode);
     VlxImageFormatPSD psd(c.large);
     ASSERT_EQ(psd.Create(path.c_str(), c.width, c.height, 1, c.mode, c.bytesPerPixel, 200, 100, ""), S_OK);
@@ -156,7 +155,7 @@ TEST(VlxImageFormatPSD, ImageMagickDecodesEveryFormExactly) {
     }
     ASSERT_EQ(psd.Close(), S_OK);
 
-    const std::string raw = dir / "decoded.raw";
+    const std::string raw = dir.File("decoded.raw");
     const std::string format = c.mode == 1 ? "rgb:" : "cmyk:";
     ProgramResult r = RunProgram({"convert", path + "[0]", "-depth", "8", format + raw});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -179,7 +178,7 @@ TEST(VlxImageFormatPSD, ImageMagickDecodesEveryFormExactly) {
 
 TEST(VlxImageFormatPSD, ADocumentClosedWithoutRowsIsComplete) {
   TempDir dir;
-  const std::string path = dir / "empty.psd";
+  const std::string path = dir.File("empty.psd");
   {
     VlxImageFormatPSD psd(0);
     ASSERT_EQ(psd.Create(path.c_str(), 4, 3, 1, 1, 3, 72, 72, ""), S_OK);
@@ -191,7 +190,7 @@ TEST(VlxImageFormatPSD, ADocumentClosedWithoutRowsIsComplete) {
 
 TEST(VlxImageFormatPSD, RefusesWhatItCannotWrite) {
   TempDir dir;
-  const std::string path = dir / "x.psd";
+  const std::string path = dir.File("x.psd");
   struct Case {
     std::uint32_t w, h;
     int mode, bpp;
@@ -202,9 +201,9 @@ TEST(VlxImageFormatPSD, RefusesWhatItCannotWrite) {
     EXPECT_EQ(psd.Create(path.c_str(), c.w, c.h, 1, c.mode, c.bpp, 72, 72, ""), E_INVALIDARG);
     EXPECT_EQ(psd.Close(), E_FAIL);
   }
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_TRUE(FilesIn(dir.Path()).empty());
   VlxImageFormatPSD missing(0);
-  EXPECT_EQ(missing.Create((dir / "no/folder.psd").c_str(), 1, 1, 1, 1, 3, 72, 72, ""), E_FAIL);
+  EXPECT_EQ(missing.Create(dir.File("no/folder.psd").c_str(), 1, 1, 1, 1, 3, 72, 72, ""), E_FAIL);
   Bytes px(12);
   EXPECT_EQ(missing.WriteRect(-1, RECT{0, 0, 1, 1}, px.data(), 3), E_FAIL);
 
@@ -218,7 +217,7 @@ TEST(VlxImageFormatPSD, RefusesWhatItCannotWrite) {
 
 TEST(VlxImageFormatPSD, FailedWritesLeaveTheTargetAndReportAFullDisk) {
   TempDir dir;
-  const std::string path = dir / "out.psb";
+  const std::string path = dir.File("out.psb");
   WriteFileBytes(path, Bytes{'o', 'l', 'd'});
   const Bytes px = TestPixels(100, 100, 3, 1);
   {
@@ -234,23 +233,31 @@ TEST(VlxImageFormatPSD, FailedWritesLeaveTheTargetAndReportAFullDisk) {
     EXPECT_EQ(psd.Close(), STG_E_MEDIUMFULL);
   }
   EXPECT_EQ(ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"out.psb"});
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"out.psb"});
+}
+
+TEST(VlxImageFormatPSD, WritingToDevFullReportsAFullDisk) {
+  VlxImageFormatPSD psd(0);
+  EXPECT_EQ(psd.Create("/dev/full", 2, 2, 1, 1, 3, 72, 72, ""), STG_E_MEDIUMFULL);
+  const Bytes px(12, 1);
+  EXPECT_EQ(psd.WriteRect(-1, RECT{0, 0, 2, 2}, px.data(), 6), STG_E_MEDIUMFULL);
+  EXPECT_EQ(psd.Close(), STG_E_MEDIUMFULL);
 }
 
 TEST(VlxImageFormatPSD, ASmallDiskRunsFull) {
   SmallDisk disk(64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   VlxImageFormatPSD psd(0);
-  ASSERT_EQ(psd.Create((disk / "big.psd").c_str(), 200, 200, 1, 2, 4, 72, 72, ""), S_OK);
+  ASSERT_EQ(psd.Create(disk.File("big.psd").c_str(), 200, 200, 1, 2, 4, 72, 72, ""), S_OK);
   const Bytes px = TestPixels(200, 10, 4, 2);
   EXPECT_EQ(psd.WriteRect(-1, RECT{0, 0, 200, 10}, px.data(), 800), STG_E_MEDIUMFULL);
   EXPECT_EQ(psd.Close(), STG_E_MEDIUMFULL);
-  EXPECT_TRUE(disk.Files().empty());
+  EXPECT_TRUE(FilesIn(disk.Path()).empty());
 }
 
 TEST(VlxImageFormatPSD, LayerRecordsAndLengthSections) {
   TempDir dir;
-  const std::string path = dir / "l.psd";
+  const std::string path = dir.File("l.psd");
   VlxImageFormatPSD psd(0);
   ASSERT_EQ(psd.Create(path.c_str(), 2, 2, 1, 2, 4, 72, 72, ""), S_OK);
   char name[512];

@@ -13,7 +13,6 @@
 namespace {
 
 using namespace result_file_test;
-using Bytes = std::vector<std::uint8_t>;
 
 std::uint16_t U16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
 std::uint32_t U32(const Bytes& b, std::size_t at) {
@@ -63,7 +62,7 @@ HRESULT WriteTiff(const std::string& path, std::uint32_t width, std::uint32_t he
 
 // The image as ImageMagick decodes it, as raw samples in file order.
 Bytes DecodeWithImageMagick(const std::string& path, int kind, const TempDir& dir) {
-  const std::string raw = dir / "decoded.raw";
+  const std::string raw = dir.File("decoded.raw");
   ProgramResult r = RunProgram({"convert", path, "-depth", "8", (kind == 1 ? "rgb:" : "cmyk:") + raw});
   EXPECT_EQ(r.status, 0) << r.err;
   return ReadFileBytes(raw);
@@ -71,7 +70,7 @@ Bytes DecodeWithImageMagick(const std::string& path, int kind, const TempDir& di
 
 TEST(VlxImageTiff, OnePixelFileHasTheDocumentedBytes) {
   TempDir dir;
-  const std::string path = dir / "one.tif";
+  const std::string path = dir.File("one.tif");
   const Bytes px = {0x11, 0x22, 0x33};
   ASSERT_EQ(WriteTiff(path, 1, 1, 8, 1, px, 1, "ab"), S_OK);
   const Bytes file = ReadFileBytes(path);
@@ -118,7 +117,7 @@ TEST(VlxImageTiff, OnePixelFileHasTheDocumentedBytes) {
 
 TEST(VlxImageTiff, EmptyCreatorAndCmykShiftTheValues) {
   TempDir dir;
-  const std::string path = dir / "cmyk.tif";
+  const std::string path = dir.File("cmyk.tif");
   ASSERT_EQ(WriteTiff(path, 2, 1, 1, 2, TestImage(2, 1, 4), 1, ""), S_OK);
   const Bytes file = ReadFileBytes(path);
   // Software is just its zero at 24; four BitsPerSample values at 25.
@@ -140,7 +139,7 @@ TEST(VlxImageTiff, EmptyCreatorAndCmykShiftTheValues) {
 
 TEST(VlxImageTiff, SeveralStripsPutTheirTablesBeforeTheDirectory) {
   TempDir dir;
-  const std::string path = dir / "strips.tif";
+  const std::string path = dir.File("strips.tif");
   // RowsPerStrip 2 of 5 rows, bands aligned to the strips.
   ASSERT_EQ(WriteTiff(path, 2, 5, 2, 1, TestImage(2, 5, 3), 2, "x"), S_OK);
   const Bytes file = ReadFileBytes(path);
@@ -161,8 +160,8 @@ TEST(VlxImageTiff, SeveralStripsPutTheirTablesBeforeTheDirectory) {
 TEST(VlxImageTiff, RowsPerStripIsLoweredToTheHeight) {
   TempDir dir;
   VlxImageTiff tiff;
-  ASSERT_EQ(WriteTiff(dir / "a.tif", 3, 4, 512, 1, TestImage(3, 4, 3), 4), S_OK);
-  ASSERT_EQ(tiff.Open((dir / "a.tif").c_str()), S_OK);
+  ASSERT_EQ(WriteTiff(dir.File("a.tif"), 3, 4, 512, 1, TestImage(3, 4, 3), 4), S_OK);
+  ASSERT_EQ(tiff.Open(dir.File("a.tif").c_str()), S_OK);
   EXPECT_EQ(tiff.GetRowsPerStrip(), 4u);
   EXPECT_EQ(tiff.GetXDpi(), 300u);
   EXPECT_EQ(tiff.GetYDpi(), 150u);
@@ -186,7 +185,7 @@ TEST(VlxImageTiff, IndependentReadersDecodeEveryBandingExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const std::string path = dir / "image.tif";
+    const std::string path = dir.File("image.tif");
     const std::uint32_t b = c.kind == 1 ? 3 : 4;
     const Bytes px = TestImage(c.width, c.height, b, c.width);
     if (c.bottomFirst) {
@@ -210,7 +209,7 @@ TEST(VlxImageTiff, IndependentReadersDecodeEveryBandingExactly) {
               std::string::npos);
     EXPECT_EQ(DecodeWithImageMagick(path, c.kind, dir), px);
 
-    const std::string copy = dir / "copy.tif";
+    const std::string copy = dir.File("copy.tif");
     ProgramResult cp = RunProgram({"tiffcp", "-c", "none", "-r", "3", path, copy});
     ASSERT_EQ(cp.status, 0) << cp.err;
     VlxImageTiff reader;
@@ -226,7 +225,7 @@ TEST(VlxImageTiff, IndependentReadersDecodeEveryBandingExactly) {
 TEST(VlxImageTiff, ReadsWhatImageMagickAndLibtiffWrite) {
   TempDir dir;
   // An RGB picture and a CMYK one, uncompressed, little-endian, a few rows a strip.
-  const std::string rgb = dir / "im-rgb.tif", cmyk = dir / "im-cmyk.tif";
+  const std::string rgb = dir.File("im-rgb.tif"), cmyk = dir.File("im-cmyk.tif");
   ASSERT_EQ(RunProgram({"convert", "-size", "23x9", "gradient:red-blue", "-fill", "lime", "-draw",
                         "rectangle 3,2 9,5", "-type", "TrueColor", "-depth", "8", "-compress",
                         "none", "-endian", "LSB", "-define", "tiff:rows-per-strip=2", rgb})
@@ -237,7 +236,7 @@ TEST(VlxImageTiff, ReadsWhatImageMagickAndLibtiffWrite) {
                 .status,
             0);
   // libtiff's own layout of the same picture: one row a strip.
-  const std::string lib = dir / "libtiff.tif";
+  const std::string lib = dir.File("libtiff.tif");
   ASSERT_EQ(RunProgram({"tiffcp", "-c", "none", "-r", "1", rgb, lib}).status, 0);
 
   struct Case {
@@ -280,7 +279,7 @@ TEST(VlxImageTiff, ReadsWhatImageMagickAndLibtiffWrite) {
 
 TEST(VlxImageTiff, CmykFileReadAsBgraShowsCyan) {
   TempDir dir;
-  const std::string path = dir / "cyan.tif";
+  const std::string path = dir.File("cyan.tif");
   ASSERT_EQ(WriteTiff(path, 1, 1, 1, 2, Bytes{255, 0, 0, 0}, 1), S_OK);
   VlxImageTiff tiff;
   ASSERT_EQ(tiff.Open(path.c_str()), S_OK);
@@ -294,7 +293,7 @@ TEST(VlxImageTiff, CmykFileReadAsBgraShowsCyan) {
 
 TEST(VlxImageTiff, RectanglesLeavingTheImageRepeatItsEdges) {
   TempDir dir;
-  const std::string path = dir / "edge.tif";
+  const std::string path = dir.File("edge.tif");
   const std::uint32_t w = 4, h = 3;
   const Bytes px = TestImage(w, h, 3);
   ASSERT_EQ(WriteTiff(path, w, h, 2, 1, px, 2), S_OK);
@@ -323,7 +322,7 @@ TEST(VlxImageTiff, RectanglesLeavingTheImageRepeatItsEdges) {
 
 TEST(VlxImageTiff, RectanglesBesideTheImageReadNothing) {
   TempDir dir;
-  const std::string path = dir / "beside.tif";
+  const std::string path = dir.File("beside.tif");
   ASSERT_EQ(WriteTiff(path, 4, 3, 3, 1, TestImage(4, 3, 3), 3), S_OK);
   VlxImageTiff tiff;
   ASSERT_EQ(tiff.Open(path.c_str()), S_OK);
@@ -339,7 +338,7 @@ TEST(VlxImageTiff, RectanglesBesideTheImageReadNothing) {
 
 TEST(VlxImageTiff, RefusesSizesAndKindsItCannotWrite) {
   TempDir dir;
-  const std::string path = dir / "x.tif";
+  const std::string path = dir.File("x.tif");
   struct Case {
     std::uint32_t w, h, rows;
     int kind;
@@ -350,9 +349,10 @@ TEST(VlxImageTiff, RefusesSizesAndKindsItCannotWrite) {
     VlxImageTiff tiff;
     EXPECT_EQ(tiff.Create(path.c_str(), c.w, c.h, c.rows, 72, 72, "", 1, c.kind), E_INVALIDARG);
   }
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_TRUE(FilesIn(dir.Path()).empty());
   VlxImageTiff tiff;
-  EXPECT_EQ(tiff.Create((dir / "no/such/folder.tif").c_str(), 5, 5, 1, 72, 72, "", 1, 1), E_FAIL);
+  EXPECT_EQ(tiff.Create(dir.File("no/such/folder.tif").c_str(), 5, 5, 1, 72, 72, "", 1, 1), E_FAIL);
+  EXPECT_EQ(tiff.Close(), S_OK);  // frees the file object that never opened
   EXPECT_EQ(tiff.Close(), E_FAIL);
   VlxImageTiff never;
   EXPECT_EQ(never.Close(), E_FAIL);
@@ -361,7 +361,7 @@ TEST(VlxImageTiff, RefusesSizesAndKindsItCannotWrite) {
 TEST(VlxImageTiff, WriteRectChecksItsRectangle) {
   TempDir dir;
   VlxImageTiff tiff;
-  ASSERT_EQ(tiff.Create((dir / "r.tif").c_str(), 4, 4, 2, 72, 72, "", 1, 1), S_OK);
+  ASSERT_EQ(tiff.Create(dir.File("r.tif").c_str(), 4, 4, 2, 72, 72, "", 1, 1), S_OK);
   const Bytes px(64, 1);
   for (const RECT& r : {RECT{-1, 0, 4, 1}, RECT{0, 0, 5, 1}, RECT{0, 3, 4, 5}, RECT{0, 2, 4, 2},
                         RECT{2, 0, 1, 1}}) {
@@ -372,7 +372,7 @@ TEST(VlxImageTiff, WriteRectChecksItsRectangle) {
   ASSERT_EQ(tiff.WriteRect(two.data(), 6, RECT{1, 1, 3, 2}), S_OK);
   ASSERT_EQ(tiff.Close(), S_OK);
   VlxImageTiff reader;
-  ASSERT_EQ(reader.Open((dir / "r.tif").c_str()), S_OK);
+  ASSERT_EQ(reader.Open(dir.File("r.tif").c_str()), S_OK);
   Bytes all(48);
   ASSERT_EQ(reader.ReadRect(all.data(), 12, RECT{0, 0, 4, 4}, VlxPixelType_Raw), S_OK);
   Bytes expected(48, 0);
@@ -382,7 +382,7 @@ TEST(VlxImageTiff, WriteRectChecksItsRectangle) {
 
 TEST(VlxImageTiff, WriteStripContinuesAfterTheLastRows) {
   TempDir dir;
-  const std::string path = dir / "s.tif";
+  const std::string path = dir.File("s.tif");
   const Bytes px = TestImage(3, 4, 3);
   VlxImageTiff tiff;
   ASSERT_EQ(tiff.Create(path.c_str(), 3, 4, 2, 72, 72, "", 1, 1), S_OK);
@@ -398,7 +398,7 @@ TEST(VlxImageTiff, WriteStripContinuesAfterTheLastRows) {
 // A valid file and ways of breaking it; every broken one is refused.
 TEST(VlxImageTiff, OpenRefusesFilesThatAreNotSoundBaselineTiffs) {
   TempDir dir;
-  const std::string good = dir / "good.tif";
+  const std::string good = dir.File("good.tif");
   ASSERT_EQ(WriteTiff(good, 3, 5, 2, 1, TestImage(3, 5, 3), 5, "c"), S_OK);
   const Bytes file = ReadFileBytes(good);
   const std::uint32_t dir0 = U32(file, 4);
@@ -436,7 +436,7 @@ TEST(VlxImageTiff, OpenRefusesFilesThatAreNotSoundBaselineTiffs) {
   for (const Case& c : cases) {
     Bytes bad = file;
     c.damage(bad);
-    const std::string path = dir / "bad.tif";
+    const std::string path = dir.File("bad.tif");
     WriteFileBytes(path, bad);
     VlxImageTiff tiff;
     EXPECT_EQ(tiff.Open(path.c_str()), E_FAIL) << c.name;
@@ -444,12 +444,12 @@ TEST(VlxImageTiff, OpenRefusesFilesThatAreNotSoundBaselineTiffs) {
     EXPECT_NE(tiff.ReadRect(px, 12, RECT{0, 0, 1, 1}, VlxPixelType_BGR), S_OK) << c.name;
   }
   VlxImageTiff missing;
-  EXPECT_EQ(missing.Open((dir / "missing.tif").c_str()), E_FAIL);
+  EXPECT_EQ(missing.Open(dir.File("missing.tif").c_str()), E_FAIL);
 }
 
 TEST(VlxImageTiff, OtherPhotometricOpensButReadsNothing) {
   TempDir dir;
-  const std::string path = dir / "ycbcr.tif";
+  const std::string path = dir.File("ycbcr.tif");
   ASSERT_EQ(WriteTiff(path, 2, 2, 2, 1, TestImage(2, 2, 3), 2), S_OK);
   Bytes file = ReadFileBytes(path);
   file[U32(file, 4) + 2 + 12 * 5 + 8] = 6;  // PhotometricInterpretation YCbCr
@@ -466,13 +466,13 @@ TEST(VlxImageTiff, OtherPhotometricOpensButReadsNothing) {
 // is reported as a full disk and leaves no partial file behind.
 TEST(VlxImageTiff, FailedWritesLeaveTheTargetAndReportAFullDisk) {
   TempDir dir;
-  const std::string path = dir / "result.tif";
+  const std::string path = dir.File("result.tif");
   WriteFileBytes(path, Bytes{'o', 'l', 'd'});
   const Bytes px = TestImage(64, 64, 3);
   {
     VlxImageTiff tiff;
     ASSERT_EQ(tiff.Create(path.c_str(), 64, 64, 16, 72, 72, "", 1, 1), S_OK);
-    EXPECT_EQ(dir.Files().size(), 2u);  // the target and the file being written
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 2u);  // the target and the file being written
     HRESULT first;
     {
       FileSizeLimit limit(4096);
@@ -484,7 +484,7 @@ TEST(VlxImageTiff, FailedWritesLeaveTheTargetAndReportAFullDisk) {
     EXPECT_EQ(tiff.Close(), STG_E_MEDIUMFULL);
   }
   EXPECT_EQ(ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"result.tif"});
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"result.tif"});
 
   // The same with the directory failing at Close, and with the destructor
   // finishing instead of Close.
@@ -502,35 +502,43 @@ TEST(VlxImageTiff, FailedWritesLeaveTheTargetAndReportAFullDisk) {
     ASSERT_EQ(tiff.WriteRect(px.data(), 64 * 3, RECT{0, 0, 64, 64}), S_OK);
     EXPECT_EQ(ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));  // untouched until finished
   }
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"result.tif"});
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"result.tif"});
   TempDir decode;
   EXPECT_EQ(DecodeWithImageMagick(path, 1, decode), px);
 }
 
+TEST(VlxImageTiff, WritingToDevFullReportsAFullDisk) {
+  VlxImageTiff tiff;
+  EXPECT_EQ(tiff.Create("/dev/full", 2, 2, 2, 72, 72, "", 1, 1), STG_E_MEDIUMFULL);
+  const Bytes px(12, 1);
+  EXPECT_EQ(tiff.WriteRect(px.data(), 6, RECT{0, 0, 2, 2}), E_FAIL);  // nothing being written
+  tiff.Close();
+}
+
 TEST(VlxImageTiff, ASmallDiskRunsFull) {
   SmallDisk disk(64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   const Bytes px = TestImage(200, 200, 3);
   VlxImageTiff tiff;
-  ASSERT_EQ(tiff.Create((disk / "big.tif").c_str(), 200, 200, 50, 72, 72, "", 1, 1), S_OK);
+  ASSERT_EQ(tiff.Create(disk.File("big.tif").c_str(), 200, 200, 50, 72, 72, "", 1, 1), S_OK);
   HRESULT hr = S_OK;
   for (int top = 0; top < 200 && SUCCEEDED(hr); top += 50) {
     hr = tiff.WriteRect(&px[top * 600], 600, RECT{0, top, 200, top + 50});
   }
   EXPECT_EQ(hr, STG_E_MEDIUMFULL);
   EXPECT_EQ(tiff.Close(), STG_E_MEDIUMFULL);
-  EXPECT_TRUE(disk.Files().empty());
+  EXPECT_TRUE(FilesIn(disk.Path()).empty());
   // A full disk fails Create itself once not even the header fits.
   {
-    std::ofstream fill(disk / "fill", std::ios::binary);
+    std::ofstream fill(disk.File("fill"), std::ios::binary);
     const std::string block(4096, 'x');
     while (fill.write(block.data(), block.size())) {
     }
   }
   VlxImageTiff second;
-  EXPECT_EQ(second.Create((disk / "small.tif").c_str(), 2, 2, 2, 72, 72, "", 1, 1), STG_E_MEDIUMFULL);
+  EXPECT_EQ(second.Create(disk.File("small.tif").c_str(), 2, 2, 2, 72, 72, "", 1, 1), STG_E_MEDIUMFULL);
   EXPECT_EQ(second.Close(), S_OK);
-  EXPECT_EQ(disk.Files(), std::vector<std::string>{"fill"});
+  EXPECT_EQ(FilesIn(disk.Path()), std::vector<std::string>{"fill"});
 }
 
 }  // namespace
