@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# build.sh [release|sanitize|fuzz]: configures and builds into build/<kind>.
+# build.sh [release|sanitize|fuzz|bench]: configures and builds into build/<kind>.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -7,13 +7,16 @@ jobs=${ORVALEN_JOBS:-$(nproc)}
 case "$kind" in
   release)  opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALEN_TESTS=OFF) ;;
   sanitize) opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORVALEN_SANITIZE=ON -DORVALEN_TESTS=ON) ;;
+  bench)    opts=(-DCMAKE_BUILD_TYPE=Release -DORVALEN_TESTS=OFF -DORVALEN_BENCH=ON) ;;
   fuzz)     opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVALEN_FUZZ=ON -DORVALEN_TESTS=OFF) ;;
-  *) echo "usage: build.sh [release|sanitize|fuzz]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [release|sanitize|fuzz|bench]" >&2; exit 2 ;;
 esac
 cmake -S "$top" -B "$top/build/$kind" -G Ninja "${opts[@]}" >/dev/null
 if [ "$kind" = fuzz ]; then
   # Only what the fuzz targets need is built.
   cmake --build "$top/build/$kind" -j "$jobs" --target fuzzers
+elif [ "$kind" = bench ]; then
+  cmake --build "$top/build/$kind" -j "$jobs" --target benchmarks
 else
   cmake --build "$top/build/$kind" -j "$jobs"
 fi
