@@ -34,6 +34,7 @@ enum class DocState { None, Document, Page };
 
 struct HBITMAP__ {
   std::uint64_t tag = kBitmapTag;
+  bool stock = false;  // the shared default bitmap: in any number of contexts, never freed
   int width = 0;
   int height = 0;
   int bitsPerPixel = 0;
@@ -42,10 +43,25 @@ struct HBITMAP__ {
   HDC__* selectedIn = nullptr;
 };
 
+namespace {
+// What a new memory context holds until a bitmap is selected, so that
+// selecting "the previous one" back always lets go of the caller's bitmap.
+BYTE g_stockPixel[4] = {};
+HBITMAP__ g_stockBitmap = [] {
+  HBITMAP__ b;
+  b.stock = true;
+  b.width = b.height = 1;
+  b.bitsPerPixel = 32;
+  b.stride = 4;
+  b.bits = g_stockPixel;
+  return b;
+}();
+}  // namespace
+
 struct HDC__ {
   std::uint64_t tag = kDcTag;
   DcKind kind = DcKind::Memory;
-  HBITMAP__* bitmap = nullptr;  // memory context: the selected bitmap
+  HBITMAP__* bitmap = &g_stockBitmap;  // memory context: the selected bitmap
 
   // Printer context.
   std::string device;
@@ -185,7 +201,7 @@ BOOL DeleteDC(HDC h) {
   HDC__* dc = DcOf(h);
   if (dc == nullptr) return FALSE;
   DiscardDocument(dc);
-  if (dc->bitmap) dc->bitmap->selectedIn = nullptr;
+  if (!dc->bitmap->stock) dc->bitmap->selectedIn = nullptr;
   dc->tag = 0;
   delete dc;
   return TRUE;
@@ -266,17 +282,18 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
   HDC__* dc = DcOf(h);
   HBITMAP__* b = BitmapOf(object);
   if (dc == nullptr || b == nullptr || dc->kind != DcKind::Memory) return nullptr;
-  if (b->selectedIn != nullptr && b->selectedIn != dc) return nullptr;
+  if (!b->stock && b->selectedIn != nullptr && b->selectedIn != dc) return nullptr;
   HBITMAP__* previous = dc->bitmap;
-  if (previous) previous->selectedIn = nullptr;
+  if (!previous->stock) previous->selectedIn = nullptr;
   dc->bitmap = b;
-  b->selectedIn = dc;
+  if (!b->stock) b->selectedIn = dc;
   return previous;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
   HBITMAP__* b = BitmapOf(object);
   if (b == nullptr || b->selectedIn != nullptr) return FALSE;
+  if (b->stock) return TRUE;
   std::free(b->bits);
   b->tag = 0;
   delete b;
@@ -302,7 +319,7 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWOR
   HDC__* to = DcOf(dst);
   HDC__* from = DcOf(src);
   if (to == nullptr || from == nullptr || rop != SRCCOPY || to->kind != DcKind::Printer ||
-      to->state != DocState::Page || from->bitmap == nullptr)
+      to->state != DocState::Page || from->kind != DcKind::Memory)
     return FALSE;
   const HBITMAP__* b = from->bitmap;
   // Clip the source rectangle to the bitmap, moving the target along.

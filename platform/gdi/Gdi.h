@@ -99,8 +99,8 @@ struct DOCINFOA {
 HDC CreateDCA(const char* driver, const char* device, const char* output,
               const DEVMODEA* settings);
 
-// A memory device context, no bitmap selected. `reference` may be null or
-// any device context.
+// A memory device context holding a shared 1 x 1 default bitmap until
+// another is selected. `reference` may be null or any device context.
 HDC CreateCompatibleDC(HDC reference);
 
 // Frees the context; an unfinished document is aborted. FALSE for a null
@@ -116,11 +116,13 @@ int GetDeviceCaps(HDC dc, int index);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 
-// Selects a bitmap into a memory context; returns the previous one (null
-// for none at first), or null on failure. A bitmap is in at most one context.
+// Selects a bitmap into a memory context; returns the previous one (the
+// default bitmap at first), or null on failure. A bitmap of ours is in at
+// most one context at a time.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
-// Frees a bitmap that no context holds. FALSE for a selected or foreign one.
+// Frees a bitmap that no context holds (the default bitmap stays). FALSE
+// for a selected or foreign one.
 BOOL DeleteObject(HGDIOBJ object);
 
 // Fills a BITMAP for a bitmap; the number of bytes written, 0 on failure.

@@ -1,8 +1,10 @@
 #include "platform/print/CupsPrinter.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -66,6 +68,17 @@ CupsMedia MediaOf(cups_dest_t* dest, cups_dinfo_t* info, const cups_size_t& size
   cups_size_t copy = size;
   const char* label = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, 0, &copy);
   m.label = label && *label ? label : size.media;
+  if (m.label == m.name) {
+    // Not localized: the media's usual short name ("A4", "Letter"), or its size.
+    const pwg_media_t* pwg = pwgMediaForPWG(size.media);
+    if (pwg != nullptr && pwg->ppd != nullptr) {
+      m.label = pwg->ppd;
+    } else {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1f x %.1f mm", size.width / 100.0, size.length / 100.0);
+      m.label = text;
+    }
+  }
   m.width = size.width;
   m.length = size.length;
   m.left = size.left;

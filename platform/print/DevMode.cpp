@@ -90,3 +90,30 @@ PageGeometry PageGeometryOf(const DEVMODEA* dm) {
   g.heightPoints = h * 72.0;
   return g;
 }
+
+HGLOBAL CreateDevNames(const char* driver, const char* device, const char* port, int* size) {
+  const std::size_t ld = std::strlen(driver), lv = std::strlen(device), lp = std::strlen(port);
+  const std::size_t total = sizeof(DEVNAMES) + ld + lv + lp + 3;
+  if (total > 0xFFFF) return nullptr;
+  HGLOBAL h = GlobalAlloc(GHND, total);
+  if (h == nullptr) return nullptr;
+  char* text = static_cast<char*>(GlobalLock(h));
+  auto* names = reinterpret_cast<DEVNAMES*>(text);
+  names->wDriverOffset = sizeof(DEVNAMES);
+  names->wDeviceOffset = static_cast<WORD>(names->wDriverOffset + ld + 1);
+  names->wOutputOffset = static_cast<WORD>(names->wDeviceOffset + lv + 1);
+  names->wDefault = 0;
+  std::memcpy(text + names->wDriverOffset, driver, ld + 1);
+  std::memcpy(text + names->wDeviceOffset, device, lv + 1);
+  std::memcpy(text + names->wOutputOffset, port, lp + 1);
+  GlobalUnlock(h);
+  if (size) *size = static_cast<int>(total);
+  return h;
+}
+
+const char* DevNamesText(const void* block, std::size_t size, WORD offset) {
+  const char* text = static_cast<const char*>(block);
+  if (text == nullptr || offset < sizeof(DEVNAMES) || offset >= size) return nullptr;
+  if (std::memchr(text + offset, '\0', size - offset) == nullptr) return nullptr;
+  return text + offset;
+}

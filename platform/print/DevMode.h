@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/GlobalMemory.h"
 
 constexpr int CCHDEVICENAME = 32;
 constexpr int CCHFORMNAME = 32;
@@ -132,3 +133,11 @@ struct PageGeometry {
 
 // Geometry of a valid record (IsValidDevMode must hold).
 PageGeometry PageGeometryOf(const DEVMODEA* dm);
+
+// A new names block (GHND) for the three names, its size in *size; null
+// when memory runs out or the names are too long for 16-bit offsets.
+HGLOBAL CreateDevNames(const char* driver, const char* device, const char* port, int* size);
+
+// The name at `offset` of a names block of `size` bytes, or null when it
+// does not lie wholly within the block.
+const char* DevNamesText(const void* block, std::size_t size, WORD offset);

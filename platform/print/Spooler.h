@@ -10,9 +10,10 @@
 
 #include "platform/print/DevMode.h"
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/Handle.h"
 
-// Win32 error numbers set by these functions (GetLastError).
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+// Win32 error numbers set by these functions (GetLastError), besides
+// ERROR_INVALID_PARAMETER.
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
 constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;

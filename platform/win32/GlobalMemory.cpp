@@ -5,12 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32/Handle.h"
 #include "platform/win32/OsError.h"
 #include "platform/win32/ResultCodes.h"
 
 namespace {
-
-constexpr DWORD kErrorInvalidHandle = 6;
 
 // Placed in front of the caller's bytes. The tag lets a stray pointer be
 // refused instead of freed; alignment keeps the caller's bytes max-aligned.
@@ -47,7 +46,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 void* GlobalLock(HGLOBAL mem) {
   BlockHeader* h = HeaderOf(mem);
   if (h == nullptr) {
-    SetLastError(kErrorInvalidHandle);
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   ++h->locks;
@@ -57,7 +56,7 @@ void* GlobalLock(HGLOBAL mem) {
 BOOL GlobalUnlock(HGLOBAL mem) {
   BlockHeader* h = HeaderOf(mem);
   if (h == nullptr) {
-    SetLastError(kErrorInvalidHandle);
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (h->locks > 0) --h->locks;
@@ -75,7 +74,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   if (mem == nullptr) return nullptr;
   BlockHeader* h = HeaderOf(mem);
   if (h == nullptr) {
-    SetLastError(kErrorInvalidHandle);
+    SetLastError(ERROR_INVALID_HANDLE);
     return mem;
   }
   h->tag = 0;

@@ -1,0 +1,242 @@
+#include "platform/print/PrintDialog.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/print/CupsPrinter.h"
+#include "platform/print/DevMode.h"
+#include "platform/print/Spooler.h"
+
+extern char** environ;
+
+namespace {
+
+thread_local DWORD t_dialogError = 0;
+
+enum class Answer { Ok, Cancelled, Failed };
+
+// Runs zenity with `args` and collects its answer (standard output without
+// the final line feed). zenity ends with 0 for OK and 1 for Cancel or a
+// closed window; anything else, or no zenity at all, is a failure.
+Answer RunZenity(const std::vector<std::string>& args, std::string* out) {
+  std::vector<char*> argv;
+  std::string program = "zenity";
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Answer::Failed;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string text;
+  if (rc == 0) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n > 0) {
+        // An answer is a printer name or a few fields; more is not an answer.
+        if (text.size() < 65536) text.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+  }
+  ::close(fds[0]);
+  if (rc != 0) return Answer::Failed;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Answer::Failed;
+  }
+  if (!WIFEXITED(status)) return Answer::Failed;
+  if (WEXITSTATUS(status) == 1) return Answer::Cancelled;
+  if (WEXITSTATUS(status) != 0) return Answer::Failed;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  *out = text;
+  return Answer::Ok;
+}
+
+// zenity's form answer separates fields with '|': keep it out of labels.
+std::string Label(std::string s) {
+  for (char& c : s)
+    if (c == '|' || c == '\n') c = ' ';
+  return s;
+}
+
+std::string ResolutionLabel(int x, int y) {
+  return std::to_string(x) + " x " + std::to_string(y) + " dpi";
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t at = s.find(sep, from);
+    parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return parts;
+}
+
+// The device name of a names block, or "".
+std::string DeviceOf(HGLOBAL names) {
+  const void* block = GlobalLock(names);
+  std::string device;
+  if (block != nullptr && GlobalSize(names) >= sizeof(DEVNAMES)) {
+    const char* text = DevNamesText(block, GlobalSize(names),
+                                    static_cast<const DEVNAMES*>(block)->wDeviceOffset);
+    if (text) device = text;
+  }
+  if (block) GlobalUnlock(names);
+  return device;
+}
+
+BOOL Fail(DWORD error) {
+  t_dialogError = error;
+  return FALSE;
+}
+
+}  // namespace
+
+DWORD CommDlgExtendedError() { return t_dialogError; }
+
+BOOL PrintDlgA(PRINTDLGA* pd) {
+  t_dialogError = 0;
+  if (pd == nullptr || pd->lStructSize != sizeof(PRINTDLGA)) return Fail(CDERR_STRUCTSIZE);
+
+  std::vector<CupsPrinterInfo> printers;
+  DWORD error = 0;
+  if (!ListCupsPrinters(&printers, &error)) return Fail(CDERR_INITIALIZATION);
+  if (printers.empty()) return Fail(PDERR_NODEFAULTPRN);
+
+  std::string current = pd->hDevNames ? DeviceOf(pd->hDevNames) : "";
+  if (current.empty())
+    for (const CupsPrinterInfo& p : printers)
+      if (p.isDefault) current = p.name;
+
+  // Step 1: the printer.
+  std::vector<std::string> args = {"--list",      "--radiolist",       "--title=Print",
+                                   "--text=Choose the printer.", "--column=", "--column=Printer",
+                                   "--column=Description",       "--print-column=2"};
+  for (const CupsPrinterInfo& p : printers) {
+    args.push_back(p.name == current ? "TRUE" : "FALSE");
+    args.push_back(p.name);
+    args.push_back(Label(p.info.empty() ? p.makeAndModel : p.info));
+  }
+  std::string chosen;
+  Answer a = RunZenity(args, &chosen);
+  if (a == Answer::Cancelled) return FALSE;
+  if (a == Answer::Failed) return Fail(CDERR_INITIALIZATION);
+  const CupsPrinterInfo* printer = nullptr;
+  for (const CupsPrinterInfo& p : printers)
+    if (p.name == chosen) printer = &p;
+  if (printer == nullptr) return Fail(PDERR_PRINTERNOTFOUND);
+
+  CupsPrinterInfo info;
+  CupsCapabilities caps;
+  if (!QueryCupsPrinter(printer->name, &info, &caps, &error)) return Fail(PDERR_PRINTERNOTFOUND);
+
+  // Start from the settings passed in when they are this printer's, else
+  // from the printer's defaults.
+  std::vector<BYTE> block(kDevModeBlockSize);
+  auto* dm = reinterpret_cast<DEVMODEA*>(block.data());
+  FillDefaultDevMode(info, caps, dm);
+  if (pd->hDevMode != nullptr && printer->name == current) {
+    const void* in = GlobalLock(pd->hDevMode);
+    if (in != nullptr && IsValidDevMode(in, GlobalSize(pd->hDevMode)) &&
+        FindMedia(caps, DevModeExtra(static_cast<const DEVMODEA*>(in))->media) != nullptr)
+      std::memcpy(block.data(), in, kDevModeBlockSize);
+    if (in != nullptr) GlobalUnlock(pd->hDevMode);
+  }
+
+  // Step 2: its settings. zenity's combo boxes start empty, so the form
+  // says what is set now and an empty field keeps it.
+  std::string paper, resolutions;
+  for (const CupsMedia& m : caps.media) paper += (paper.empty() ? "" : "|") + Label(m.label);
+  for (const CupsResolution& r : caps.resolutions)
+    resolutions += (resolutions.empty() ? "" : "|") + ResolutionLabel(r.x, r.y);
+  const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+  std::string now = "Now: " + Label(dm->dmFormName) + ", " +
+                    (landscape ? "Landscape" : "Portrait") + ", " +
+                    ResolutionLabel(dm->dmPrintQuality, dm->dmYResolution) + ", " +
+                    std::to_string(dm->dmCopies) + (dm->dmCopies == 1 ? " copy" : " copies") +
+                    ". Fields left empty keep their setting.";
+  std::vector<std::string> form = {"--forms",
+                                   "--title=Print settings: " + printer->name,
+                                   "--text=" + now,
+                                   "--separator=|",
+                                   "--add-combo=Paper size",
+                                   "--combo-values=" + paper,
+                                   "--add-combo=Orientation",
+                                   "--combo-values=Portrait|Landscape",
+                                   "--add-combo=Resolution",
+                                   "--combo-values=" + resolutions,
+                                   "--add-entry=Copies (1 to " + std::to_string(caps.copiesMax) + ")"};
+  std::string answer;
+  a = RunZenity(form, &answer);
+  if (a == Answer::Cancelled) return FALSE;
+  if (a == Answer::Failed) return Fail(CDERR_INITIALIZATION);
+  std::vector<std::string> fields = Split(answer, '|');
+  if (fields.size() != 4) return Fail(CDERR_DIALOGFAILURE);
+
+  if (!fields[0].empty()) {
+    const CupsMedia* m = nullptr;
+    for (const CupsMedia& c : caps.media)
+      if (Label(c.label) == fields[0]) m = &c;
+    if (m == nullptr) return Fail(CDERR_DIALOGFAILURE);
+    ApplyMedia(*m, dm);
+  }
+  if (fields[1] == "Portrait") dm->dmOrientation = DMORIENT_PORTRAIT;
+  else if (fields[1] == "Landscape") dm->dmOrientation = DMORIENT_LANDSCAPE;
+  else if (!fields[1].empty()) return Fail(CDERR_DIALOGFAILURE);
+  if (!fields[2].empty()) {
+    const CupsResolution* r = nullptr;
+    for (const CupsResolution& c : caps.resolutions)
+      if (ResolutionLabel(c.x, c.y) == fields[2]) r = &c;
+    if (r == nullptr) return Fail(CDERR_DIALOGFAILURE);
+    dm->dmPrintQuality = static_cast<std::int16_t>(r->x);
+    dm->dmYResolution = static_cast<std::int16_t>(r->y);
+  }
+  if (!fields[3].empty()) {
+    // A number the printer cannot print keeps the copies as they were.
+    char* end = nullptr;
+    long copies = std::strtol(fields[3].c_str(), &end, 10);
+    if (end != fields[3].c_str() && *end == '\0' && copies >= 1 && copies <= caps.copiesMax)
+      dm->dmCopies = static_cast<std::int16_t>(copies);
+  }
+
+  HGLOBAL mode = GlobalAlloc(GHND, kDevModeBlockSize);
+  HGLOBAL names = CreateDevNames(info.makeAndModel.c_str(), info.name.c_str(), info.uri.c_str(),
+                                 nullptr);
+  if (mode == nullptr || names == nullptr) {
+    GlobalFree(mode);
+    GlobalFree(names);
+    return Fail(CDERR_MEMALLOCFAILURE);
+  }
+  std::memcpy(GlobalLock(mode), block.data(), kDevModeBlockSize);
+  GlobalUnlock(mode);
+  GlobalFree(pd->hDevMode);
+  GlobalFree(pd->hDevNames);
+  pd->hDevMode = mode;
+  pd->hDevNames = names;
+  pd->nCopies = static_cast<WORD>(dm->dmCopies);
+  return TRUE;
+}
