@@ -5,12 +5,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "psd/PsdAdjustments.h"
+#include "psd/PsdFills.h"
+#include "psd/PsdLayerEffects.h"
 #include "psd/PsdLayerInfoDispatch.h"
+#include "psd/PsdTypeTool.h"
 
 namespace {
 
 const PsdLayerInfoReaderEntry kReaders[] = {
-    {{0, 0, 0, 0}, nullptr},
+    {{'l', 'r', 'F', 'X'}, PsdReadLayerEffects},
+    {{'l', 'f', 'x', '2'}, PsdReadLayerEffectsDescriptor},
+    {{'l', 'e', 'v', 'l'}, PsdReadLevels},
+    {{'c', 'u', 'r', 'v'}, PsdReadCurves},
+    {{'b', 'r', 'i', 't'}, PsdReadBrightnessContrast},
+    {{'b', 'l', 'n', 'c'}, PsdReadColorBalance},
+    {{'h', 'u', 'e', '2'}, PsdReadHueSaturation},
+    {{'s', 'e', 'l', 'c'}, PsdReadSelectiveColor},
+    {{'t', 'h', 'r', 's'}, PsdReadThreshold},
+    {{'n', 'v', 'r', 't'}, PsdReadInvert},
+    {{'p', 'o', 's', 't'}, PsdReadPosterize},
+    {{'m', 'i', 'x', 'r'}, PsdReadChannelMixer},
+    {{'g', 'r', 'd', 'm'}, PsdReadGradientMap},
+    {{'p', 'h', 'f', 'l'}, PsdReadPhotoFilter},
+    {{'S', 'o', 'C', 'o'}, PsdReadSolidColorFill},
+    {{'G', 'd', 'F', 'l'}, PsdReadGradientFill},
+    {{'P', 't', 'F', 'l'}, PsdReadPatternFill},
+    {{'t', 'y', 'S', 'h'}, PsdReadTypeTool},
 };
 
 }  // namespace
@@ -23,6 +44,28 @@ PsdLayerInfoReader PsdFindLayerInfoReader(const char key[4]) {
 
 void PsdFreeLayerInfoRecord(int32_t kind, void* record) {
   switch (kind) {
+    case PsdLayerInfoKind::Levels:
+      PsdFreeLevels(static_cast<PsdLevels*>(record));
+      break;
+    case PsdLayerInfoKind::Curves:
+      PsdFreeCurves(static_cast<PsdCurves*>(record));
+      break;
+    case PsdLayerInfoKind::GradientMap:
+      PsdFreeGradientMap(static_cast<PsdGradientMap*>(record));
+      break;
+    case PsdLayerInfoKind::TypeTool:
+      PsdFreeTypeTool(static_cast<PsdTypeToolInfo*>(record));
+      break;
+    case PsdLayerInfoKind::Effects:
+    case PsdLayerInfoKind::EffectsDescriptor:
+      PsdFreeLayerEffects(static_cast<PsdLayerEffects*>(record));
+      break;
+    case PsdLayerInfoKind::GradientFill:
+      PsdFreeGradientFill(static_cast<PsdGradientFill*>(record));
+      break;
+    case PsdLayerInfoKind::PatternFill:
+      PsdFreePatternFill(static_cast<PsdPatternFill*>(record));
+      break;
     default:
       free(record);
       break;

@@ -72,5 +72,8 @@ enum : int {
   // A buffer provider's answer cannot hold what the reader must write, or a
   // layer's size no longer matches the record its buffer was sized for.
   BadBufferSize = -534,
+  // A descriptor holds an item of a type whose size is unknown, or nests
+  // deeper than the reader follows.
+  BadDescriptor = -535,
 };
 }  // namespace PsdStatus
