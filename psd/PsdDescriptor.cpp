@@ -175,7 +175,9 @@ int32_t PsdDoubleToInt(double value) {
 }
 
 uint8_t PsdPercentToOpacity(double percent) {
-  int32_t v = PsdDoubleToInt(percent * 2.55 + 0.5);
+  // percent * 255 / 100 rather than percent * 2.55: 2.55 is not exact in
+  // binary and 50 % would round down to 127.
+  int32_t v = PsdDoubleToInt(percent * 255.0 / 100.0 + 0.5);
   return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 

@@ -93,7 +93,7 @@ int PsdNeedBytes(PsdDocument* doc, int64_t end, int64_t n);
 int PsdSkipBytes(PsdDocument* doc, int64_t end, int64_t n);
 // A double truncated toward zero, clamped into the int32 range (NaN gives 0).
 int32_t PsdDoubleToInt(double value);
-// A percentage as a 0..255 opacity: (int)(percent * 2.55 + 0.5), clamped.
+// A percentage as a 0..255 opacity, rounded and clamped.
 uint8_t PsdPercentToOpacity(double percent);
 
 // --- Elements ----------------------------------------------------------------

@@ -59,7 +59,8 @@ TEST(PsdLayerEffects, OldFormBlockFromAnIndependentWriter) {
   EXPECT_TRUE(e->present[PsdEffect::Bevel]);
   EXPECT_EQ(bv.enabled, 1);
   EXPECT_EQ(bv.angle, 100);
-  EXPECT_EQ(bv.size, 250);  // the old form's strength
+  EXPECT_EQ(bv.size, 2);    // the old form's strength (2.5)
+  EXPECT_EQ(bv.soften, 6);  // the old form's blur
   EXPECT_EQ(bv.style, 2);   // emboss
   EXPECT_EQ(bv.direction, 1);
   EXPECT_EQ(bv.highlightBlendMode, PsdBlendMode::Screen);
@@ -70,7 +71,7 @@ TEST(PsdLayerEffects, OldFormBlockFromAnIndependentWriter) {
 
   EXPECT_TRUE(e->present[PsdEffect::ColorOverlay]);
   EXPECT_EQ(e->colorOverlay.blendMode, PsdBlendMode::Difference);
-  EXPECT_EQ(e->colorOverlay.color, 0xFFFF0000u);  // CMYK 0/100/100/0
+  EXPECT_EQ(e->colorOverlay.color, 0xFFFF0101u);  // CMYK 0/100/100/0 through the ink formula
   EXPECT_EQ(e->colorOverlay.opacity, 230);
   EXPECT_FALSE(e->present[PsdEffect::Stroke]);
 }
@@ -120,7 +121,7 @@ TEST(PsdLayerEffects, DescriptorBlockFromAnIndependentWriter) {
   const PsdInnerGlow& ig = e->innerGlow;
   EXPECT_EQ(ig.enabled, 0);
   EXPECT_EQ(ig.source, 0);  // centre
-  EXPECT_EQ(ig.technique, 2);
+  EXPECT_EQ(ig.technique, 0);  // softer: neither precise nor "Slmt"
   EXPECT_EQ(ig.choke, 8);
   EXPECT_EQ(ig.color, 0xFF00FF00u);
 
@@ -137,8 +138,8 @@ TEST(PsdLayerEffects, DescriptorBlockFromAnIndependentWriter) {
   EXPECT_EQ(bv.highlightOpacity, 204);
   EXPECT_EQ(bv.shadowBlendMode, PsdBlendMode::Multiply);
 
-  EXPECT_EQ(e->colorOverlay.color, 0xFFFF0000u);
-  EXPECT_EQ(e->colorOverlay.nativeColor, 0xFFFF0000u);
+  EXPECT_EQ(e->colorOverlay.color, 0xFFFF0101u);
+  EXPECT_EQ(e->colorOverlay.nativeColor, 0xFFFF0101u);
   EXPECT_EQ(e->colorOverlay.opacity, 230);
 
   const PsdSatin& sa = e->satin;
