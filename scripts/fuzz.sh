@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang and runs each one briefly
-# (ORVALEN_FUZZ_SECONDS, default 20) from its seeds in
-# tests/fixtures/fuzz/<Name>/. A crash fails the run and leaves the input in
-# build/fuzz/artifacts/.
+# Builds every libFuzzer target with clang and runs each one briefly from
+# its seeds in tests/fixtures/fuzz/<Name>/. The run is repeatable: a fixed
+# seed and a fixed number of inputs (ORVALEN_FUZZ_RUNS, default 20000), so a
+# failure seen once is seen again. ORVALEN_FUZZ_SECONDS instead runs each
+# target for that long with a random seed, for hunting. A crash fails the run
+# and leaves the input in build/fuzz/artifacts/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${ORVALEN_FUZZ_SECONDS:-20}
+if [ -n "${ORVALEN_FUZZ_SECONDS:-}" ]; then
+  budget=(-max_total_time="$ORVALEN_FUZZ_SECONDS")
+else
+  budget=(-seed=1 -runs="${ORVALEN_FUZZ_RUNS:-20000}")
+fi
 bash "$top/scripts/build.sh" fuzz
 out="$top/build/fuzz"
 mkdir -p "$out/artifacts"
@@ -23,9 +29,9 @@ for t in "${targets[@]}"; do
   seeds="$top/tests/fixtures/fuzz/${name%_fuzz}"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
-  echo "fuzz: $name for ${seconds}s"
+  echo "fuzz: $name ${budget[*]}"
   if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
-      "$t" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=0 \
+      "$t" "${budget[@]}" -rss_limit_mb=4096 -print_final_stats=0 \
       -artifact_prefix="$out/artifacts/$name-" "${dirs[@]}" >"$out/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -n 40 "$out/$name.log"; failed=1
   fi
