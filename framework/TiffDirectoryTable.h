@@ -8,11 +8,11 @@
 
 // Field types of directory entries.
 enum : std::uint16_t {
-  TIFF_BYTE = 1,
-  TIFF_ASCII = 2,
-  TIFF_SHORT = 3,
-  TIFF_LONG = 4,
-  TIFF_RATIONAL = 5,
+  TDT_BYTE = 1,
+  TDT_ASCII = 2,
+  TDT_SHORT = 3,
+  TDT_LONG = 4,
+  TDT_RATIONAL = 5,
 };
 
 struct TDT_Element {

@@ -133,18 +133,18 @@ HRESULT VlxImageTiff::Create(const char* path, std::uint32_t width, std::uint32_
   std::memcpy(head + dateOffset, date, 20);
 
   try {
-    m_table.AddEntry({kTagNewSubfileType, TIFF_LONG, 1, 0});
-    m_table.AddEntry({kTagImageWidth, TIFF_LONG, 1, width});
-    m_table.AddEntry({kTagImageLength, TIFF_LONG, 1, height});
-    m_table.AddEntry({kTagCompression, TIFF_SHORT, 1, 1});
-    m_table.AddEntry({kTagPhotometric, TIFF_SHORT, 1, colourKind == VlxColourKind_Rgb ? 2u : 5u});
-    m_table.AddEntry({kTagRowsPerStrip, TIFF_LONG, 1, m_rowsPerStrip});
-    m_table.AddEntry({kTagXResolution, TIFF_RATIONAL, 1, 8});
-    m_table.AddEntry({kTagYResolution, TIFF_RATIONAL, 1, 16});
-    m_table.AddEntry({kTagSoftware, TIFF_ASCII, softwareCount, 24});
-    m_table.AddEntry({kTagBitsPerSample, TIFF_SHORT, samples, bitsOffset});
-    m_table.AddEntry({kTagSamplesPerPixel, TIFF_SHORT, 1, samples});
-    m_table.AddEntry({kTagDateTime, TIFF_ASCII, 20, dateOffset});
+    m_table.AddEntry({kTagNewSubfileType, TDT_LONG, 1, 0});
+    m_table.AddEntry({kTagImageWidth, TDT_LONG, 1, width});
+    m_table.AddEntry({kTagImageLength, TDT_LONG, 1, height});
+    m_table.AddEntry({kTagCompression, TDT_SHORT, 1, 1});
+    m_table.AddEntry({kTagPhotometric, TDT_SHORT, 1, colourKind == VlxColourKind_Rgb ? 2u : 5u});
+    m_table.AddEntry({kTagRowsPerStrip, TDT_LONG, 1, m_rowsPerStrip});
+    m_table.AddEntry({kTagXResolution, TDT_RATIONAL, 1, 8});
+    m_table.AddEntry({kTagYResolution, TDT_RATIONAL, 1, 16});
+    m_table.AddEntry({kTagSoftware, TDT_ASCII, softwareCount, 24});
+    m_table.AddEntry({kTagBitsPerSample, TDT_SHORT, samples, bitsOffset});
+    m_table.AddEntry({kTagSamplesPerPixel, TDT_SHORT, 1, samples});
+    m_table.AddEntry({kTagDateTime, TDT_ASCII, 20, dateOffset});
   } catch (const std::bad_alloc&) {
     m_error = E_OUTOFMEMORY;
     return m_error;
@@ -266,11 +266,11 @@ HRESULT VlxImageTiff::FinishWriting() {
       m_stripByteCounts[k] = std::uint32_t(rows * rowBytes);
     }
     if (strips == 1) {
-      m_table.AddEntry({kTagStripOffsets, TIFF_LONG, 1, m_stripOffsets[0]});
-      m_table.AddEntry({kTagStripByteCounts, TIFF_LONG, 1, m_stripByteCounts[0]});
+      m_table.AddEntry({kTagStripOffsets, TDT_LONG, 1, m_stripOffsets[0]});
+      m_table.AddEntry({kTagStripByteCounts, TDT_LONG, 1, m_stripByteCounts[0]});
     } else {
-      m_table.AddEntry({kTagStripOffsets, TIFF_LONG, strips, std::uint32_t(dataEnd)});
-      m_table.AddEntry({kTagStripByteCounts, TIFF_LONG, strips, std::uint32_t(dataEnd + 4 * strips)});
+      m_table.AddEntry({kTagStripOffsets, TDT_LONG, strips, std::uint32_t(dataEnd)});
+      m_table.AddEntry({kTagStripByteCounts, TDT_LONG, strips, std::uint32_t(dataEnd + 4 * strips)});
     }
     tail.resize((strips >= 2 ? 8 * std::size_t(strips) : 0) + 2 + 12 * m_table.GetEntryCount() + 4);
   } catch (const std::bad_alloc&) {
@@ -289,7 +289,7 @@ HRESULT VlxImageTiff::FinishWriting() {
     PutU16(p, e.tag);
     PutU16(p + 2, e.type);
     PutU32(p + 4, e.count);
-    if (e.type == TIFF_SHORT && e.count == 1) {
+    if (e.type == TDT_SHORT && e.count == 1) {
       PutU16(p + 8, std::uint16_t(e.value));
       PutU16(p + 10, 0);
     } else {
@@ -349,7 +349,7 @@ HRESULT VlxImageTiff::Open(const char* path) {
 
 HRESULT VlxImageTiff::ReadValues(const TDT_Element& e, std::vector<std::uint32_t>& out) {
   out.clear();
-  const std::uint32_t size = e.type == TIFF_SHORT ? 2 : e.type == TIFF_LONG ? 4 : 0;
+  const std::uint32_t size = e.type == TDT_SHORT ? 2 : e.type == TDT_LONG ? 4 : 0;
   if (size == 0 || e.count == 0) return E_FAIL;
   const std::uint64_t length = std::uint64_t(e.count) * size;
   // Bound the values by the file before allocating anything for them.
@@ -405,7 +405,7 @@ HRESULT VlxImageTiff::ReadDirectory() {
       case kTagXResolution:
       case kTagYResolution: {
         BYTE rational[8];
-        if (e.type != TIFF_RATIONAL || e.count < 1 || FAILED(ReadAt(e.value, rational, 8))) {
+        if (e.type != TDT_RATIONAL || e.count < 1 || FAILED(ReadAt(e.value, rational, 8))) {
           return E_FAIL;
         }
         (e.tag == kTagXResolution ? m_xDpi : m_yDpi) = GetU32(rational);
@@ -418,7 +418,7 @@ HRESULT VlxImageTiff::ReadDirectory() {
       case kTagImageWidth: m_width = v[0]; haveWidth = true; break;
       case kTagImageLength: m_height = v[0]; haveHeight = true; break;
       case kTagBitsPerSample:
-        if (e.type != TIFF_SHORT || v.size() < 3) return E_FAIL;
+        if (e.type != TDT_SHORT || v.size() < 3) return E_FAIL;
         for (std::uint32_t bits : v) {
           if (bits != 8) return E_FAIL;
         }
