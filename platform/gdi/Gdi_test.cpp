@@ -238,6 +238,55 @@ TEST_F(PrinterDcTest, ABitmapComesOutWhereAndAsLargeAsItWasPlaced) {
   expect(894, 1206, 255, 255, 255, "second, left of it");
 }
 
+TEST_F(PrinterDcTest, LandscapeAndCopiesReachThePrintedDocument) {
+  std::vector<BYTE> block = Defaults();
+  auto* dm = reinterpret_cast<DEVMODEA*>(block.data());
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmCopies = 2;
+  HDC dc = CreateDCA(nullptr, server_.Queue().c_str(), nullptr, dm);
+  ASSERT_NE(dc, nullptr);
+  BITMAPINFO bi = Header(300, -150, 24);
+  void* bits = nullptr;
+  HBITMAP b = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::memset(bits, 0, 900 * 150);  // black
+  HDC mem = CreateCompatibleDC(dc);
+  SelectObject(mem, b);
+  DOCINFOA di{sizeof(DOCINFOA), "Landscape", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(BitBlt(dc, 300, 300, 300, 150, mem, 0, 0, SRCCOPY));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(mem);
+  DeleteObject(b);
+  DeleteDC(dc);
+
+  ASSERT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), 1);
+  orvalen_test::PdfInfo info;
+  ASSERT_TRUE(orvalen_test::ReadPdfInfo(server_.Output(), &info));
+  EXPECT_EQ(info.pages, 2) << "one page per copy";
+  orvalen_test::Raster r;
+  ASSERT_TRUE(orvalen_test::RenderFirstPage(server_.Output(), 100, &r));
+  // The landscape page lies on the A4 paper turned a quarter
+  // counter-clockwise: its left edge along the paper's bottom, its top along
+  // the paper's left edge. Device (0, 0) is at the printable area's corner:
+  // 0.5 inch above the paper's bottom (its bottom margin) and 0.25 inch from
+  // its left (its left margin). The 1 x 0.5 inch bitmap at device (1, 1)
+  // inches so covers 1.25..1.75 inch from the left and 1.5..2.5 inch above
+  // the bottom (11.69 inch high).
+  ASSERT_EQ(r.width, 827);
+  auto dark = [&](double xIn, double yFromBottomIn) {
+    const int y = static_cast<int>((11.693 - yFromBottomIn) * 100);
+    return r.At(static_cast<int>(xIn * 100), y)[0] < 60;
+  };
+  EXPECT_TRUE(dark(1.30, 1.55));
+  EXPECT_TRUE(dark(1.70, 2.45));
+  EXPECT_FALSE(dark(1.20, 2.0));
+  EXPECT_FALSE(dark(1.80, 2.0));
+  EXPECT_FALSE(dark(1.5, 1.45));
+  EXPECT_FALSE(dark(1.5, 2.55));
+}
+
 TEST_F(PrinterDcTest, AJobForAPrinterThatWentAwayFails) {
   HDC dc = CreateDCA(nullptr, server_.Queue().c_str(), nullptr, nullptr);
   ASSERT_NE(dc, nullptr);

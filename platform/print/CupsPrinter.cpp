@@ -89,10 +89,11 @@ CupsMedia MediaOf(cups_dest_t* dest, cups_dinfo_t* info, const cups_size_t& size
 }
 
 bool Usable(const CupsMedia& m) {
-  return !m.name.empty() && m.name.size() < CCHMEDIANAME && m.width > 0 && m.length > 0 &&
-         m.width <= kMaxPaperTenthsMm * 10 && m.length <= kMaxPaperTenthsMm * 10 && m.left >= 0 &&
-         m.right >= 0 && m.top >= 0 && m.bottom >= 0 && m.left + m.right < m.width &&
-         m.top + m.bottom < m.length;
+  return !m.name.empty() && m.name.size() < CCHMEDIANAME && m.width >= kMinPaperHundredthsMm &&
+         m.length >= kMinPaperHundredthsMm && m.width <= kMaxPaperTenthsMm * 10 &&
+         m.length <= kMaxPaperTenthsMm * 10 && m.left >= 0 && m.right >= 0 && m.top >= 0 &&
+         m.bottom >= 0 && m.left + m.right <= m.width - kMinPaperHundredthsMm &&
+         m.top + m.bottom <= m.length - kMinPaperHundredthsMm;
 }
 
 void ReadCapabilities(cups_dest_t* dest, cups_dinfo_t* info, CupsCapabilities* caps) {
@@ -139,7 +140,8 @@ void ReadCapabilities(cups_dest_t* dest, cups_dinfo_t* info, CupsCapabilities* c
       x = static_cast<int>(x * 2.54 + 0.5);
       y = static_cast<int>(y * 2.54 + 0.5);
     }
-    if (x < 1 || y < 1 || x > kMaxPrinterDpi || y > kMaxPrinterDpi) return;
+    if (x < kMinPrinterDpi || y < kMinPrinterDpi || x > kMaxPrinterDpi || y > kMaxPrinterDpi)
+      return;
     for (const CupsResolution& r : caps->resolutions)
       if (r.x == x && r.y == y) return;
     if (front)

@@ -29,19 +29,21 @@ bool IsValidDevMode(const void* block, std::size_t size) {
     return false;
   if (dm.dmOrientation != DMORIENT_PORTRAIT && dm.dmOrientation != DMORIENT_LANDSCAPE) return false;
   if (dm.dmCopies < 1 || dm.dmCopies > kMaxPrinterCopies) return false;
-  if (dm.dmPrintQuality < 1 || dm.dmPrintQuality > kMaxPrinterDpi || dm.dmYResolution < 1 ||
-      dm.dmYResolution > kMaxPrinterDpi)
+  if (dm.dmPrintQuality < kMinPrinterDpi || dm.dmPrintQuality > kMaxPrinterDpi ||
+      dm.dmYResolution < kMinPrinterDpi || dm.dmYResolution > kMaxPrinterDpi)
     return false;
   const std::int32_t maxHundredths = kMaxPaperTenthsMm * 10;
-  if (extra.paperWidth < 1 || extra.paperWidth > maxHundredths || extra.paperLength < 1 ||
-      extra.paperLength > maxHundredths)
+  if (extra.paperWidth < kMinPaperHundredthsMm || extra.paperWidth > maxHundredths ||
+      extra.paperLength < kMinPaperHundredthsMm || extra.paperLength > maxHundredths)
     return false;
   if (extra.marginLeft < 0 || extra.marginRight < 0 || extra.marginTop < 0 ||
       extra.marginBottom < 0)
     return false;
   // 64-bit sums: each margin alone is below 2^31 but two may not be.
-  if (static_cast<std::int64_t>(extra.marginLeft) + extra.marginRight >= extra.paperWidth ||
-      static_cast<std::int64_t>(extra.marginTop) + extra.marginBottom >= extra.paperLength)
+  if (static_cast<std::int64_t>(extra.marginLeft) + extra.marginRight >
+          extra.paperWidth - kMinPaperHundredthsMm ||
+      static_cast<std::int64_t>(extra.marginTop) + extra.marginBottom >
+          extra.paperLength - kMinPaperHundredthsMm)
     return false;
   return true;
 }

@@ -40,9 +40,13 @@ constexpr short DMPAPER_USER = 256;
 
 // Largest values a settings record may hold; anything beyond is not a
 // printer we can drive and marks a damaged record.
+constexpr int kMinPrinterDpi = 72;
 constexpr int kMaxPrinterDpi = 9600;
 constexpr int kMaxPrinterCopies = 9999;
 constexpr int kMaxPaperTenthsMm = 100000;  // 10 m
+// Paper and its printable area are at least 10 mm each way, so every page
+// has some dots even at the lowest resolution.
+constexpr int kMinPaperHundredthsMm = 1000;
 
 #pragma pack(push, 1)
 struct DEVMODEA {

@@ -51,11 +51,16 @@ TEST(DevMode, ChecksEveryFieldOfAStoredRecord) {
       {"no copies", [](DEVMODEA* d) { d->dmCopies = 0; }},
       {"negative copies", [](DEVMODEA* d) { d->dmCopies = -2; }},
       {"x resolution 0", [](DEVMODEA* d) { d->dmPrintQuality = 0; }},
+      {"y resolution below 72", [](DEVMODEA* d) { d->dmYResolution = 71; }},
+      {"paper 4 hundredths of a mm long", [](DEVMODEA* d) { DevModeExtra(d)->paperLength = 4; }},
+      {"printable width under 10 mm",
+       [](DEVMODEA* d) { DevModeExtra(d)->marginLeft = 21000 - 635 - 999; }},
       {"y resolution too high", [](DEVMODEA* d) { d->dmYResolution = 20000; }},
       {"paper width 0", [](DEVMODEA* d) { DevModeExtra(d)->paperWidth = 0; }},
       {"paper longer than 10 m", [](DEVMODEA* d) { DevModeExtra(d)->paperLength = 1000001; }},
       {"negative margin", [](DEVMODEA* d) { DevModeExtra(d)->marginTop = -1; }},
       {"margins cover the width", [](DEVMODEA* d) { DevModeExtra(d)->marginLeft = 20365; }},
+
       {"margins overflow when added",
        [](DEVMODEA* d) {
          DevModeExtra(d)->marginTop = 0x7FFFFFFF;
