@@ -164,6 +164,8 @@ struct PsdDocumentLayer {
 
   uint32_t* argb;      // width x height, rows top to bottom
   uint8_t* cmykAlpha;  // width x height x 5 (K, Y, M, C, alpha)
+  uint8_t ownsArgb;       // 0 when the buffer came from a provider
+  uint8_t ownsCmykAlpha;
 
   int32_t infoCount;
   PsdLayerInfoEntry infos[PsdMaxLayerInfos];
@@ -288,6 +290,8 @@ struct PsdDocument {
 
   uint32_t* mergedArgb;      // width x height
   uint8_t* mergedCmykAlpha;  // width x height x 5, CMYK documents only
+  uint8_t ownsMergedArgb;    // 0 when the buffer came from a provider
+  uint8_t ownsMergedCmykAlpha;
 
   // Scratch buffers of the compositing renderer; freed by PsdFreeBlendBuffers.
   uint32_t* compositeBuffer;
@@ -299,6 +303,10 @@ struct PsdDocument {
   int64_t compressedCapacity;
   int64_t planeLength;
   int64_t slotLength;
+  // Bytes of pixel and plane memory the rest of the load may still
+  // allocate; set from the file length so that a small file cannot demand
+  // gigabytes (see PsdTakeDecodeBudget).
+  int64_t decodeBudget;
 
   PsdLoadHooks hooks;
 };
