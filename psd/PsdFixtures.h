@@ -12,7 +12,11 @@
 
 inline std::string PsdFixture(const std::string& name) {
   const char* dir = getenv("ORVALEN_FIXTURES");
-  return std::string(dir ? dir : "tests/fixtures") + "/psd/" + name;
+  if (dir && *dir) return std::string(dir) + "/psd/" + name;
+  // Without the test environment: the repository holding this header.
+  std::string here = __FILE__;
+  std::string root = here.substr(0, here.rfind("/psd/"));
+  return root + "/tests/fixtures/psd/" + name;
 }
 
 inline std::vector<uint8_t> PsdReadFixture(const std::string& name) {

@@ -21,59 +21,63 @@ uint32_t ImRgb(int x, int y, uint8_t alpha = 255) {
   return PsdArgb(alpha, PsdImSample(0, x, y), PsdImSample(1, x, y), PsdImSample(2, x, y));
 }
 
+struct MergedCase {
+  const char* file;
+  int mode, depth, channels;
+  std::function<uint32_t(int, int)> argb;
+};
+
+void CheckMerged(const MergedCase& c) {
+  DocPtr d;
+  ASSERT_EQ(PsdLoadMerged(&d.doc, PsdFixture(c.file).c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(d.doc->width, 7);
+  EXPECT_EQ(d.doc->height, 5);
+  EXPECT_EQ(d.doc->colorMode, c.mode);
+  EXPECT_EQ(d.doc->depth, c.depth);
+  EXPECT_EQ(d.doc->channelCount, c.channels);
+  ASSERT_NE(d.doc->mergedArgb, nullptr);
+  EXPECT_EQ(d.doc->layerCount, 0) << "the merged load reads no layers";
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) ASSERT_EQ(d.doc->mergedArgb[y * 7 + x], c.argb(x, y)) << x << "," << y;
+  if (c.mode == 4) {
+    ASSERT_NE(d.doc->mergedCmykAlpha, nullptr);
+    const uint8_t* rec = d.doc->mergedCmykAlpha + (3 * 7 + 2) * 5;
+    EXPECT_EQ(rec[0], PsdImSample(3, 2, 3));
+    EXPECT_EQ(rec[1], PsdImSample(2, 2, 3));
+    EXPECT_EQ(rec[2], PsdImSample(1, 2, 3));
+    EXPECT_EQ(rec[3], PsdImSample(0, 2, 3));
+    EXPECT_EQ(rec[4], c.channels == 5 ? PsdImSample(4, 2, 3) : 255);
+  }
+}
+
 // Every ImageMagick merged image decodes to exactly the samples it was given.
 TEST(PsdMergedImage, ImageMagickFilesDecodeExactly) {
-  struct Case {
-    const char* file;
-    int mode, depth, channels;
-    std::function<uint32_t(int, int)> argb;
-  } cases[] = {
+  auto grey = [](int x, int y) { return 0xFF000000u | PsdImSample(0, x, y) * 0x010101u; };
+  auto ink = [](int x, int y) {
+    return PsdInkToArgb(PsdImSample(0, x, y), PsdImSample(1, x, y), PsdImSample(2, x, y), PsdImSample(3, x, y));
+  };
+  const MergedCase cases[] = {
       {"im-rgb8-raw.psd", 3, 8, 3, [](int x, int y) { return ImRgb(x, y); }},
       {"im-rgb8-rle.psd", 3, 8, 3, [](int x, int y) { return ImRgb(x, y); }},
       {"im-rgb8-zip.psd", 3, 8, 3, [](int x, int y) { return ImRgb(x, y); }},
       {"im-rgb16-raw.psd", 3, 16, 3, [](int x, int y) { return ImRgb(x, y); }},
       {"im-rgb16-rle.psd", 3, 16, 3, [](int x, int y) { return ImRgb(x, y); }},
       {"im-rgba8-rle.psd", 3, 8, 4, [](int x, int y) { return ImRgb(x, y, PsdImSample(3, x, y)); }},
-      {"im-gray8-rle.psd", 1, 8, 1, [](int x, int y) { return 0xFF000000u | PsdImSample(0, x, y) * 0x010101u; }},
-      {"im-gray16-zip.psd", 1, 16, 1, [](int x, int y) { return 0xFF000000u | PsdImSample(0, x, y) * 0x010101u; }},
+      {"im-gray8-rle.psd", 1, 8, 1, grey},
+      {"im-gray16-zip.psd", 1, 16, 1, grey},
       {"im-graya8-raw.psd", 1, 8, 2,
        [](int x, int y) { return static_cast<uint32_t>(PsdImSample(1, x, y)) << 24 | PsdImSample(0, x, y) * 0x010101u; }},
-      {"im-cmyk8-rle.psd", 4, 8, 4,
-       [](int x, int y) {
-         return PsdInkToArgb(PsdImSample(0, x, y), PsdImSample(1, x, y), PsdImSample(2, x, y), PsdImSample(3, x, y));
-       }},
-      {"im-cmyk16-raw.psd", 4, 16, 4,
-       [](int x, int y) {
-         return PsdInkToArgb(PsdImSample(0, x, y), PsdImSample(1, x, y), PsdImSample(2, x, y), PsdImSample(3, x, y));
-       }},
+      {"im-cmyk8-rle.psd", 4, 8, 4, ink},
+      {"im-cmyk16-raw.psd", 4, 16, 4, ink},
       {"im-cmyka8-raw.psd", 4, 8, 5,
        [](int x, int y) {
          return PsdInkAlphaToArgb(PsdImSample(4, x, y), PsdImSample(0, x, y), PsdImSample(1, x, y),
                                   PsdImSample(2, x, y), PsdImSample(3, x, y));
        }},
   };
-  for (const Case& c : cases) {
+  for (const MergedCase& c : cases) {
     SCOPED_TRACE(c.file);
-    DocPtr d;
-    ASSERT_EQ(PsdLoadMerged(&d.doc, PsdFixture(c.file).c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(d.doc->width, 7);
-    EXPECT_EQ(d.doc->height, 5);
-    EXPECT_EQ(d.doc->colorMode, c.mode);
-    EXPECT_EQ(d.doc->depth, c.depth);
-    EXPECT_EQ(d.doc->channelCount, c.channels);
-    ASSERT_NE(d.doc->mergedArgb, nullptr);
-    EXPECT_EQ(d.doc->layerCount, 0) << "the merged load reads no layers";
-    for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 7; ++x) ASSERT_EQ(d.doc->mergedArgb[y * 7 + x], c.argb(x, y)) << x << "," << y;
-    if (c.mode == 4) {
-      ASSERT_NE(d.doc->mergedCmykAlpha, nullptr);
-      const uint8_t* rec = d.doc->mergedCmykAlpha + (3 * 7 + 2) * 5;
-      EXPECT_EQ(rec[0], PsdImSample(3, 2, 3));
-      EXPECT_EQ(rec[1], PsdImSample(2, 2, 3));
-      EXPECT_EQ(rec[2], PsdImSample(1, 2, 3));
-      EXPECT_EQ(rec[3], PsdImSample(0, 2, 3));
-      EXPECT_EQ(rec[4], c.channels == 5 ? PsdImSample(4, 2, 3) : 255);
-    }
+    CheckMerged(c);
   }
 }
 
@@ -100,7 +104,7 @@ TEST(PsdMergedImage, BitmapAndIndexed) {
 // copy; tag 2 hands the buffer to the layer.
 TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
   DocPtr all;
-  ASSERT_EQ(PsdLoad(&all.doc, PsdFixture("im-rgb8-rle.psd").c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(PsdLoad(&all.doc, PsdFixture("im-rgb8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(all.doc->layerCount, 1);
   const PsdDocumentLayer& l = all.doc->layers[0];
   EXPECT_EQ(l.width, 7);
@@ -119,14 +123,39 @@ TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
   EXPECT_EQ(memcmp(l.argb, all.doc->mergedArgb, 7 * 5 * 4), 0);
 
   DocPtr layers;
-  ASSERT_EQ(PsdLoadLayers(&layers.doc, PsdFixture("im-rgb8-rle.psd").c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(PsdLoadLayers(&layers.doc, PsdFixture("im-rgb8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(layers.doc->layerCount, 1);
   EXPECT_EQ(layers.doc->mergedArgb, nullptr);
   ASSERT_NE(layers.doc->layers[0].argb, nullptr);
   EXPECT_EQ(layers.doc->layers[0].argb[8], ImRgb(1, 1));
 
+  // Four colour channels in RGB: the fourth is the layer's transparency.
   DocPtr rgba;
-  ASSERT_EQ(PsdLoadMerged(&rgba.doc, PsdFixture("im-rgba8-rle.psd").c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(PsdLoad(&rgba.doc, PsdFixture("im-rgba8-flat.psd").c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(rgba.doc->layerCount, 1);
+  const PsdDocumentLayer& la = rgba.doc->layers[0];
+  ASSERT_EQ(la.channelCount, 4);
+  EXPECT_EQ(la.channels[0].id, 0);
+  EXPECT_EQ(la.channels[2].id, 2);
+  EXPECT_EQ(la.channels[3].id, -1);
+  EXPECT_EQ(la.argb[3 * 7 + 5], ImRgb(5, 3, PsdImSample(3, 5, 3)));
+
+  // A CMYK layer is read through its 5-byte records; they go to the layer.
+  DocPtr cmyk;
+  ASSERT_EQ(PsdLoadLayers(&cmyk.doc, PsdFixture("im-cmyk8-flat.psd").c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(cmyk.doc->layerCount, 1);
+  ASSERT_NE(cmyk.doc->layers[0].cmykAlpha, nullptr);
+  EXPECT_EQ(cmyk.doc->mergedCmykAlpha, nullptr);
+  EXPECT_EQ(cmyk.doc->layers[0].cmykAlpha[(2 * 7 + 4) * 5 + 3], PsdImSample(0, 4, 2));
+}
+
+// A file with layers: tag 2 does not read the merged image at all.
+TEST(PsdMergedImage, LayersLoadSkipsMergedImageOfLayeredFile) {
+  DocPtr d;
+  ASSERT_EQ(PsdLoadLayers(&d.doc, PsdFixture("im-rgb8-rle.psd").c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(d.doc->layerCount, 1);
+  EXPECT_EQ(d.doc->mergedArgb, nullptr);
+  EXPECT_EQ(d.doc->section, PsdSection::Done);
 }
 
 // Provider bookkeeping for the merged load.
@@ -213,7 +242,7 @@ TEST(PsdMergedImage, ProvidedBufferTooSmallIsRefused) {
 TEST(PsdMergedImage, TakenOverProvidedBufferIsNotFreed) {
   ProviderLog log;
   PsdDocument* doc = nullptr;
-  ASSERT_EQ(PsdLoadLayers(&doc, PsdFixture("im-rgb8-rle.psd").c_str(), SetupMergedProvider, &log), 0);
+  ASSERT_EQ(PsdLoadLayers(&doc, PsdFixture("im-rgb8-flat.psd").c_str(), SetupMergedProvider, &log), 0);
   ASSERT_EQ(doc->layerCount, 1);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(doc->layers[0].argb), log.buffer.data());
   EXPECT_EQ(PsdFree(doc), 0);  // ASan reports a free of the vector's storage
