@@ -258,8 +258,8 @@ int PsdReadImageResources(PsdDocument* doc) {
     int id = PsdStreamReadU16(doc);
     int nameLength = PsdStreamReadU8(doc);
     PsdStreamSkip(doc, nameLength | 1);
-    int64_t dataLength = PsdStreamReadU32(doc);
-    dataLength += dataLength & 1;
+    const int64_t rawLength = PsdStreamReadU32(doc);
+    int64_t dataLength = rawLength + (rawLength & 1);
     int64_t dataStart = PsdStreamPosition(doc);
     if (dataStart > sectionEnd) return PsdStatus::BadLength;
     if (dataLength > sectionEnd - dataStart) {
@@ -276,7 +276,8 @@ int PsdReadImageResources(PsdDocument* doc) {
         free(data);
         return PsdStatus::UnexpectedEnd;
       }
-      int status = Interpret(doc, id, data, dataLength);
+      // The pad byte is not part of the resource's data.
+      int status = Interpret(doc, id, data, std::min(rawLength, dataLength));
       free(data);
       if (status != PsdStatus::Ok) return status;
     }
