@@ -1,0 +1,31 @@
+// Where the feedback web service lives. The build sets the service address
+// and the site name its replies must carry; an empty address means there is
+// no service: nothing is ever sent. The program's start code may point the
+// client elsewhere from the settings file (section Net, keys ServiceHost and
+// ServicePort) through SetServiceEndpoint, which is also how tests reach a
+// server on 127.0.0.1.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/ResultCodes.h"
+
+struct VlxServiceEndpoint {
+  char host[512] = {};       // empty: no service
+  std::uint16_t port = 80;   // 443 for https
+  bool secure = false;
+};
+
+// The endpoint in use: the build setting (a host name, or a URL such as
+// "https://host:port") unless SetServiceEndpoint replaced it.
+VlxServiceEndpoint GetServiceEndpoint();
+// Replaces the endpoint (`address` as for the build setting; empty = no
+// service). E_FAIL, leaving the endpoint unchanged, for an address that is
+// no host or http/https URL. `port` 0 keeps the address's own port.
+HRESULT SetServiceEndpoint(const char* address, std::uint16_t port);
+// The site name a reply's "X-AnswerFromSite" header must carry.
+const char* GetServiceSiteName();
+
+// Whether an absolute redirect of the service may lead to `host`: the
+// service's own host or one listed in the build's allowed redirect hosts.
+bool IsAllowedServiceHost(const char* host);
