@@ -114,6 +114,22 @@ void Md5ToHex(const std::uint8_t digest[16], char hex[33]) {
   hex[32] = '\0';
 }
 
+void Md5OfBytes(const void* data, std::size_t length, char hex[33]) {
+  Md5Context ctx;
+  Md5Init(&ctx);
+  // Inputs beyond 4 GiB are fed in runs the 32-bit length can carry.
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (length > 0) {
+    const std::uint32_t run = length > 0x40000000u ? 0x40000000u : std::uint32_t(length);
+    Md5Update(&ctx, p, run);
+    p += run;
+    length -= run;
+  }
+  std::uint8_t digest[16];
+  Md5Final(digest, &ctx);
+  Md5ToHex(digest, hex);
+}
+
 CMD5::CMD5(const char* text) : m_text(text) { Compute(); }
 
 bool CMD5::SetText(const char* text) {
@@ -127,19 +143,7 @@ int CMD5::Compute() {
     m_computed = false;
     return 0;
   }
-  Md5Context ctx;
-  Md5Init(&ctx);
-  // Texts beyond 4 GiB are fed in runs the 32-bit length can carry.
-  const char* p = m_text;
-  std::size_t left = std::strlen(m_text);
-  while (left > 0) {
-    const std::uint32_t run = left > 0x40000000u ? 0x40000000u : std::uint32_t(left);
-    Md5Update(&ctx, p, run);
-    p += run;
-    left -= run;
-  }
-  Md5Final(m_digest, &ctx);
-  Md5ToHex(m_digest, m_hex);
+  Md5OfBytes(m_text, std::strlen(m_text), m_hex);
   m_computed = true;
   return 1;
 }

@@ -2,6 +2,7 @@
 // against the digest the update service announces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Md5Context {
@@ -25,6 +26,9 @@ void Md5Final(std::uint8_t digest[16], Md5Context* ctx);
 // which the service sends digests.
 void Md5ToHex(const std::uint8_t digest[16], char hex[33]);
 
+// The hexadecimal digest of `length` bytes at once.
+void Md5OfBytes(const void* data, std::size_t length, char hex[33]);
+
 // Digest of one C text (up to its NUL). Holds a pointer to the text, which
 // stays the caller's.
 class CMD5 {
@@ -42,7 +46,6 @@ class CMD5 {
 
  private:
   bool m_computed = false;
-  std::uint8_t m_digest[16] = {};
   char m_hex[33] = {};
   const char* m_text = nullptr;
 };

@@ -38,13 +38,8 @@ std::string Body(std::size_t n) {
 }
 
 std::string Md5Hex(const std::string& data) {
-  Md5Context ctx;
-  Md5Init(&ctx);
-  Md5Update(&ctx, data.data(), std::uint32_t(data.size()));
-  std::uint8_t d[16];
-  Md5Final(d, &ctx);
   char hex[33];
-  Md5ToHex(d, hex);
+  Md5OfBytes(data.data(), data.size(), hex);
   return hex;
 }
 
