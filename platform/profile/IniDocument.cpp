@@ -150,6 +150,40 @@ bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
   return found;
 }
 
+bool IniDocument::HasSectionPrefix(std::string_view prefix) const {
+  for (const Line& l : m_lines)
+    if (l.kind == Line::kSection && l.name.size() >= prefix.size() &&
+        IniNamesEqual(std::string_view(l.name).substr(0, prefix.size()), prefix))
+      return true;
+  return false;
+}
+
+bool IniDocument::AddSection(std::string_view section) {
+  if (HasLineBreak(section) || Trim(section) != section || section.empty() ||
+      section.find(']') != std::string_view::npos || FindSection(section) >= 0)
+    return false;
+  Line header;
+  header.kind = Line::kSection;
+  header.name.assign(section);
+  header.text = "[" + std::string(section) + "]";
+  m_finalNewline = true;
+  m_lines.push_back(std::move(header));
+  return true;
+}
+
+bool IniDocument::DeleteSection(std::string_view section) {
+  section = Trim(section);
+  bool found = false;
+  int s;
+  while ((s = FindSection(section)) >= 0) {
+    std::size_t end = s + 1;
+    while (end < m_lines.size() && m_lines[end].kind != Line::kSection) ++end;
+    m_lines.erase(m_lines.begin() + s, m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+    found = true;
+  }
+  return found;
+}
+
 std::string IniDocument::Serialize() const {
   std::string out;
   for (std::size_t i = 0; i < m_lines.size(); ++i) {

@@ -34,6 +34,15 @@ class IniDocument {
   // Removes every line of the key in the section; true when one was found.
   bool DeleteKey(std::string_view section, std::string_view key);
 
+  bool HasSection(std::string_view section) const { return FindSection(section) >= 0; }
+  // True when a section's name starts with `prefix` (ASCII case ignored).
+  bool HasSectionPrefix(std::string_view prefix) const;
+  // Adds an empty section at the end; false when the name is not valid
+  // (as for Set) or the section exists.
+  bool AddSection(std::string_view section);
+  // Removes every section of that name with all its lines.
+  bool DeleteSection(std::string_view section);
+
   // The file text: untouched lines as they came, changed lines rewritten.
   std::string Serialize() const;
 

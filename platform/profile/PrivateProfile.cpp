@@ -1,6 +1,7 @@
 #include "platform/profile/PrivateProfile.h"
 
 #include "platform/profile/IniDocument.h"
+#include "platform/profile/ProfileEdit.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/OsError.h"
 
@@ -115,21 +116,11 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   out[0] = '\0';
   std::string value = defaultValue ? defaultValue : "";
   if (section && key && fileName) {
-    int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      try {
-        std::string text;
-        if (ReadAll(fd, &text)) {
-          IniDocument doc;
-          doc.Parse(text);
-          std::string found;
-          if (doc.Get(section, key, &found)) value = found;
-        }
-      } catch (const std::bad_alloc&) {
-      }
-      ::close(fd);
-    } else {
-      SetLastError(Win32ErrorFromErrno(errno));
+    try {
+      IniDocument doc;
+      std::string found;
+      if (ReadProfile(fileName, &doc) && doc.Get(section, key, &found)) value = found;
+    } catch (const std::bad_alloc&) {
     }
   }
   std::size_t n = value.size();
@@ -145,37 +136,42 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
   return static_cast<DWORD>(n);
 }
 
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* fileName) {
-  if (!section || !key || !fileName || !*fileName) return Fail(EINVAL);
+bool ReadProfile(const char* file, IniDocument* doc) {
+  doc->Parse("");
+  int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  std::string text;
+  bool ok = ReadAll(fd, &text);
+  ::close(fd);
+  if (ok) doc->Parse(text);
+  return ok;
+}
+
+BOOL EditProfile(const char* file, bool create, const std::function<bool(IniDocument&)>& change) {
+  if (!file || !*file) return Fail(EINVAL);
   try {
-    if (!value) {
-      // Deleting from a file that does not exist changes nothing.
+    if (!create) {
       struct stat st;
-      if (::stat(fileName, &st) != 0 && errno == ENOENT) return TRUE;
+      if (::stat(file, &st) != 0 && errno == ENOENT) return TRUE;
     }
     ProfileLock lock;
-    if (!lock.Acquire(fileName, value != nullptr)) return Fail(errno);
+    if (!lock.Acquire(file, create)) return Fail(errno);
     // A write-protected file stays unchanged (the rename would bypass it).
     struct stat locked;
     if (::fstat(lock.Fd(), &locked) != 0) return Fail(errno);
     if ((locked.st_mode & 0222) == 0) return Fail(EACCES);
-    if (::access(fileName, W_OK) != 0) return Fail(errno);
+    if (::access(file, W_OK) != 0) return Fail(errno);
     std::string text;
     if (!ReadAll(lock.Fd(), &text)) return Fail(errno);
     IniDocument doc;
     doc.Parse(text);
-    if (value) {
-      if (!doc.Set(section, key, value)) return Fail(EINVAL);
-    } else if (!doc.DeleteKey(section, key)) {
-      return TRUE;
-    }
+    if (!change(doc)) return TRUE;
     std::string updated = doc.Serialize();
     if (updated == text) return TRUE;
 
     FileReplace replace;
     int fd = -1;
-    HRESULT hr = replace.Open(fileName, O_WRONLY, &fd);
+    HRESULT hr = replace.Open(file, O_WRONLY, &fd);
     if (FAILED(hr)) return FailResult(hr);
     if (!WriteAll(fd, updated)) {
       int err = errno;
@@ -189,4 +185,18 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   } catch (const std::bad_alloc&) {
     return Fail(ENOMEM);
   }
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName) {
+  if (!section || !key || !fileName || !*fileName) return Fail(EINVAL);
+  bool refused = false;
+  BOOL ok = EditProfile(fileName, value != nullptr, [&](IniDocument& doc) {
+    if (!value) return doc.DeleteKey(section, key);
+    if (doc.Set(section, key, value)) return true;
+    refused = true;
+    return false;
+  });
+  if (refused) return Fail(EINVAL);
+  return ok;
 }
