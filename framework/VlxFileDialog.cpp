@@ -1,0 +1,179 @@
+#include "framework/VlxFileDialog.h"
+
+#include "framework/VlxErrorLog.h"
+#include "platform/comdlg/CommonDialogs.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+HWND g_owner = nullptr;
+// The dialog being shown (one at a time, main thread).
+OPENFILENAMEA* g_current = nullptr;
+
+struct DialogContext {
+  VlxDialogWINAPIHook* hook;
+  VlxFileDialogDirectory* directory;
+};
+
+constexpr DWORD kDialogFlags =
+    OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
+
+void LogFailure(const char* which) {
+  if (DWORD error = CommDlgExtendedError())
+    VLX_LOG(1, "%s dialog not shown (error 0x%04x): %s", which, static_cast<unsigned>(error),
+            CommDlgExtendedErrorText());
+}
+
+void Prepare(OPENFILENAMEA* ofn, DWORD size, const char* filter, char* buffer, DWORD capacity,
+             DialogContext* context, VlxFileDialogDirectory* directory) {
+  std::memset(ofn, 0, sizeof *ofn);
+  ofn->lStructSize = size;
+  ofn->hwndOwner = g_owner;
+  ofn->hInstance = g_instance;
+  ofn->lpstrFilter = filter;
+  ofn->nFilterIndex = 1;
+  ofn->lpstrFile = buffer;
+  ofn->nMaxFile = capacity;
+  if (directory && directory->GetDirectory()[0]) ofn->lpstrInitialDir = directory->GetDirectory();
+  ofn->lpfnHook = FileDialogHookProc;
+  ofn->lCustData = reinterpret_cast<LPARAM>(context);
+  ofn->Flags = kDialogFlags;
+}
+
+bool AddPath(VlxArray<VlxFileToOpen, true>& files, const std::string& path) {
+  if (path.size() > MAX_PATH - 1) {
+    VLX_LOG(1, "Open dialog: path of %zu bytes is too long and was left out: %s", path.size(), path.c_str());
+    return false;
+  }
+  VlxFileToOpen file{};
+  std::memcpy(file.path, path.c_str(), path.size() + 1);
+  files.Add(file);
+  return true;
+}
+
+bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
+  if (ending.empty() || name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char a = name[name.size() - ending.size() + i], b = ending[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// ".tif" of "*.tif"; the first pattern of "*.jpg;*.jpeg"; "" for "*.*",
+// "*" and the combined-row marker.
+std::string ExtensionOf(const char* pattern) {
+  std::string p(pattern, strnlen(pattern, 256));
+  p = p.substr(0, p.find(';'));
+  if (p.size() < 3 || p.compare(0, 2, "*.") != 0 || p.find_first_of("*?", 1) != std::string::npos) return "";
+  return p.substr(1);
+}
+
+}  // namespace
+
+BOOL SetFileDialogOwner(HINSTANCE instance, HWND owner) {
+  g_instance = instance;
+  g_owner = owner;
+  return 1;
+}
+
+BOOL ClearFileDialogOwner() {
+  g_instance = nullptr;
+  g_owner = nullptr;
+  return 1;
+}
+
+UINT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) g_current = reinterpret_cast<OPENFILENAMEA*>(lParam);
+  DialogContext* context = g_current ? reinterpret_cast<DialogContext*>(g_current->lCustData) : nullptr;
+  if (!context) return 0;
+  if (message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_FOLDERCHANGE &&
+      context->directory) {
+    char folder[512];
+    if (CommDlg_OpenSave_GetFolderPathA(dialog, folder, sizeof folder) > 0) context->directory->SetDirectory(folder);
+  }
+  return context->hook ? context->hook->HookProc(dialog, message, wParam, lParam) : 0;
+}
+
+int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL multiSelect,
+                       VlxArray<VlxFileToOpen, true>& files, VlxDialogWINAPIHook* hook,
+                       VlxFileDialogDirectory* directory) {
+  int result = 0;
+  try {
+    VlxFileDialogFilter filter;
+    const char* text = filter.Build(rows);
+    std::vector<char> buffer(32768, '\0');
+    DialogContext context{hook, directory};
+    OPENFILENAMEA ofn;
+    Prepare(&ofn, sizeof ofn, text, buffer.data(), 32767, &context, directory);
+    if (hook && hook->GetTemplateId() != 0) {
+      ofn.Flags |= OFN_ENABLETEMPLATE;
+      ofn.lpTemplateName = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(hook->GetTemplateId()));
+    }
+    if (multiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
+    if (GetOpenFileNameA(&ofn)) {
+      const char* first = buffer.data();
+      const char* next = first + std::strlen(first) + 1;
+      if (!*next) {
+        if (AddPath(files, first)) result = 1;
+      } else {
+        std::string folder = first;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        for (; *next; next += std::strlen(next) + 1)
+          if (AddPath(files, folder + next)) result = 1;
+      }
+    } else {
+      LogFailure("Open");
+    }
+    if (!result && hook) result = hook->TakeFiles(files);
+  } catch (const std::bad_alloc&) {
+    VLX_LOG(1, "Open dialog: out of memory");
+  }
+  g_current = nullptr;
+  return result;
+}
+
+int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path,
+                       VlxFileDialogDirectory* directory) {
+  int result = 0;
+  try {
+    VlxFileDialogFilter filter;
+    const char* text = filter.Build(rows);
+    char buffer[MAX_PATH] = {};
+    DialogContext context{nullptr, directory};
+    OPENFILENAMEA ofn;
+    Prepare(&ofn, OPENFILENAME_SIZE_VERSION_400A, text, buffer, MAX_PATH, &context, directory);
+    if (GetSaveFileNameA(&ofn)) {
+      std::string name = buffer;
+      // zenity does not say which row the user picked: a name that already
+      // ends with any row's extension keeps it; otherwise the row the
+      // dialog started with gives it.
+      bool hasExtension = false;
+      for (std::uint32_t i = 0; i < rows.GetCount(); ++i)
+        if (EndsWithIgnoringCase(name, ExtensionOf(rows[i].pattern))) hasExtension = true;
+      std::uint32_t row = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
+      if (row < rows.GetCount() && std::strcmp(rows[0].pattern, "*!?") == 0) row = row + 1;  // combined row first
+      if (!hasExtension && row < rows.GetCount()) name += ExtensionOf(rows[row].pattern);
+      if (name.size() > MAX_PATH - 1) {
+        VLX_LOG(1, "Save dialog: name of %zu bytes is too long: %s", name.size(), name.c_str());
+        path[0] = '\0';
+      } else {
+        std::memcpy(path, name.c_str(), name.size() + 1);
+        result = 1;
+      }
+    } else {
+      LogFailure("Save");
+    }
+  } catch (const std::bad_alloc&) {
+    VLX_LOG(1, "Save dialog: out of memory");
+  }
+  g_current = nullptr;
+  return result;
+}

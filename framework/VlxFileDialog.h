@@ -1,0 +1,34 @@
+// The open and save dialogs: filter rows in, chosen paths out, the
+// remembered folder kept up to date.
+#pragma once
+
+#include "framework/VlxDialogWINAPIHook.h"
+#include "framework/VlxFileDialogDirectory.h"
+#include "framework/VlxFileDialogFilter.h"
+#include "framework/VlxFileToOpen.h"
+
+// The owner window and instance of every dialog; set once the main window
+// exists, cleared when the application ends. Both return 1.
+BOOL SetFileDialogOwner(HINSTANCE instance, HWND owner);
+BOOL ClearFileDialogOwner();
+
+// Shows the open dialog. Chosen paths are appended to `files` (which the
+// caller emptied); returns 1 when at least one was chosen. Without a
+// choice: the hook's TakeFiles result when a hook is given, else 0. A path
+// too long for a VlxFileToOpen is left out and logged; when none is left
+// the result is as for no choice. A dialog that could not be shown
+// (zenity missing) counts as no choice and is logged.
+int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL multiSelect,
+                       VlxArray<VlxFileToOpen, true>& files, VlxDialogWINAPIHook* hook = nullptr,
+                       VlxFileDialogDirectory* directory = nullptr);
+
+// Shows the save dialog; `path` (MAX_PATH bytes) receives the name, with
+// the chosen row's extension appended unless it already ends with it
+// (ignoring case). 1 when a name was chosen; 0 for no choice, and 0 (path
+// emptied, logged) when the name with its extension would not fit.
+int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path,
+                       VlxFileDialogDirectory* directory = nullptr);
+
+// The hook procedure of both dialogs: keeps the remembered folder in step
+// with the dialog's folder and passes every message to the caller's hook.
+UINT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,140 @@
+#include "framework/VlxFileDialog.h"
+
+#include "framework/VlxSettingsFile.h"
+#include "tests/support/FakeZenity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+VlxArray<VlxFileToOpenFormatDesc, true> Rows(std::initializer_list<std::pair<const char*, const char*>> list) {
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  for (auto& [description, pattern] : list) {
+    VlxFileToOpenFormatDesc row{};
+    std::snprintf(row.description, sizeof row.description, "%s", description);
+    std::snprintf(row.pattern, sizeof row.pattern, "%s", pattern);
+    rows.Add(row);
+  }
+  return rows;
+}
+
+std::string FilterText(const VlxArray<VlxFileToOpenFormatDesc, true>& rows) {
+  VlxFileDialogFilter filter;
+  const char* text = filter.Build(rows);
+  return std::string(text, filter.GetLength());
+}
+
+class CountingHook : public VlxDialogWINAPIHook {
+ public:
+  int GetTemplateId() override { return 0; }
+  UINT_PTR HookProc(HWND, UINT, WPARAM, LPARAM) override {
+    ++calls;
+    return 0;
+  }
+  int TakeFiles(VlxArray<VlxFileToOpen, true>& files) override {
+    VlxFileToOpen f{};
+    std::strcpy(f.path, "/from/the/hook.psd");
+    files.Add(f);
+    return 1;
+  }
+  int calls = 0;
+};
+
+}  // namespace
+
+TEST(VlxFileDialogFilter, BuildsRowsAndTheCombinedRow) {
+  using namespace std::string_literals;
+  EXPECT_EQ(FilterText(Rows({{"All images", "*!?"}, {"PNG", "*.png"}, {"JPEG", "*.jpg;*.jpeg"}})),
+            "All images\0*!?;*.png;*.jpg;*.jpeg\0PNG(*.png)\0*.png\0JPEG(*.jpg;*.jpeg)\0*.jpg;*.jpeg\0\0"s);
+  EXPECT_EQ(FilterText(Rows({{"Project", "*.ovp"}, {"TIFF", "*.tif"}})),
+            "Project(*.ovp)\0*.ovp\0TIFF(*.tif)\0*.tif\0\0"s);
+  EXPECT_EQ(FilterText(Rows({})), "\0"s);
+}
+
+TEST(VlxFileDialog, OpenReturnsPathsAndRemembersTheFolder) {
+  FakeZenity zenity;
+  const std::string dir = zenity.Dir().Path();
+  for (const char* n : {"a.png", "b c.png", "d.png"}) TempDir::Write(dir + "/" + n, "x");
+  zenity.Answer(dir + "/a.png\x1f" + dir + "/b c.png\x1f" + dir + "/d.png\n");
+
+  const std::string ini = zenity.Dir().File("Orvalen.ini");
+  VlxFileDialogDirectory remembered;
+  remembered.SetKey("DirectoryImages", ini.c_str());
+  remembered.SetDirectory("/old/folder");
+  ASSERT_EQ(remembered.Save(), 1);
+
+  VlxArray<VlxFileToOpen, true> files;
+  auto rows = Rows({{"Images", "*!?"}, {"PNG", "*.png"}});
+  ASSERT_EQ(ShowOpenFileDialog(rows, 1, files, nullptr, &remembered), 1);
+  ASSERT_EQ(files.GetCount(), 3u);
+  EXPECT_EQ(std::string(files[0].path), dir + "/a.png");
+  EXPECT_EQ(std::string(files[1].path), dir + "/b c.png");
+  EXPECT_EQ(std::string(files[2].path), dir + "/d.png");
+  auto args = zenity.Arguments();
+  EXPECT_NE(std::find(args.begin(), args.end(), "--filename=/old/folder/"), args.end());
+
+  // The folder followed the choice and round-trips through the settings file.
+  EXPECT_EQ(std::string(remembered.GetDirectory()), dir);
+  ASSERT_EQ(remembered.Save(), 1);
+  VlxFileDialogDirectory loaded;
+  loaded.SetKey("DirectoryImages", ini.c_str());
+  ASSERT_EQ(loaded.Load(), 1);
+  EXPECT_EQ(std::string(loaded.GetDirectory()), dir);
+  char raw[VLX_INI_VALUE_SIZE];
+  ASSERT_EQ(IniReadString(ini.c_str(), "Directory", "DirectoryImages", raw), 1);
+  EXPECT_EQ(std::string(raw), dir);
+}
+
+TEST(VlxFileDialog, CancelAndHookFiles) {
+  FakeZenity zenity;
+  zenity.Answer("", 1);
+  auto rows = Rows({{"Project", "*.ovp"}});
+  VlxArray<VlxFileToOpen, true> files;
+  EXPECT_EQ(ShowOpenFileDialog(rows, 0, files), 0);
+  EXPECT_EQ(files.GetCount(), 0u);  // untouched
+
+  CountingHook hook;
+  EXPECT_EQ(ShowOpenFileDialog(rows, 1, files, &hook), 1);  // the hook's files
+  ASSERT_EQ(files.GetCount(), 1u);
+  EXPECT_STREQ(files[0].path, "/from/the/hook.psd");
+  EXPECT_EQ(hook.calls, 1);  // the dialog's start
+
+  // A chosen path too long for the list is left out, not cut.
+  files.Clear();
+  std::string longPath = "/" + std::string(280, 'p') + ".ovp";
+  zenity.Answer(longPath + "\n");
+  EXPECT_EQ(ShowOpenFileDialog(rows, 0, files), 0);
+  EXPECT_EQ(files.GetCount(), 0u);
+}
+
+TEST(VlxFileDialog, SaveAppendsTheRowExtension) {
+  FakeZenity zenity;
+  auto rows = Rows({{"TIFF", "*.tif"}, {"JPEG", "*.jpeg;*.jpg"}});
+  struct {
+    const char* chosen;
+    const char* expected;
+  } table[] = {
+      {"/out/picture", "/out/picture.tif"},
+      {"/out/picture.TIF", "/out/picture.TIF"},
+      {"/o", "/o.tif"},
+      {"/out/photo.jpeg", "/out/photo.jpeg"},  // another row's extension is kept
+      {"/out/archive.tar", "/out/archive.tar.tif"},
+  };
+  for (auto& row : table) {
+    zenity.Answer(std::string(row.chosen) + "\n");
+    char path[MAX_PATH] = "junk";
+    ASSERT_EQ(ShowSaveFileDialog(rows, path), 1) << row.chosen;
+    EXPECT_STREQ(path, row.expected);
+  }
+  // A name that fits only without its extension is refused.
+  std::string nearlyFull = "/" + std::string(MAX_PATH - 3, 'n');
+  zenity.Answer(nearlyFull + "\n");
+  char path[MAX_PATH];
+  EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
+  EXPECT_STREQ(path, "");
+  zenity.Answer("", 1);
+  EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
+}

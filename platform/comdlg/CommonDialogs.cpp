@@ -1,0 +1,308 @@
+#include "platform/comdlg/CommonDialogs.h"
+
+#include "platform/win32/SdlWindow.h"
+
+#include <SDL_syswm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Separates several chosen files in zenity's output; names practically
+// never hold it, and when one does the pieces are joined again by what
+// exists on disk.
+constexpr char kSeparator = '\x1f';
+// More output than any selection can need is a broken child.
+constexpr std::size_t kMaxOutput = 16u << 20;
+
+struct DialogState {
+  OPENFILENAMEA* ofn = nullptr;
+  std::string folder;
+};
+
+thread_local DWORD t_error = 0;
+thread_local std::string t_errorText;
+thread_local DialogState* t_dialog = nullptr;
+
+BOOL Fail(DWORD code, std::string text) {
+  t_error = code;
+  t_errorText = std::move(text);
+  return FALSE;
+}
+
+HWND DialogHandle(DialogState* state) { return reinterpret_cast<HWND>(state); }
+
+struct FilterRow {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+
+std::vector<FilterRow> ParseFilter(const char* filter) {
+  std::vector<FilterRow> rows;
+  if (!filter) return rows;
+  for (const char* p = filter; *p;) {
+    FilterRow row;
+    row.name = p;
+    p += std::strlen(p) + 1;
+    std::string list = p;
+    p += std::strlen(p) + 1;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+      std::size_t end = list.find(';', at);
+      if (end == std::string::npos) end = list.size();
+      std::string pattern = list.substr(at, end - at);
+      while (!pattern.empty() && pattern.front() == ' ') pattern.erase(0, 1);
+      while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
+      // "*!?" only marks the combined row; it matches no file kind.
+      if (!pattern.empty() && pattern != "*!?") row.patterns.push_back(pattern);
+      at = end + 1;
+    }
+    if (!row.patterns.empty()) rows.push_back(std::move(row));
+    if (!*p) break;
+  }
+  return rows;
+}
+
+// zenity reads "NAME | PATTERN PATTERN": a '|' in the name or a blank in a
+// pattern would split them wrongly.
+std::string FilterArgument(const FilterRow& row) {
+  std::string name = row.name;
+  for (char& c : name)
+    if (c == '|') c = '/';
+    else if (c == '\n' || c == '\r') c = ' ';
+  std::string arg = "--file-filter=" + name + " |";
+  for (std::string pattern : row.patterns) {
+    for (char& c : pattern)
+      if (c == ' ' || c == '\n' || c == '\r') c = '?';
+    arg += " " + pattern;
+  }
+  return arg;
+}
+
+unsigned long X11Window(HWND owner) {
+  if (!owner) return 0;
+  SDL_Window* window = GetSdlWindow(owner);
+  if (!window) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// Runs zenity with `args` (argv[0] excluded); *output receives its standard
+// output. False with the reason when it could not run.
+bool RunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why) {
+  std::vector<char*> argv;
+  std::string program = "zenity";
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    *why = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  pid_t child = -1;
+  int err = ::posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (err != 0) {
+    ::close(pipeFds[0]);
+    *why = err == ENOENT ? "zenity is not installed (not found on PATH)"
+                         : std::string("cannot start zenity: ") + std::strerror(err);
+    return false;
+  }
+  output->clear();
+  char block[4096];
+  bool tooMuch = false;
+  for (;;) {
+    ssize_t n = ::read(pipeFds[0], block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output->size() + static_cast<std::size_t>(n) > kMaxOutput) tooMuch = true;
+    if (!tooMuch) output->append(block, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int wstatus = 0;
+  while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (tooMuch) {
+    *why = "zenity wrote more than a selection can hold";
+    return false;
+  }
+  *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Splits zenity's list of chosen files. A piece that does not exist is
+// joined with the next one, so a name holding the separator survives.
+std::vector<std::string> SplitChoice(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(kSeparator, at);
+    if (end == std::string::npos) end = text.size();
+    pieces.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<std::string> paths;
+  std::string current;
+  bool open = false;
+  for (const std::string& piece : pieces) {
+    current = open ? current + kSeparator + piece : piece;
+    open = true;
+    if (Exists(current)) {
+      paths.push_back(current);
+      open = false;
+    }
+  }
+  if (open) paths.push_back(current);  // keep what remains as it came
+  return paths;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void CallHook(DialogState* state, UINT message, WPARAM wParam, LPARAM lParam) {
+  OPENFILENAMEA* ofn = state->ofn;
+  if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook) ofn->lpfnHook(DialogHandle(state), message, wParam, lParam);
+}
+
+BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
+  t_error = 0;
+  t_errorText.clear();
+  if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A))
+    return Fail(CDERR_STRUCTSIZE, "wrong dialog record size");
+  if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(FNERR_BUFFERTOOSMALL, "no name buffer");
+  try {
+    const bool multiple = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
+    std::vector<std::string> args = {"--file-selection"};
+    if (save) args.push_back("--save");
+    if (multiple) {
+      args.push_back("--multiple");
+      args.push_back(std::string("--separator=") + kSeparator);
+    }
+    args.push_back(std::string("--title=") + (ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"));
+    std::string start;
+    if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
+      start = ofn->lpstrInitialDir;
+      if (start.back() != '/') start += '/';
+    }
+    const std::string defaultName(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    if (save && !defaultName.empty()) start = defaultName[0] == '/' ? defaultName : start + defaultName;
+    if (!start.empty()) args.push_back("--filename=" + start);
+    args.push_back("--modal");
+    if (unsigned long xid = X11Window(ofn->hwndOwner)) args.push_back("--attach=" + std::to_string(xid));
+    std::vector<FilterRow> rows = ParseFilter(ofn->lpstrFilter);
+    // zenity offers its first filter first: the chosen row leads.
+    std::size_t first = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= rows.size() ? ofn->nFilterIndex - 1 : 0;
+    if (!rows.empty()) args.push_back(FilterArgument(rows[first]));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (i != first) args.push_back(FilterArgument(rows[i]));
+
+    DialogState state;
+    state.ofn = ofn;
+    DialogState* previous = t_dialog;
+    t_dialog = &state;
+    struct Restore {
+      DialogState* previous;
+      ~Restore() { t_dialog = previous; }
+    } restore{previous};
+    CallHook(&state, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
+
+    std::string output, why;
+    int status = 0;
+    if (!RunZenity(args, &output, &status, &why)) return Fail(CDERR_INITIALIZATION, why);
+    if (status == 1) return FALSE;  // cancelled
+    if (status != 0) return Fail(CDERR_INITIALIZATION, "zenity failed with exit status " + std::to_string(status));
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    if (output.empty()) return FALSE;
+
+    std::vector<std::string> paths = multiple ? SplitChoice(output) : std::vector<std::string>{output};
+    for (const std::string& p : paths)
+      if (p.empty() || p[0] != '/') return Fail(FNERR_INVALIDFILENAME, "zenity gave a name that is not a full path");
+
+    // The block to hand back: one path, or a folder and names.
+    std::string block;
+    std::string folder = FolderOf(paths[0]);
+    if (paths.size() == 1) {
+      block = paths[0];
+      block += '\0';
+    } else {
+      // Names chosen in different folders (recent files) share the
+      // longest common folder; their names keep the rest of the path.
+      for (const std::string& p : paths)
+        while (folder != "/" && p.compare(0, folder.size() + 1, folder + "/") != 0) folder = FolderOf(folder);
+      block = folder;
+      block += '\0';
+      for (const std::string& p : paths) {
+        block += p.substr(folder == "/" ? 1 : folder.size() + 1);
+        block += '\0';
+      }
+    }
+    block += '\0';
+    if (block.size() > ofn->nMaxFile) {
+      ofn->lpstrFile[0] = '\0';
+      return Fail(FNERR_BUFFERTOOSMALL, "the chosen path does not fit the name buffer");
+    }
+    std::memcpy(ofn->lpstrFile, block.data(), block.size());
+    if (paths.size() == 1) {
+      const std::string& p = paths[0];
+      std::size_t slash = p.rfind('/');
+      std::size_t dot = p.rfind('.');
+      ofn->nFileOffset = static_cast<WORD>(slash + 1 < 0xFFFF ? slash + 1 : 0);
+      ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > slash && dot + 1 < 0xFFFF ? dot + 1 : 0);
+    } else {
+      ofn->nFileOffset = static_cast<WORD>(folder.size() + 1 < 0xFFFF ? folder.size() + 1 : 0);
+      ofn->nFileExtension = 0;
+    }
+    // The nearest thing zenity allows to following the user's navigation:
+    // the folder the choice was made in.
+    state.folder = FolderOf(paths[0]);
+    OFNOTIFYA notify{{DialogHandle(&state), 0, CDN_FOLDERCHANGE}, ofn, nullptr};
+    CallHook(&state, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    return Fail(CDERR_INITIALIZATION, "out of memory");
+  }
+}
+
+}  // namespace
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, false); }
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, true); }
+DWORD CommDlgExtendedError() { return t_error; }
+const char* CommDlgExtendedErrorText() { return t_errorText.c_str(); }
+
+int CommDlg_OpenSave_GetFolderPathA(HWND dialog, char* buffer, int size) {
+  DialogState* state = t_dialog;
+  if (!state || dialog != DialogHandle(state) || !buffer || size <= 0) return -1;
+  if (state->folder.size() + 1 > static_cast<std::size_t>(size)) return -1;
+  std::memcpy(buffer, state->folder.c_str(), state->folder.size() + 1);
+  return static_cast<int>(state->folder.size() + 1);
+}

@@ -1,0 +1,164 @@
+#include "platform/comdlg/CommonDialogs.h"
+
+#include "tests/support/FakeZenity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+bool Has(const std::vector<std::string>& args, const std::string& arg) {
+  return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+struct Dialog {
+  OPENFILENAMEA ofn{};
+  std::vector<char> buffer = std::vector<char>(4096, '\0');
+  Dialog(const char* filter, DWORD flags) {
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.Flags = flags;
+  }
+};
+
+const char kFilter[] = "All images\0*!?;*.png;*.jpg;*.jpeg\0PNG | lossless(*.png)\0*.png\0Odd\0*.my file\0";
+
+}  // namespace
+
+TEST(CommonDialogs, OpenPassesFiltersFolderAndMultipleSelection) {
+  FakeZenity zenity;
+  const std::string picked = zenity.Dir().File("a b.png");
+  TempDir::Write(picked, "x");
+  zenity.Answer(picked + "\n");
+  Dialog d(kFilter, OFN_ALLOWMULTISELECT | OFN_EXPLORER);
+  d.ofn.lpstrInitialDir = "/start here";
+  ASSERT_TRUE(GetOpenFileNameA(&d.ofn));
+  EXPECT_STREQ(d.buffer.data(), picked.c_str());
+  EXPECT_EQ(d.buffer[picked.size() + 1], '\0');  // one path: no folder/name list
+  EXPECT_EQ(std::string(d.buffer.data() + d.ofn.nFileOffset), "a b.png");
+
+  auto args = zenity.Arguments();
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args[0], "--file-selection");
+  EXPECT_TRUE(Has(args, "--multiple"));
+  EXPECT_TRUE(Has(args, "--separator=\x1f"));
+  EXPECT_FALSE(Has(args, "--save"));
+  EXPECT_TRUE(Has(args, "--filename=/start here/"));
+  // The marker is dropped; '|' cannot split a name; blanks cannot split a pattern.
+  EXPECT_TRUE(Has(args, "--file-filter=All images | *.png *.jpg *.jpeg"));
+  EXPECT_TRUE(Has(args, "--file-filter=PNG / lossless(*.png) | *.png"));
+  EXPECT_TRUE(Has(args, "--file-filter=Odd | *.my?file"));
+}
+
+TEST(CommonDialogs, SeveralFilesComeBackAsFolderAndNames) {
+  FakeZenity zenity;
+  const std::string dir = zenity.Dir().Path();
+  // Awkward but legal names: quotes, a newline, '|', non-ASCII, the separator.
+  const std::vector<std::string> names = {"it's \"q\".png", "line\nbreak.png", "pipe|name.png",
+                                          "\xD0\x96\xD1\x83\xD0\xBA.png", "sep\x1fin.png"};
+  std::string answer;
+  for (const auto& n : names) {
+    TempDir::Write(dir + "/" + n, "x");
+    answer += (answer.empty() ? "" : "\x1f") + dir + "/" + n;
+  }
+  zenity.Answer(answer + "\n");
+  Dialog d(kFilter, OFN_ALLOWMULTISELECT);
+  ASSERT_TRUE(GetOpenFileNameA(&d.ofn));
+  const char* p = d.buffer.data();
+  EXPECT_EQ(std::string(p), dir);
+  p += std::strlen(p) + 1;
+  for (const auto& n : names) {
+    EXPECT_EQ(std::string(p), n);
+    p += std::strlen(p) + 1;
+  }
+  EXPECT_EQ(*p, '\0');
+}
+
+TEST(CommonDialogs, CancelMissingZenityAndOverlongChoice) {
+  {
+    FakeZenity zenity;
+    zenity.Answer("", 1);
+    Dialog d(kFilter, 0);
+    EXPECT_FALSE(GetOpenFileNameA(&d.ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);  // a cancel is no error
+  }
+  {
+    FakeZenity zenity;
+    std::string longPath = "/" + std::string(300, 'n') + ".ovp";
+    zenity.Answer(longPath + "\n");
+    char name[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = MAX_PATH;
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));  // refused, not cut into another path
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_STREQ(name, "");
+    EXPECT_TRUE(Has(zenity.Arguments(), "--save"));
+  }
+  {
+    TempDir empty;  // a PATH where no zenity exists
+    const std::string oldPath = std::getenv("PATH");
+    ::setenv("PATH", empty.Path().c_str(), 1);
+    Dialog d(kFilter, 0);
+    EXPECT_FALSE(GetOpenFileNameA(&d.ofn));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);
+    EXPECT_NE(std::string(CommDlgExtendedErrorText()).find("zenity"), std::string::npos);
+  }
+}
+
+TEST(CommonDialogs, NamesCannotChangeWhatIsRun) {
+  FakeZenity zenity;
+  const std::string marker = zenity.Dir().File("ran");
+  zenity.Answer("", 1);
+  // Shell syntax in the folder and the default name stays one argument.
+  std::string evil = "x; touch " + marker + " $(touch " + marker + ")";
+  char name[MAX_PATH];
+  std::snprintf(name, sizeof name, "%s", evil.c_str());
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = "/tmp/`touch ran`";
+  EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  EXPECT_TRUE(Has(zenity.Arguments(), "--filename=/tmp/`touch ran`/" + evil));
+  struct stat st;
+  EXPECT_NE(::stat(marker.c_str(), &st), 0);
+}
+
+namespace {
+std::vector<UINT> g_messages;
+std::string g_folder;
+UINT_PTR RecordingHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  g_messages.push_back(message);
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == CDN_FOLDERCHANGE) {
+    char folder[512];
+    if (CommDlg_OpenSave_GetFolderPathA(dialog, folder, sizeof folder) > 0) g_folder = folder;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(CommonDialogs, HookSeesStartAndTheChosenFolder) {
+  FakeZenity zenity;
+  ::mkdir(zenity.Dir().File("sub").c_str(), 0700);
+  TempDir::Write(zenity.Dir().File("sub/f.ovp"), "x");
+  zenity.Answer(zenity.Dir().File("sub/f.ovp") + "\n");
+  Dialog d(kFilter, OFN_ENABLEHOOK);
+  d.ofn.lpfnHook = RecordingHook;
+  g_messages.clear();
+  ASSERT_TRUE(GetOpenFileNameA(&d.ofn));
+  ASSERT_EQ(g_messages.size(), 2u);
+  EXPECT_EQ(g_messages[0], WM_INITDIALOG);
+  EXPECT_EQ(g_messages[1], WM_NOTIFY);
+  EXPECT_EQ(g_folder, zenity.Dir().File("sub"));
+  char folder[16];
+  EXPECT_LT(CommDlg_OpenSave_GetFolderPathA(nullptr, folder, sizeof folder), 0);  // no dialog open now
+}
