@@ -4,8 +4,8 @@ namespace {
 
 std::string_view Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
   return s.substr(b, e - b);
 }
 
@@ -35,6 +35,7 @@ bool IniNamesEqual(std::string_view a, std::string_view b) {
 
 void IniDocument::Parse(std::string_view text) {
   m_lines.clear();
+  m_lineEnd.clear();
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   m_finalNewline = text.empty() || text.back() == '\n';
   bool inSection = false;
@@ -44,11 +45,14 @@ void IniDocument::Parse(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view raw = text.substr(at, end - at);
     at = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    Line line;
+    line.text.assign(raw);  // kept byte for byte, CR included
+    if (!raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+      if (m_lines.empty()) m_lineEnd = "\r";
+    }
     // A NUL ends what the line says (a C reader would stop there too).
     std::string_view content = raw.substr(0, raw.find('\0'));
-    Line line;
-    line.text.assign(raw);
     std::string_view t = Trim(content);
     if (!t.empty() && t.front() == '[') {
       std::size_t close = t.find(']');
@@ -106,6 +110,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   line.text.assign(key);
   line.text += '=';
   line.text.append(value);
+  line.text += m_lineEnd;
   // What a reader will see: the same trimming and unquoting as Parse.
   line.value.assign(Unquote(Trim(value)));
 
@@ -115,7 +120,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Line header;
     header.kind = Line::kSection;
     header.name.assign(section);
-    header.text = "[" + std::string(section) + "]";
+    header.text = "[" + std::string(section) + "]" + m_lineEnd;
     m_lines.push_back(std::move(header));
     m_lines.push_back(std::move(line));
     return true;
@@ -124,7 +129,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (k >= 0) {
     // Keep the key's spelling as the file has it.
     line.name = m_lines[k].name;
-    line.text = line.name + "=" + std::string(value);
+    line.text = line.name + "=" + std::string(value) + m_lineEnd;
     m_lines[k] = std::move(line);
     return true;
   }
@@ -165,7 +170,7 @@ bool IniDocument::AddSection(std::string_view section) {
   Line header;
   header.kind = Line::kSection;
   header.name.assign(section);
-  header.text = "[" + std::string(section) + "]";
+  header.text = "[" + std::string(section) + "]" + m_lineEnd;
   m_finalNewline = true;
   m_lines.push_back(std::move(header));
   return true;

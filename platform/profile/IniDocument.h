@@ -59,6 +59,7 @@ class IniDocument {
 
   std::vector<Line> m_lines;
   bool m_finalNewline = true;
+  std::string m_lineEnd;  // "\r" when the file uses CR LF line ends
 };
 
 // ASCII case-insensitive equality of names.

@@ -72,6 +72,12 @@ TEST(IniDocument, WritesKeepUntouchedLines) {
   EXPECT_FALSE(doc.Get("A", "x", &v));
   EXPECT_TRUE(doc.Get("A", "z", &v));
 
+  IniDocument crlf;  // a file written on Windows keeps its line ends
+  crlf.Parse("[A]\r\nx=1\r\n\r\n[B]\r\n");
+  crlf.Set("A", "y", "2");
+  crlf.Set("C", "z", "3");
+  EXPECT_EQ(crlf.Serialize(), "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n[C]\r\nz=3\r\n");
+
   IniDocument noFinal;
   noFinal.Parse("[S]\nk=v");
   EXPECT_EQ(noFinal.Serialize(), "[S]\nk=v");
