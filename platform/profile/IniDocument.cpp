@@ -36,7 +36,8 @@ bool IniNamesEqual(std::string_view a, std::string_view b) {
 void IniDocument::Parse(std::string_view text) {
   m_lines.clear();
   m_lineEnd.clear();
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  m_bom = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
+  if (m_bom) text.remove_prefix(3);
   m_finalNewline = text.empty() || text.back() == '\n';
   bool inSection = false;
   std::size_t at = 0;
@@ -190,7 +191,7 @@ bool IniDocument::DeleteSection(std::string_view section) {
 }
 
 std::string IniDocument::Serialize() const {
-  std::string out;
+  std::string out = m_bom ? "\xEF\xBB\xBF" : "";
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
     out += m_lines[i].text;
     if (i + 1 < m_lines.size() || m_finalNewline) out += '\n';

@@ -59,6 +59,7 @@ class IniDocument {
 
   std::vector<Line> m_lines;
   bool m_finalNewline = true;
+  bool m_bom = false;     // the file starts with a UTF-8 byte-order mark
   std::string m_lineEnd;  // "\r" when the file uses CR LF line ends
 };
 
