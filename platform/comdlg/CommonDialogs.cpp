@@ -31,13 +31,10 @@ struct DialogState {
   std::string folder;
 };
 
-thread_local DWORD t_error = 0;
-thread_local std::string t_errorText;
 thread_local DialogState* t_dialog = nullptr;
 
-BOOL Fail(DWORD code, std::string text) {
-  t_error = code;
-  t_errorText = std::move(text);
+BOOL Fail(DWORD code, const std::string& text) {
+  SetCommDlgExtendedError(code, text.c_str());
   return FALSE;
 }
 
@@ -194,8 +191,7 @@ void CallHook(DialogState* state, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
-  t_error = 0;
-  t_errorText.clear();
+  SetCommDlgExtendedError(0);
   if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A))
     return Fail(CDERR_STRUCTSIZE, "wrong dialog record size");
   if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(FNERR_BUFFERTOOSMALL, "no name buffer");
@@ -296,8 +292,6 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, true); }
-DWORD CommDlgExtendedError() { return t_error; }
-const char* CommDlgExtendedErrorText() { return t_errorText.c_str(); }
 
 int CommDlg_OpenSave_GetFolderPathA(HWND dialog, char* buffer, int size) {
   DialogState* state = t_dialog;

@@ -10,6 +10,7 @@
 // templates cannot be merged into zenity's window and are ignored.
 #pragma once
 
+#include "platform/comdlg/CommDlgError.h"
 #include "platform/win32/BaseTypes.h"
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -73,8 +74,6 @@ struct OFNOTIFYA {
 };
 
 // Extended errors (CommDlgExtendedError).
-constexpr DWORD CDERR_INITIALIZATION = 0x0002;  // zenity could not be started
-constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;  // the choice did not fit lpstrFile
 constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 
@@ -86,8 +85,6 @@ constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 // As GetOpenFileNameA for one name to save to.
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
-DWORD CommDlgExtendedError();
-const char* CommDlgExtendedErrorText();
 
 // Inside a hook procedure: the folder the dialog `dialog` shows, as
 // CDM_GETFOLDERPATH gives it. Returns the length plus one, or a negative

@@ -21,8 +21,6 @@ extern char** environ;
 
 namespace {
 
-thread_local DWORD t_dialogError = 0;
-
 enum class Answer { Ok, Cancelled, Failed };
 
 // Runs zenity with `args` and collects its answer (standard output without
@@ -110,16 +108,14 @@ std::string DeviceOf(HGLOBAL names) {
 }
 
 BOOL Fail(DWORD error) {
-  t_dialogError = error;
+  SetCommDlgExtendedError(error);
   return FALSE;
 }
 
 }  // namespace
 
-DWORD CommDlgExtendedError() { return t_dialogError; }
-
 BOOL PrintDlgA(PRINTDLGA* pd) {
-  t_dialogError = 0;
+  SetCommDlgExtendedError(0);
   if (pd == nullptr || pd->lStructSize != sizeof(PRINTDLGA)) return Fail(CDERR_STRUCTSIZE);
 
   std::vector<CupsPrinterInfo> printers;

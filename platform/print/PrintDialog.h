@@ -5,6 +5,7 @@
 // printer's settings, where a field left empty keeps its value.
 #pragma once
 
+#include "platform/comdlg/CommDlgError.h"
 #include "platform/win32/BaseTypes.h"
 #include "platform/win32/GlobalMemory.h"
 
@@ -13,11 +14,7 @@ constexpr DWORD PD_NOPAGENUMS = 0x00000008;
 constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
 constexpr DWORD PD_RETURNDC = 0x00000100;
 
-// CommDlgExtendedError codes.
-constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
-constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
-constexpr DWORD CDERR_INITIALIZATION = 0x0002;
-constexpr DWORD CDERR_MEMALLOCFAILURE = 0x0009;
+// CommDlgExtendedError codes (CDERR_* in platform/comdlg/CommDlgError.h).
 constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
 constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
 
