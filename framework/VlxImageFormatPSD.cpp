@@ -124,6 +124,8 @@ HRESULT VlxImageFormatPSD::Create(const char* path, std::uint32_t width, std::ui
       bytesPerPixel < (colourMode == 1 ? 3 : 4) || bytesPerPixel > 64) {
     return E_INVALIDARG;
   }
+  m_imageDataBegun = 0;  // an object used again starts a new document
+  m_imageDataOffset = 0;
   m_width = width;
   m_height = height;
   m_reserved = reserved;

@@ -108,6 +108,19 @@ TEST(VlxImageFormatPSD, OtherLayerIndexWritesTheSectionsAndZeroPlanesOnly) {
   EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
+TEST(VlxImageFormatPSD, AnObjectUsedAgainWritesAWholeNewDocument) {
+  TempDir dir;
+  VlxImageFormatPSD psd(0);
+  const Bytes px = {1, 2, 3};
+  ASSERT_EQ(psd.Create(dir.File("a.psd").c_str(), 1, 1, 1, 1, 3, 72, 72, ""), S_OK);
+  ASSERT_EQ(psd.WriteRect(-1, RECT{0, 0, 1, 1}, px.data(), 3), S_OK);
+  ASSERT_EQ(psd.Close(), S_OK);
+  ASSERT_EQ(psd.Create(dir.File("b.psd").c_str(), 1, 1, 1, 1, 3, 72, 72, ""), S_OK);
+  ASSERT_EQ(psd.WriteRect(-1, RECT{0, 0, 1, 1}, px.data(), 3), S_OK);
+  ASSERT_EQ(psd.Close(), S_OK);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.psd")), ReadFileBytes(dir.File("a.psd")));
+}
+
 TEST(VlxImageFormatPSD, WritingABandTwiceEqualsWritingItOnce) {
   TempDir dir;
   const Bytes px = TestPixels(5, 4, 3, 3);

@@ -61,6 +61,17 @@ VlxImageTiff::~VlxImageTiff() {
   if (m_file) Close();
 }
 
+void VlxImageTiff::ResetImage() {
+  m_table.Clear();
+  m_stripOffsets.clear();
+  m_stripByteCounts.clear();
+  m_width = m_height = m_rowsPerStrip = m_xDpi = m_yDpi = 0;
+  m_colourKind = VlxColourKind_Unknown;
+  m_writing = 0;
+  m_error = S_OK;
+  m_nextRow = 0;
+}
+
 std::uint32_t VlxImageTiff::BytesPerPixel() const {
   switch (m_colourKind) {
     case VlxColourKind_Rgb: return 3;
@@ -85,6 +96,7 @@ HRESULT VlxImageTiff::Create(const char* path, std::uint32_t width, std::uint32_
       (colourKind != VlxColourKind_Rgb && colourKind != VlxColourKind_Cmyk)) {
     return E_INVALIDARG;
   }
+  ResetImage();
   m_width = width;
   m_height = height;
   m_rowsPerStrip = std::min(rowsPerStrip, height);
@@ -327,7 +339,7 @@ HRESULT VlxImageTiff::Close() {
 
 HRESULT VlxImageTiff::Open(const char* path) {
   if (m_file || !path) return E_FAIL;
-  m_writing = 0;
+  ResetImage();
   m_file = new (std::nothrow) VlxRawFile(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (!m_file) return E_OUTOFMEMORY;
   if (!m_file->Open()) return E_FAIL;

@@ -100,6 +100,8 @@ class VlxImageTiff {
   HRESULT ReadDirectory();
   HRESULT ReadValues(const TDT_Element& e, std::vector<std::uint32_t>& out);
   std::uint32_t BytesPerPixel() const;
+  // Forgets the image of an earlier Create or Open.
+  void ResetImage();
 
   VlxRawFile* m_file = nullptr;
   TiffDirectoryTable m_table;

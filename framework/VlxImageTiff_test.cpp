@@ -277,6 +277,28 @@ TEST(VlxImageTiff, ReadsWhatImageMagickAndLibtiffWrite) {
   }
 }
 
+TEST(VlxImageTiff, AnObjectUsedAgainStartsAfresh) {
+  TempDir dir;
+  VlxImageTiff tiff;
+  ASSERT_EQ(tiff.Create(dir.File("a.tif").c_str(), 2, 2, 1, 72, 72, "", 1, 1), S_OK);
+  ASSERT_EQ(tiff.WriteRect(TestImage(2, 2, 3).data(), 6, RECT{0, 0, 2, 2}), S_OK);
+  ASSERT_EQ(tiff.Close(), S_OK);
+  const Bytes px = TestImage(3, 1, 4, 9);
+  ASSERT_EQ(tiff.Create(dir.File("b.tif").c_str(), 3, 1, 1, 72, 72, "", 1, 2), S_OK);
+  ASSERT_EQ(tiff.WriteRect(px.data(), 12, RECT{0, 0, 3, 1}), S_OK);
+  ASSERT_EQ(tiff.Close(), S_OK);
+  EXPECT_EQ(tiff.GetDirectory().GetEntryCount(), 14u);
+  EXPECT_EQ(DecodeWithImageMagick(dir.File("b.tif"), 2, dir), px);
+  ASSERT_EQ(tiff.Open(dir.File("a.tif").c_str()), S_OK);
+  ASSERT_EQ(tiff.Close(), S_OK);
+  ASSERT_EQ(tiff.Open(dir.File("b.tif").c_str()), S_OK);
+  EXPECT_EQ(tiff.GetDirectory().GetEntryCount(), 14u);
+  EXPECT_EQ(tiff.GetWidth(), 3u);
+  Bytes back(12);
+  ASSERT_EQ(tiff.ReadRect(back.data(), 12, RECT{0, 0, 3, 1}, VlxPixelType_Raw), S_OK);
+  EXPECT_EQ(back, px);
+}
+
 TEST(VlxImageTiff, CmykFileReadAsBgraShowsCyan) {
   TempDir dir;
   const std::string path = dir.File("cyan.tif");
