@@ -141,3 +141,27 @@ HRESULT VlxBaseVideoManager::GetFrustumPlanes(float out[24]) {
   std::memcpy(out, m_frustum, sizeof m_frustum);
   return 0;
 }
+
+HRESULT VlxBaseVideoManager::CreateVertexDeclaration(const VlxVertexElement* list, _VlxVertexDeclaration** out) {
+  if (!list || !out || !*out) return E_POINTER;
+  (*out)->SetElements(list);
+  return 0;
+}
+
+HRESULT VlxBaseVideoManager::GetVertexDeclarationElements(_VlxVertexDeclaration* declaration, VlxVertexElement* out,
+                                                          std::uint32_t* count) {
+  if (!declaration || !out) return E_POINTER;
+  const VlxVertexElement* e = declaration->GetElements();
+  std::uint32_t i = 0;
+  while (i + 1 < _VlxVertexDeclaration::kMaxElements && e[i].stream != 0xFF) {
+    out[i] = e[i];
+    ++i;
+  }
+  out[i] = e[i];
+  if (count) *count = i;
+  return 0;
+}
+
+std::uint32_t VlxBaseVideoManager::GetFloatElementSize(std::uint32_t type) {
+  return type >= 1 && type <= 4 ? 4 * type : 0xFFFFFFFFu;
+}

@@ -8,6 +8,9 @@
 #include "framework/VlxBaseObject.h"
 #include "framework/VlxMatrix.h"
 #include "platform/d3d9/D3d9Types.h"
+#include "render/VlxEffect.h"
+#include "render/VlxTexture.h"
+#include "render/VlxVertexBuffer.h"
 
 // Framework format codes.
 enum VlxFormat : std::uint32_t {
@@ -91,6 +94,41 @@ class VlxBaseVideoManager : public VlxBaseObject {
   // flags: VLX_CLEAR_*; other bits are dropped. colour is ARGB.
   virtual HRESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) = 0;
 
+  // --- geometry ---
+  // Base form: copies the list into the declaration *out already points to.
+  // Others: a new declaration (E_FAIL for more than 31 elements).
+  virtual HRESULT CreateVertexDeclaration(const VlxVertexElement* list, _VlxVertexDeclaration** out);
+  // Write-only managed buffers.
+  virtual HRESULT CreateVertexBuffer(std::uint32_t bytes, _VlxVertexBuffer** out) = 0;
+  // kind 1: 16-bit indices, 2: 32-bit.
+  virtual HRESULT CreateIndexBuffer(std::uint32_t bytes, int kind, _VlxIndexBuffer** out) = 0;
+  virtual HRESULT SetStreamSource(std::uint32_t stream, _VlxVertexBuffer* buffer, std::uint32_t offset,
+                                  std::uint32_t stride) = 0;
+  virtual HRESULT SetIndices(_VlxIndexBuffer* buffer) = 0;
+  virtual HRESULT SetVertexDeclaration(_VlxVertexDeclaration* declaration) = 0;
+  // kind: 1 point list .. 6 triangle fan; others are rejected by the device.
+  virtual HRESULT DrawPrimitive(std::uint32_t kind, std::uint32_t startVertex, std::uint32_t primitiveCount) = 0;
+  virtual HRESULT DrawIndexedPrimitive(std::uint32_t kind, int baseVertex, std::uint32_t minIndex,
+                                       std::uint32_t vertexCount, std::uint32_t startIndex,
+                                       std::uint32_t primitiveCount) = 0;
+
+  // --- effects ---
+  virtual HRESULT CreateEffectFromFile(const char* path, _VlxEffect** out) = 0;
+  // length -1: the text is zero-terminated. A compile error is logged.
+  virtual HRESULT CreateEffectFromBuffer(const char* text, _VlxEffect** out, int length) = 0;
+
+  // --- textures ---
+  // usage 1 makes a default-pool render target; everything else is managed.
+  virtual HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                                std::uint32_t format, _VlxTexture** out, std::uint32_t usage) = 0;
+  virtual HRESULT CreateTextureFromFile(const char* path, _VlxTexture** out) = 0;
+  virtual HRESULT CreateTextureFromFileEx(const char* path, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t mipLevels, std::uint32_t usage, std::uint32_t format,
+                                          _VlxTexture** out) = 0;
+  virtual HRESULT CreateTextureFromFileInMemoryEx(const void* data, std::uint32_t bytes, std::uint32_t width,
+                                                  std::uint32_t height, std::uint32_t mipLevels, std::uint32_t usage,
+                                                  std::uint32_t format, _VlxTexture** out) = 0;
+
   // --- clip planes, capabilities, viewport ---
   virtual HRESULT SetClipPlane(std::uint32_t index, const float plane[4]) = 0;
   virtual HRESULT SetClipPlaneEnable(std::uint32_t mask) = 0;
@@ -123,6 +161,12 @@ class VlxBaseVideoManager : public VlxBaseObject {
   // near, far, left, right, top, bottom: a, b, c, d each.
   HRESULT GetFrustumPlanes(float out[24]);
   std::uint32_t GetCurrentHead() const { return m_currentHead; }
+  // The declaration's elements up to and including the end marker; count
+  // (optional) receives those before it. Returns 0.
+  HRESULT GetVertexDeclarationElements(_VlxVertexDeclaration* declaration, VlxVertexElement* out,
+                                       std::uint32_t* count);
+  // 4, 8, 12, 16 bytes for type codes 1 to 4; 0xFFFFFFFF otherwise.
+  static std::uint32_t GetFloatElementSize(std::uint32_t type);
 
  protected:
   HWND m_headWindow[2] = {nullptr, nullptr};

@@ -36,6 +36,28 @@ class VlxVideoManagerDirectGraphics : public VlxBaseVideoManager {
   HRESULT Reset() override;
   HRESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) override;
 
+  HRESULT CreateVertexDeclaration(const VlxVertexElement* list, _VlxVertexDeclaration** out) override;
+  HRESULT CreateVertexBuffer(std::uint32_t bytes, _VlxVertexBuffer** out) override;
+  HRESULT CreateIndexBuffer(std::uint32_t bytes, int kind, _VlxIndexBuffer** out) override;
+  HRESULT SetStreamSource(std::uint32_t stream, _VlxVertexBuffer* buffer, std::uint32_t offset,
+                          std::uint32_t stride) override;
+  HRESULT SetIndices(_VlxIndexBuffer* buffer) override;
+  HRESULT SetVertexDeclaration(_VlxVertexDeclaration* declaration) override;
+  HRESULT DrawPrimitive(std::uint32_t kind, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(std::uint32_t kind, int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
+                               std::uint32_t startIndex, std::uint32_t primitiveCount) override;
+  HRESULT CreateEffectFromFile(const char* path, _VlxEffect** out) override;
+  HRESULT CreateEffectFromBuffer(const char* text, _VlxEffect** out, int length) override;
+  HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t format,
+                        _VlxTexture** out, std::uint32_t usage) override;
+  HRESULT CreateTextureFromFile(const char* path, _VlxTexture** out) override;
+  HRESULT CreateTextureFromFileEx(const char* path, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t mipLevels, std::uint32_t usage, std::uint32_t format,
+                                  _VlxTexture** out) override;
+  HRESULT CreateTextureFromFileInMemoryEx(const void* data, std::uint32_t bytes, std::uint32_t width,
+                                          std::uint32_t height, std::uint32_t mipLevels, std::uint32_t usage,
+                                          std::uint32_t format, _VlxTexture** out) override;
+
   HRESULT SetClipPlane(std::uint32_t index, const float plane[4]) override;
   HRESULT SetClipPlaneEnable(std::uint32_t mask) override;
   HRESULT GetMaxTextureSize(std::uint32_t* width, std::uint32_t* height) override;
