@@ -65,29 +65,6 @@ HRESULT VlxBaseVideoManager::GetMatrix(int flags, VlxMatrix* out) {
   return 0;
 }
 
-void VlxBaseVideoManager::SetParam(std::uint32_t id, const void* value) {
-  if (id == VLX_VIDEO_HEAD0_WINDOW || id == VLX_VIDEO_HEAD1_WINDOW) {
-    m_headWindow[id - 1] = static_cast<HWND>(const_cast<void*>(value));
-    return;
-  }
-  std::uint32_t* fields[] = {&m_width,           &m_height,         &m_backBufferFormat,
-                             &m_depthFormat,     &m_fullscreen,     &m_vertexShaderVersion,
-                             &m_forceSoftwareVp, &m_multiHead,      &m_forceTwoHeads};
-  if (id < VLX_VIDEO_WIDTH || id > VLX_VIDEO_FORCE_TWO_HEADS || !value) return;
-  std::memcpy(fields[id - VLX_VIDEO_WIDTH], value, sizeof(std::uint32_t));
-}
-
-void VlxBaseVideoManager::GetBackBufferSize(std::uint32_t* width, std::uint32_t* height) const {
-  if (width) *width = m_width;
-  if (height) *height = m_height;
-}
-
-void VlxBaseVideoManager::SetHeadAdapter(std::uint32_t head, std::uint32_t adapter) {
-  if (head < 2) m_headAdapter[head] = adapter;
-}
-
-std::uint32_t VlxBaseVideoManager::GetHeadAdapter(std::uint32_t head) const { return head < 2 ? m_headAdapter[head] : 0; }
-
 HRESULT VlxBaseVideoManager::PushWorldMatrix(const VlxMatrix* m, int combine, VlxMatrix* out) {
   // Beyond the fixed stack the push is refused rather than written past it.
   if (!m || m_worldTop + 1 >= kStackSize) return E_FAIL;

@@ -5,6 +5,8 @@
 // application's render lock.
 #pragma once
 
+#include <cstring>
+
 #include "framework/VlxBaseObject.h"
 #include "framework/VlxMatrix.h"
 #include "platform/d3d9/D3d9Types.h"
@@ -146,10 +148,27 @@ class VlxBaseVideoManager : public VlxBaseObject {
   // Ids 1 and 2 store `value` as the window of head 0 or 1; ids 3 to 11
   // read a u32 through `value`. Others are ignored. Takes effect at the
   // next CreateDevice or Reset.
-  void SetParam(std::uint32_t id, const void* value);
-  void GetBackBufferSize(std::uint32_t* width, std::uint32_t* height) const;
-  void SetHeadAdapter(std::uint32_t head, std::uint32_t adapter);
-  std::uint32_t GetHeadAdapter(std::uint32_t head) const;
+  // Inline: the application skeleton (framework, below render) calls these
+  // without linking the render library.
+  void SetParam(std::uint32_t id, const void* value) {
+    if (id == VLX_VIDEO_HEAD0_WINDOW || id == VLX_VIDEO_HEAD1_WINDOW) {
+      m_headWindow[id - 1] = static_cast<HWND>(const_cast<void*>(value));
+      return;
+    }
+    std::uint32_t* const fields[] = {&m_width,       &m_height,     &m_backBufferFormat,
+                                     &m_depthFormat, &m_fullscreen, &m_vertexShaderVersion,
+                                     &m_forceSoftwareVp, &m_multiHead, &m_forceTwoHeads};
+    if (id < VLX_VIDEO_WIDTH || id > VLX_VIDEO_FORCE_TWO_HEADS || !value) return;
+    std::memcpy(fields[id - VLX_VIDEO_WIDTH], value, sizeof(std::uint32_t));
+  }
+  void GetBackBufferSize(std::uint32_t* width, std::uint32_t* height) const {
+    if (width) *width = m_width;
+    if (height) *height = m_height;
+  }
+  void SetHeadAdapter(std::uint32_t head, std::uint32_t adapter) {
+    if (head < 2) m_headAdapter[head] = adapter;
+  }
+  std::uint32_t GetHeadAdapter(std::uint32_t head) const { return head < 2 ? m_headAdapter[head] : 0; }
   // Pushes m (or m x the current entry when combine is not 0) and makes it
   // the world matrix; out (optional) receives it. At most 511 open pushes.
   HRESULT PushWorldMatrix(const VlxMatrix* m, int combine, VlxMatrix* out);

@@ -5,10 +5,7 @@
 
 #include "platform/d3d9/D3d9Internal.h"
 
-#if __has_include("platform/win32/SdlWindow.h")
 #include "platform/win32/SdlWindow.h"
-#define ORVALEN_HAVE_SDL_WINDOW 1
-#endif
 
 namespace d3d9 {
 
@@ -30,14 +27,7 @@ void PinLoadedModules() {
 
 }  // namespace
 
-SDL_Window* SdlWindowOf(HWND window) {
-#ifdef ORVALEN_HAVE_SDL_WINDOW
-  return window ? GetSdlWindow(window) : nullptr;
-#else
-  (void)window;
-  return nullptr;
-#endif
-}
+SDL_Window* SdlWindowOf(HWND window) { return window ? GetSdlWindow(window) : nullptr; }
 
 FormatInfo GetFormatInfo(D3DFORMAT f) {
   switch (f) {
@@ -82,10 +72,9 @@ GlContext::~GlContext() {
 }
 
 bool GlContext::Create() {
-  // SDL's video stays up for the rest of the process once Direct3D was
-  // asked for: shutting it down unloads the OpenGL driver, which Mesa does
-  // not survive cleanly when a new context follows.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // SDL's video stays up for the rest of the process (platform/win32 owns
+  // it): shutting it down would unload the OpenGL driver.
+  if (!EnsureSdlVideo()) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
