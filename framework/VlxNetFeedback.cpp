@@ -105,7 +105,7 @@ HRESULT VlxNetFeedback::ConnectToService() {
   return Connect(service.host, service.port, service.secure);
 }
 
-HRESULT VlxNetFeedback::SendBugReport(std::uint32_t bugAddress, VlxMemoryContainer* report) {
+HRESULT VlxNetFeedback::SendBugReport(std::uint64_t bugAddress, VlxMemoryContainer* report) {
   Request r;
   r.kind = 1;
   r.bugAddress = bugAddress;
@@ -152,8 +152,8 @@ HRESULT VlxNetFeedback::SendStep(const Request& request, const char* query, cons
   if (request.kind == 3) field("UpdateType", "ProgrammVersionsInfo");
   if (request.kind == 4) field("UpdateType", "ProgrammUpdate");
   if (request.kind == 1) {
-    char address[16];
-    std::snprintf(address, sizeof(address), "%08x", request.bugAddress);
+    char address[24];
+    std::snprintf(address, sizeof(address), "%08llx", static_cast<unsigned long long>(request.bugAddress));
     field("BugAddress", address);
   }
   if (request.kind == 4) field("WantUpdateToVersion", ToService(request.version));

@@ -21,7 +21,7 @@ class VlxNetFeedback : public VlxNetSocketCallback {
  public:
   struct Request {
     std::int32_t kind = 0;  // 1 bug report, 3 versions information, 4 program update
-    std::uint32_t bugAddress = 0;
+    std::uint64_t bugAddress = 0;  // sent as 8 or more hexadecimal digits
     VlxMemoryContainer* report = nullptr;  // kind 1, may be null
     char version[512] = {};               // kind 4
   };
@@ -47,7 +47,7 @@ class VlxNetFeedback : public VlxNetSocketCallback {
   // digest matched); otherwise the failure code (E_FAIL, E_ABORT when a
   // download was cancelled, NTE_BAD_HASH when its digest differs, or the
   // code of the connection, file or callback).
-  HRESULT SendBugReport(std::uint32_t bugAddress, VlxMemoryContainer* report);
+  HRESULT SendBugReport(std::uint64_t bugAddress, VlxMemoryContainer* report);
   HRESULT GetVersionsInfo(VlxNetFeedbackCallback* callback);
   HRESULT DownloadUpdate(const char* version, VlxNetFeedbackCallback* callback);
   HRESULT Query(const Request& request);

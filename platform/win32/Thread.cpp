@@ -1,5 +1,7 @@
 #include "platform/win32/Thread.h"
 
+#include "platform/win32/ExceptionFilter.h"
+
 #include <atomic>
 #include <new>
 #include <system_error>
@@ -29,6 +31,8 @@ class ThreadObject : public KernelObject {
   void Run() {
     t_threadId = m_id;
     t_self = this;
+    // A fault on this thread is reported even when its stack is exhausted.
+    InstallThreadSignalStack();
     WaitWhileSuspended();
     DWORD code = m_routine(m_parameter);
     {

@@ -1,0 +1,19 @@
+#include "framework/VlxUpdateManagerCallback.h"
+
+void VlxUpdateManagerCallback::SetStatus(std::int32_t status) {
+  m_status.store(status);
+  PushResult(BackTaskParameters{kStatusChanged});
+}
+
+void VlxUpdateManagerCallback::PushResult(const BackTaskParameters& result) {
+  CriticalSectionLock lock(m_lock);
+  m_results.push_back(result);
+}
+
+int VlxUpdateManagerCallback::PopResult(BackTaskParameters* result) {
+  CriticalSectionLock lock(m_lock);
+  if (m_results.empty()) return 0;
+  *result = m_results.front();
+  m_results.pop_front();
+  return 1;
+}
