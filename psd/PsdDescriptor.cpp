@@ -496,56 +496,35 @@ namespace {
 
 // One element of a gradient's "Clrs" list.
 int ReadColorStop(PsdDocument* doc, int64_t end, PsdGradientColorStop* stop) {
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t type;
-    if (int s = PsdReadItemHeader(doc, end, &key, &type)) return s;
-    int s;
-    if (PsdKeyIs(&key, "Clr ")) {
-      s = PsdReadColorDescriptor(doc, end, type, &stop->color);
-    } else if (PsdKeyIs(&key, "Type")) {
+  return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t type) {
+    if (PsdKeyIs(&key, "Clr ")) return PsdReadColorDescriptor(doc, end, type, &stop->color);
+    if (PsdKeyIs(&key, "Type")) {
       PsdDescriptorKey value;
-      s = PsdReadEnumItem(doc, end, type, &value);
+      int s = PsdReadEnumItem(doc, end, type, &value);
       if (PsdKeyIs(&value, "BckC")) stop->kind = 1;
       else if (PsdKeyIs(&value, "FrgC")) stop->kind = 0;
       else if (PsdKeyIs(&value, "UsrS")) stop->kind = 2;
-    } else if (PsdKeyIs(&key, "Lctn")) {
-      s = PsdReadIntItem(doc, end, type, &stop->location);
-    } else if (PsdKeyIs(&key, "Mdpn")) {
-      s = PsdReadIntItem(doc, end, type, &stop->midpoint);
-    } else {
-      s = PsdSkipDescriptorItem(doc, end, type);
+      return s;
     }
-    if (s) return s;
-  }
-  return PsdStatus::Ok;
+    if (PsdKeyIs(&key, "Lctn")) return PsdReadIntItem(doc, end, type, &stop->location);
+    if (PsdKeyIs(&key, "Mdpn")) return PsdReadIntItem(doc, end, type, &stop->midpoint);
+    return PsdSkipDescriptorItem(doc, end, type);
+  });
 }
 
 // One element of a gradient's "Trns" list.
 int ReadOpacityStop(PsdDocument* doc, int64_t end, PsdGradientOpacityStop* stop) {
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t type;
-    if (int s = PsdReadItemHeader(doc, end, &key, &type)) return s;
-    int s;
+  return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t type) {
     if (PsdKeyIs(&key, "Opct")) {
       int32_t v = stop->opacity;
-      s = PsdReadIntItem(doc, end, type, &v);
+      int s = PsdReadIntItem(doc, end, type, &v);
       stop->opacity = int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-    } else if (PsdKeyIs(&key, "Lctn")) {
-      s = PsdReadIntItem(doc, end, type, &stop->location);
-    } else if (PsdKeyIs(&key, "Mdpn")) {
-      s = PsdReadIntItem(doc, end, type, &stop->midpoint);
-    } else {
-      s = PsdSkipDescriptorItem(doc, end, type);
+      return s;
     }
-    if (s) return s;
-  }
-  return PsdStatus::Ok;
+    if (PsdKeyIs(&key, "Lctn")) return PsdReadIntItem(doc, end, type, &stop->location);
+    if (PsdKeyIs(&key, "Mdpn")) return PsdReadIntItem(doc, end, type, &stop->midpoint);
+    return PsdSkipDescriptorItem(doc, end, type);
+  });
 }
 
 // A "VlLs" of stop objects into a fresh zeroed array; elements that are not
@@ -579,76 +558,48 @@ int ReadStopList(PsdDocument* doc, int64_t end, uint32_t type, Stop** stops, int
 
 int PsdReadGradientDescriptor(PsdDocument* doc, int64_t end, uint32_t type, PsdGradient* gradient) {
   if (!IsObject(type)) return PsdSkipDescriptorItem(doc, end, type);
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t itemType;
-    if (int s = PsdReadItemHeader(doc, end, &key, &itemType)) return s;
-    int s;
-    if (PsdKeyIs(&key, "Clrs")) {
-      s = ReadStopList(doc, end, itemType, &gradient->colorStops, &gradient->colorStopCount,
-                       ReadColorStop);
-    } else if (PsdKeyIs(&key, "Trns")) {
-      s = ReadStopList(doc, end, itemType, &gradient->opacityStops, &gradient->opacityStopCount,
-                       ReadOpacityStop);
-    } else if (PsdKeyIs(&key, "Intr")) {
-      s = PsdReadIntItem(doc, end, itemType, &gradient->interpolation);
-    } else if (PsdKeyIs(&key, "Nm  ")) {
-      s = PsdReadTextItem(doc, end, itemType, &gradient->nameLength, &gradient->name);
-    } else {
-      s = PsdSkipDescriptorItem(doc, end, itemType);
-    }
-    if (s) return s;
-  }
-  return PsdStatus::Ok;
+  return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t itemType) {
+    if (PsdKeyIs(&key, "Clrs"))
+      return ReadStopList(doc, end, itemType, &gradient->colorStops, &gradient->colorStopCount,
+                          ReadColorStop);
+    if (PsdKeyIs(&key, "Trns"))
+      return ReadStopList(doc, end, itemType, &gradient->opacityStops, &gradient->opacityStopCount,
+                          ReadOpacityStop);
+    if (PsdKeyIs(&key, "Intr")) return PsdReadIntItem(doc, end, itemType, &gradient->interpolation);
+    if (PsdKeyIs(&key, "Nm  "))
+      return PsdReadTextItem(doc, end, itemType, &gradient->nameLength, &gradient->name);
+    return PsdSkipDescriptorItem(doc, end, itemType);
+  });
 }
 
 int PsdReadPatternDescriptor(PsdDocument* doc, int64_t end, uint32_t type, PsdPatternRef* pattern) {
   if (!IsObject(type)) return PsdSkipDescriptorItem(doc, end, type);
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t itemType;
-    if (int s = PsdReadItemHeader(doc, end, &key, &itemType)) return s;
-    int s;
-    if (PsdKeyIs(&key, "Nm  ")) {
-      s = PsdReadTextItem(doc, end, itemType, &pattern->nameLength, &pattern->name);
-    } else if (PsdKeyIs(&key, "Idnt") && itemType == PsdFourCc("TEXT")) {
-      int32_t length = 0;
-      uint16_t* units = nullptr;
-      s = PsdReadUnicodeString(doc, end, &length, &units);
-      if (!s) {
-        int32_t kept = length < 255 ? length : 255;
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(units);
-        for (int32_t k = 0; k < kept; ++k) pattern->identifier[k] = char(bytes[2 * k + 1]);
-        memset(pattern->identifier + kept, 0, sizeof pattern->identifier - size_t(kept));
-      }
-      free(units);
-    } else {
-      s = PsdSkipDescriptorItem(doc, end, itemType);
+  return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t itemType) {
+    if (PsdKeyIs(&key, "Nm  "))
+      return PsdReadTextItem(doc, end, itemType, &pattern->nameLength, &pattern->name);
+    if (!PsdKeyIs(&key, "Idnt") || itemType != PsdFourCc("TEXT"))
+      return PsdSkipDescriptorItem(doc, end, itemType);
+    int32_t length = 0;
+    uint16_t* units = nullptr;
+    int s = PsdReadUnicodeString(doc, end, &length, &units);
+    if (!s) {
+      int32_t kept = length < 255 ? length : 255;
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(units);
+      for (int32_t k = 0; k < kept; ++k) pattern->identifier[k] = char(bytes[2 * k + 1]);
+      memset(pattern->identifier + kept, 0, sizeof pattern->identifier - size_t(kept));
     }
-    if (s) return s;
-  }
-  return PsdStatus::Ok;
+    free(units);
+    return s;
+  });
 }
 
 int PsdReadOffsetDescriptor(PsdDocument* doc, int64_t end, uint32_t type, int32_t* x, int32_t* y) {
   if (!IsObject(type)) return PsdSkipDescriptorItem(doc, end, type);
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t itemType;
-    if (int s = PsdReadItemHeader(doc, end, &key, &itemType)) return s;
-    int s;
-    if (PsdKeyIs(&key, "Hrzn")) s = PsdReadIntItem(doc, end, itemType, x);
-    else if (PsdKeyIs(&key, "Vrtc")) s = PsdReadIntItem(doc, end, itemType, y);
-    else s = PsdSkipDescriptorItem(doc, end, itemType);
-    if (s) return s;
-  }
-  return PsdStatus::Ok;
+  return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t itemType) {
+    if (PsdKeyIs(&key, "Hrzn")) return PsdReadIntItem(doc, end, itemType, x);
+    if (PsdKeyIs(&key, "Vrtc")) return PsdReadIntItem(doc, end, itemType, y);
+    return PsdSkipDescriptorItem(doc, end, itemType);
+  });
 }
 
 namespace {
@@ -661,15 +612,10 @@ struct ContourPoints {
 };
 
 int ReadContourPoint(PsdDocument* doc, int64_t end, ContourPoints* points) {
-  uint32_t count;
-  if (int s = PsdBeginDescriptor(doc, end, nullptr, &count)) return s;
   uint8_t input = 0, output = 0, corner = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    PsdDescriptorKey key;
-    uint32_t type;
-    if (int s = PsdReadItemHeader(doc, end, &key, &type)) return s;
-    int s;
+  int status = PsdForEachItem(doc, end, [&](const PsdDescriptorKey& key, uint32_t type) {
     double v = 0;
+    int s;
     if (PsdKeyIs(&key, "Cnty")) {
       uint8_t smooth = 1;
       s = PsdReadBoolItem(doc, end, type, &smooth);
@@ -683,8 +629,9 @@ int ReadContourPoint(PsdDocument* doc, int64_t end, ContourPoints* points) {
     } else {
       s = PsdSkipDescriptorItem(doc, end, type);
     }
-    if (s) return s;
-  }
+    return s;
+  });
+  if (status) return status;
   if (points->count < kMaxContourPoints) {
     points->inputs[points->count] = input;
     points->outputs[points->count] = output;

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "psd/PsdEffectFields.h"
+#include "psd/PsdShadowFields.h"
 #include "psd/PsdStatus.h"
 #include "psd/PsdStream.h"
 
@@ -119,21 +120,7 @@ void PsdInnerGlowDefaults(PsdInnerGlow* r) {
 
 int PsdReadInnerShadow(PsdDocument* doc, int64_t end, PsdInnerShadow* r) {
   PsdInnerShadowDefaults(r);
-  uint32_t version;
-  if (int s = PsdReadEffectRecordHead(doc, end, &version)) return s;
-  if (version != 0 && version != 2) return PsdStatus::BadShadowVersion;
-  if (int s = PsdNeedBytes(doc, end, version == 2 ? 47 : 37)) return s;
-  r->size = PsdReadFixedInt(doc);
-  r->choke = PsdReadFixedInt(doc);
-  r->angle = PsdReadFixedInt(doc);
-  r->distance = PsdReadFixedInt(doc);
-  r->color = PsdStreamReadColor(doc);
-  if (int s = PsdReadEffectBlendMode(doc, &r->blendMode)) return s;
-  r->enabled = PsdStreamReadBool(doc);
-  r->useGlobalAngle = PsdStreamReadBool(doc);
-  r->opacity = PsdStreamReadU8(doc);
-  if (version == 2) r->nativeColor = PsdStreamReadColor(doc);
-  return PsdStatus::Ok;
+  return PsdReadShadowRecord(doc, end, r, &r->choke);
 }
 
 int PsdReadOuterGlow(PsdDocument* doc, int64_t end, PsdOuterGlow* r) {
@@ -149,22 +136,8 @@ int PsdReadInnerGlow(PsdDocument* doc, int64_t end, PsdInnerGlow* r) {
 int PsdReadInnerShadowDescriptor(PsdDocument* doc, int64_t end, PsdInnerShadow* r) {
   PsdInnerShadowDefaults(r);
   return PsdForEachItem(doc, end, [&](const PsdDescriptorKey& k, uint32_t type) {
-    if (PsdKeyIs(&k, "enab")) return PsdReadBoolItem(doc, end, type, &r->enabled);
-    if (PsdKeyIs(&k, "Md  ")) return PsdReadBlendModeEnum(doc, end, type, &r->blendMode);
-    if (PsdKeyIs(&k, "Clr ")) {
-      int s = PsdReadColorDescriptor(doc, end, type, &r->color);
-      r->nativeColor = r->color;
-      return s;
-    }
-    if (PsdKeyIs(&k, "Opct")) return PsdReadOpacityItem(doc, end, type, &r->opacity);
-    if (PsdKeyIs(&k, "uglg")) return PsdReadBoolItem(doc, end, type, &r->useGlobalAngle);
-    if (PsdKeyIs(&k, "lagl")) return PsdReadIntItem(doc, end, type, &r->angle);
-    if (PsdKeyIs(&k, "Dstn")) return PsdReadIntItem(doc, end, type, &r->distance);
-    if (PsdKeyIs(&k, "Ckmt")) return PsdReadIntItem(doc, end, type, &r->choke);
-    if (PsdKeyIs(&k, "blur")) return PsdReadIntItem(doc, end, type, &r->size);
-    if (PsdKeyIs(&k, "Nose")) return PsdReadIntItem(doc, end, type, &r->noise);
-    if (PsdKeyIs(&k, "TrnS")) return PsdReadContour(doc, end, type, r->contour, nullptr);
-    if (PsdKeyIs(&k, "AntA")) return PsdReadBoolItem(doc, end, type, &r->antiAlias);
+    int s = PsdStatus::Ok;
+    if (PsdReadShadowItem(doc, end, k, type, r, &r->choke, &r->antiAlias, &s)) return s;
     return PsdSkipDescriptorItem(doc, end, type);
   });
 }
