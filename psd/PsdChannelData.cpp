@@ -1,5 +1,6 @@
 #include "psd/PsdChannelData.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ int DecodeChannel(int compression, const uint8_t* data, int64_t dataLength, uint
 }
 
 }  // namespace
+
+void* PsdAllocZeroed(int64_t bytes) {
+  if (bytes <= 0) return nullptr;
+  constexpr int64_t kHuge = int64_t{2} << 20;
+  if (bytes < 2 * kHuge) return calloc(1, static_cast<size_t>(bytes));
+  void* p = nullptr;
+  if (posix_memalign(&p, static_cast<size_t>(kHuge), static_cast<size_t>(bytes)) != 0) return nullptr;
+  // Advice only: without huge pages the buffer works the same.
+  madvise(p, static_cast<size_t>(bytes), MADV_HUGEPAGE);
+  memset(p, 0, static_cast<size_t>(bytes));
+  return p;
+}
 
 int64_t PsdRowBytes(int64_t width, int depth) {
   if (width <= 0) return 0;
@@ -267,7 +280,7 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer) {
       if (status != PsdStatus::Ok) return status;
     } else {
       if (!PsdTakeDecodeBudget(doc, bytes)) return PsdStatus::BadLength;
-      buffer = calloc(1, static_cast<size_t>(bytes));
+      buffer = PsdAllocZeroed(bytes);
       if (!buffer) return PsdStatus::OutOfMemory;
     }
     uint8_t owned = doc->hooks.layerBufferProvider ? 0 : 1;

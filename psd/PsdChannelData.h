@@ -44,6 +44,12 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer);
 // Moves past the layer's channel data. Answers 0 or -5.
 int PsdSkipChannelData(PsdDocument* doc, PsdDocumentLayer* layer);
 
+// Allocates a zero-filled pixel or plane buffer that free() releases. Large
+// buffers are aligned so the kernel can back them with huge pages: a layer
+// is written once right after allocation, and faulting it in 4 KiB pages
+// costs more than decoding it.
+void* PsdAllocZeroed(int64_t bytes);
+
 // Asks `provider` for a buffer of width x height pixels of `kind` and checks
 // its size. Answers 0 with *buffer set, -4 for a null answer, -534 for a
 // buffer smaller than needed.

@@ -122,7 +122,7 @@ int PsdReadMergedImage(PsdDocument* doc) {
     const int64_t bytes = plane * (channels + 1);
     ReleaseDecodeBuffer(doc);
     if (!PsdTakeDecodeBudget(doc, bytes)) return PsdStatus::BadLength;
-    uint8_t* planes = static_cast<uint8_t*>(calloc(1, static_cast<size_t>(bytes)));
+    uint8_t* planes = static_cast<uint8_t*>(PsdAllocZeroed(bytes));
     if (!planes) return PsdStatus::OutOfMemory;
     doc->decodeBuffer = planes;
     doc->decodeCapacity = bytes;
@@ -143,11 +143,11 @@ int PsdReadMergedImage(PsdDocument* doc) {
         doc->mergedArgb = static_cast<uint32_t*>(buffer);
     } else {
       if (!PsdTakeDecodeBudget(doc, pixels * (cmyk ? 9 : 4))) return PsdStatus::BadLength;
-      doc->mergedArgb = static_cast<uint32_t*>(calloc(static_cast<size_t>(pixels), 4));
+      doc->mergedArgb = static_cast<uint32_t*>(PsdAllocZeroed(pixels * 4));
       if (!doc->mergedArgb) return PsdStatus::OutOfMemory;
       doc->ownsMergedArgb = 1;
       if (cmyk) {
-        doc->mergedCmykAlpha = static_cast<uint8_t*>(calloc(static_cast<size_t>(pixels), 5));
+        doc->mergedCmykAlpha = static_cast<uint8_t*>(PsdAllocZeroed(pixels * 5));
         if (!doc->mergedCmykAlpha) return PsdStatus::OutOfMemory;
         doc->ownsMergedCmykAlpha = 1;
       }

@@ -8,11 +8,13 @@ void PsdConvertPlanes(int mode, const PsdPlaneSet& p, uint32_t* argb, uint8_t* c
   if (w <= 0 || h <= 0) return;
   const int64_t n = w * h;
   const int step = p.depth == 16 ? 2 : 1;
-  const uint8_t* c0 = p.color[0];
-  const uint8_t* c1 = p.color[1];
-  const uint8_t* c2 = p.color[2];
-  const uint8_t* c3 = p.color[3];
-  const uint8_t* a = p.alpha;
+  const uint8_t* __restrict c0 = p.color[0];
+  const uint8_t* __restrict c1 = p.color[1];
+  const uint8_t* __restrict c2 = p.color[2];
+  const uint8_t* __restrict c3 = p.color[3];
+  const uint8_t* __restrict a = p.alpha;
+  // Planes and pixels never overlap; saying so lets the loops vectorise.
+  uint32_t* __restrict dst = argb;
   auto alphaAt = [a, step](int64_t i) -> uint32_t { return a ? a[i * step] : 255u; };
 
   if (mode == PsdColorMode::Bitmap) {
@@ -32,26 +34,37 @@ void PsdConvertPlanes(int mode, const PsdPlaneSet& p, uint32_t* argb, uint8_t* c
     case PsdColorMode::Grayscale:
     case PsdColorMode::Duotone:
       if (!argb) return;
-      for (int64_t i = 0; i < n; ++i) argb[i] = alphaAt(i) << 24 | c0[i * step] * 0x010101u;
+      if (step == 1 && a) {
+        for (int64_t i = 0; i < n; ++i) dst[i] = static_cast<uint32_t>(a[i]) << 24 | c0[i] * 0x010101u;
+      } else if (step == 1) {
+        for (int64_t i = 0; i < n; ++i) dst[i] = 0xFF000000u | c0[i] * 0x010101u;
+      } else {
+        for (int64_t i = 0; i < n; ++i) dst[i] = alphaAt(i) << 24 | c0[i * step] * 0x010101u;
+      }
       return;
     case PsdColorMode::Indexed:
       if (!argb || p.depth != 8) return;
       for (int64_t i = 0; i < n; ++i) {
         int index = c0[i];
-        argb[i] = (index < p.usableCount && index != p.transparentIndex && p.palette)
+        dst[i] = (index < p.usableCount && index != p.transparentIndex && p.palette)
                       ? p.palette[index]
                       : 0x00FFFFFFu;
       }
       return;
     case PsdColorMode::Rgb:
       if (!argb) return;
+      // The common layouts get loops of their own so the compiler can
+      // vectorise them.
       if (step == 1 && a) {
         for (int64_t i = 0; i < n; ++i)
-          argb[i] = static_cast<uint32_t>(a[i]) << 24 | static_cast<uint32_t>(c0[i]) << 16 |
+          dst[i] = static_cast<uint32_t>(a[i]) << 24 | static_cast<uint32_t>(c0[i]) << 16 |
                     static_cast<uint32_t>(c1[i]) << 8 | c2[i];
+      } else if (step == 1) {
+        for (int64_t i = 0; i < n; ++i)
+          dst[i] = 0xFF000000u | static_cast<uint32_t>(c0[i]) << 16 | static_cast<uint32_t>(c1[i]) << 8 | c2[i];
       } else {
         for (int64_t i = 0; i < n; ++i)
-          argb[i] = alphaAt(i) << 24 | static_cast<uint32_t>(c0[i * step]) << 16 |
+          dst[i] = alphaAt(i) << 24 | static_cast<uint32_t>(c0[i * step]) << 16 |
                     static_cast<uint32_t>(c1[i * step]) << 8 | c2[i * step];
       }
       return;
@@ -68,18 +81,18 @@ void PsdConvertPlanes(int mode, const PsdPlaneSet& p, uint32_t* argb, uint8_t* c
           rec[3] = static_cast<uint8_t>(c);
           rec[4] = alpha;
         }
-        if (argb) argb[i] = a ? PsdInkAlphaToArgb(alpha, c, m, y, k) : PsdInkToArgb(c, m, y, k);
+        if (argb) dst[i] = a ? PsdInkAlphaToArgb(alpha, c, m, y, k) : PsdInkToArgb(c, m, y, k);
       }
       return;
     case PsdColorMode::Multichannel:
       if (!argb || p.depth != 8) return;
       for (int64_t i = 0; i < n; ++i)
-        argb[i] = PsdInkToArgb(255 - c0[i], 255 - c1[i], 255 - c2[i], c3 ? 255 - c3[i] : 0);
+        dst[i] = PsdInkToArgb(255 - c0[i], 255 - c1[i], 255 - c2[i], c3 ? 255 - c3[i] : 0);
       return;
     case PsdColorMode::Lab:
       if (!argb) return;
       for (int64_t i = 0; i < n; ++i)
-        argb[i] = PsdLabToArgb(static_cast<uint8_t>(alphaAt(i)), c0[i * step] * 100 >> 8,
+        dst[i] = PsdLabToArgb(static_cast<uint8_t>(alphaAt(i)), c0[i * step] * 100 >> 8,
                                c1[i * step] - 128, c2[i * step] - 128);
       return;
     default:
