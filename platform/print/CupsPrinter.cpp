@@ -199,8 +199,15 @@ short PaperCodeOf(const std::string& media) {
 
 }  // namespace
 
+void RefuseCupsPasswordPrompts() {
+  cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* {
+    return nullptr;
+  }, nullptr);
+}
+
 bool ListCupsPrinters(std::vector<CupsPrinterInfo>* printers, DWORD* error) {
   printers->clear();
+  RefuseCupsPasswordPrompts();
   cups_dest_t* raw = nullptr;
   int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &raw);
   std::unique_ptr<cups_dest_t, DestsDeleter> dests(raw, DestsDeleter{n});
@@ -233,6 +240,7 @@ bool QueryCupsPrinter(const std::string& name, CupsPrinterInfo* printer, CupsCap
     *error = ERROR_INVALID_PRINTER_NAME;
     return false;
   }
+  RefuseCupsPasswordPrompts();
   std::unique_ptr<cups_dest_t, DestDeleter> dest(
       cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
   if (!dest) {

@@ -41,6 +41,11 @@ struct CupsCapabilities {
   int copiesMax = kMaxPrinterCopies;
 };
 
+// Makes this thread's requests fail instead of asking for a password on
+// the terminal when a server wants one (the print worker has no terminal
+// and must not block). Called by every function here and by the job submitter.
+void RefuseCupsPasswordPrompts();
+
 // The printers of the server in its order, instances left out. False with a
 // Win32 error in `error` when the server cannot be asked.
 bool ListCupsPrinters(std::vector<CupsPrinterInfo>* printers, DWORD* error);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/print/CupsPrinter.h"
 #include "platform/print/Spooler.h"
 #include "platform/win32/OsError.h"
 
@@ -15,6 +16,7 @@ int SubmitPdfJob(const char* printerName, const char* title, const char* pdfPath
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  RefuseCupsPasswordPrompts();
   cups_option_t* options = nullptr;
   int n = 0;
   char number[32];

@@ -218,6 +218,7 @@ BOOL GetDefaultPrinterA(char* buffer, DWORD* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  RefuseCupsPasswordPrompts();
   const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
   if (name == nullptr || *name == '\0') {
     SetLastError(ERROR_FILE_NOT_FOUND);
