@@ -27,6 +27,7 @@ struct PsdLevels {
   PsdLevelRecord records[PsdLevelRecordCount];
   uint16_t extraCount;
   PsdLevelRecord* extra;  // extraCount records, or null
+  uint8_t tables[3][256];  // renderer cache: red, green, blue
 };
 
 // Point j is (outputs[j], inputs[j]).
@@ -40,17 +41,20 @@ struct PsdCurve {
 struct PsdCurves {
   uint16_t curveCount;
   PsdCurve* curves;
+  uint8_t tables[3][256];  // renderer cache: red, green, blue
 };
 
 struct PsdBrightnessContrast {
   int16_t brightness, contrast, mean;
   uint8_t labOnly;
+  uint8_t table[256];  // renderer cache
 };
 
 // Arrays indexed shadows, midtones, highlights.
 struct PsdColorBalance {
   int16_t cyanRed[3], magentaGreen[3], yellowBlue[3];
   uint8_t preserveLuminosity;
+  uint8_t tables[3][256];  // renderer cache: red, green, blue
 };
 
 struct PsdHueSaturation {
@@ -59,6 +63,7 @@ struct PsdHueSaturation {
   int16_t masterHue, masterSaturation, masterLightness;
   int16_t ranges[6][4];    // begin ramp, begin, end, end ramp
   int16_t settings[6][3];  // hue, saturation, lightness
+  uint8_t weights[6][360];  // renderer cache: per range and hue
 };
 
 struct PsdSelectiveColor {
@@ -72,6 +77,7 @@ struct PsdThreshold {
 
 struct PsdPosterize {
   uint16_t levels;
+  uint8_t table[256];  // renderer cache
 };
 
 struct PsdChannelMixer {
@@ -98,6 +104,7 @@ struct PsdGradientMap {
   int32_t roughness;
   uint32_t minimumColor;  // ARGB
   uint32_t maximumColor;  // ARGB
+  uint32_t colors[256];  // renderer cache (ARGB)
 };
 
 struct PsdPhotoFilter {
