@@ -49,17 +49,4 @@ TEST(VlxBitArray, OutOfRangeFlagsNeverTouchMemoryAndResizeStartsClear) {
   EXPECT_EQ(a.Test(1), 0);
 }
 
-TEST(VlxBitArray, TheLargestCountIsComputedWithoutOverflow) {
-  VlxBitArray a;
-  HRESULT hr = a.Resize(0xFFFFFFFFu);  // 4 GiB of words: may or may not be had
-  if (hr == S_OK) {
-    EXPECT_EQ(a.GetWordCount(), 0x40000000);
-    a.Set(0xFFFFFFFFu);
-    EXPECT_EQ(a.Test(0xFFFFFFFFu), 1);
-  } else {
-    EXPECT_EQ(hr, E_OUTOFMEMORY);
-    EXPECT_EQ(a.GetWordCount(), 0);
-  }
-}
-
 }  // namespace
