@@ -9,6 +9,7 @@
 #include "framework/VlxApplicationConsole.h"
 #include "framework/VlxBaseFileManager.h"
 #include "framework/VlxNetManager.h"
+#include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
 #include "platform/d3d9/D3d9Types.h"
 #include "platform/win32/MessageBox.h"
@@ -75,6 +76,32 @@ class ScriptedVideo : public VlxBaseVideoManager {
     return 0;
   }
   HRESULT SetClipPlane(std::uint32_t, const float*) override { return 0; }
+  // Resources: the skeleton never asks for any.
+  HRESULT CreateVertexBuffer(std::uint32_t, _VlxVertexBuffer**) override { return E_NOTIMPL; }
+  HRESULT CreateIndexBuffer(std::uint32_t, int, _VlxIndexBuffer**) override { return E_NOTIMPL; }
+  HRESULT SetStreamSource(std::uint32_t, _VlxVertexBuffer*, std::uint32_t, std::uint32_t) override { return 0; }
+  HRESULT SetIndices(_VlxIndexBuffer*) override { return 0; }
+  HRESULT SetVertexDeclaration(_VlxVertexDeclaration*) override { return 0; }
+  HRESULT DrawPrimitive(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
+  HRESULT DrawIndexedPrimitive(std::uint32_t, int, std::uint32_t, std::uint32_t, std::uint32_t,
+                               std::uint32_t) override {
+    return 0;
+  }
+  HRESULT CreateEffectFromFile(const char*, _VlxEffect**) override { return E_NOTIMPL; }
+  HRESULT CreateEffectFromBuffer(const char*, _VlxEffect**, int) override { return E_NOTIMPL; }
+  HRESULT CreateTexture(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, _VlxTexture**,
+                        std::uint32_t) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateTextureFromFile(const char*, _VlxTexture**) override { return E_NOTIMPL; }
+  HRESULT CreateTextureFromFileEx(const char*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                  std::uint32_t, _VlxTexture**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateTextureFromFileInMemoryEx(const void*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                          std::uint32_t, std::uint32_t, _VlxTexture**) override {
+    return E_NOTIMPL;
+  }
   HRESULT SetClipPlaneEnable(std::uint32_t) override { return 0; }
   HRESULT GetMaxTextureSize(std::uint32_t*, std::uint32_t*) override { return 0; }
   HRESULT GetShaderVersions(std::uint32_t*, std::uint32_t*, std::uint32_t*) override { return 1; }
@@ -172,9 +199,10 @@ class TestApp : public VlxApplicationWINAPI {
   int InSizeMove() const { return m_inSizeMove; }
 };
 
-std::string g_boxText;
-int RecordBox(HWND, const char* text, const char*, UINT) {
+std::string g_boxText, g_boxCaption;
+int RecordBox(HWND, const char* text, const char* caption, UINT) {
   g_boxText = text;
+  g_boxCaption = caption;
   return IDOK;
 }
 
@@ -269,6 +297,38 @@ TEST_F(SkeletonTest, AFailedDeviceShowsTheVideoMessageAndFailsCreate) {
   EXPECT_EQ(Count("OnDestroy"), 1u);
   EXPECT_EQ(Count("video.~"), 1u);
   app.Destroy();
+}
+
+TEST_F(SkeletonTest, TheVideoMessageComesFromTheLanguageTableWhenThereIsOne) {
+  SetMessageBoxHandler(RecordBox);
+  struct Case {
+    const char* caption;
+    const char* text;
+    const char* wantCaption;
+    const char* wantText;
+  } cases[] = {
+      {"Ошибка", "Видеосистема: %08x", "Ошибка", "Видеосистема: 8876086a"},
+      {"", "", "Error", "Error initializing video system(code 8876086a)"},  // no translation
+  };
+  for (const Case& c : cases) {
+    VlxStringTable table;
+    int lang = table.AddLanguage("Russian");
+    int caption = table.AddIdentifier("message_text_error");
+    int text = table.AddIdentifier("message_error_initializing_video_system");
+    table.SetText(lang, caption, c.caption);
+    table.SetText(lang, text, c.text);
+    ASSERT_EQ(table.SelectLanguage("Russian"), 1);
+    ASSERT_EQ(GetStringTable(), &table);
+    TestApp app;
+    auto* video = new ScriptedVideo;
+    video->createResult = D3DERR_NOTAVAILABLE;
+    app.SetVideoManager(video);
+    video->Release();
+    EXPECT_EQ(app.Create(), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(g_boxCaption, c.wantCaption);
+    EXPECT_EQ(g_boxText, c.wantText);
+    app.Destroy();
+  }
 }
 
 TEST_F(SkeletonTest, AFailedVideoInitShutsDownWithoutOnDestroyOrWindow) {

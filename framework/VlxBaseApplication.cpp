@@ -4,6 +4,7 @@
 
 #include "framework/VlxBaseFileManager.h"
 #include "framework/VlxNetManager.h"
+#include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
@@ -113,10 +114,17 @@ HRESULT VlxBaseApplication::InitManagers() {
     if (FAILED(hr = OnPostInitFileManager())) return hr;
   }
   if (m_videoManager) {
-    // The texts a failed device shows; the language table's when the
-    // program has one.
+    // The texts a failed device shows: the language table's when the
+    // program has one (it checks the format against the code at load),
+    // else built-in ones; an empty translation also gives the built-in one.
     const char* caption = "Error";
     const char* format = "Error initializing video system(code %08x)";
+    if (const VlxStringTable* table = GetStringTable()) {
+      const char* c = table->Find("message_text_error");
+      const char* t = table->Find("message_error_initializing_video_system");
+      if (c && *c) caption = c;
+      if (t && *t) format = t;
+    }
     if (FAILED(hr = OnPreInitVideoManager())) return hr;
     hr = m_videoManager->CreateDevice();
     SetLastError(0);
