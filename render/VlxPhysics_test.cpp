@@ -3,14 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/VlxTimer.h"
+
 #include "platform/win32/ResultCodes.h"
 #include "render/VlxPhysicsManagerRigidBody.h"
 #include "render/VlxRigidBody.h"
-
-#if __has_include("framework/VlxTimer.h")
-#include "framework/VlxTimer.h"
-#define VLX_HAS_FRAME_TIMER 1
-#endif
 
 namespace {
 
@@ -232,7 +229,6 @@ TEST(VlxPhysicsManagerRigidBody, BodyOutlivingItsManagerReleasesSafely) {
   VlxSafeRelease(body.p);  // must not reach the dead manager
 }
 
-#ifdef VLX_HAS_FRAME_TIMER
 TEST(VlxPhysicsManagerRigidBody, UpdateUsesTheFrameTimersStep) {
   VlxPhysicsManagerRigidBody manager;
   BodyPtr body;
@@ -248,6 +244,5 @@ TEST(VlxPhysicsManagerRigidBody, UpdateUsesTheFrameTimersStep) {
   ExpectVector(body->GetVelocity(), 2 * dt, 0, 0);
   ExpectVector(body->GetPosition(), 3 * dt * dt, 0, 0);
 }
-#endif
 
 }  // namespace
