@@ -142,3 +142,62 @@ HRESULT VlxBaseVideoManager::GetVertexDeclarationElements(_VlxVertexDeclaration*
 std::uint32_t VlxBaseVideoManager::GetFloatElementSize(std::uint32_t type) {
   return type >= 1 && type <= 4 ? 4 * type : 0xFFFFFFFFu;
 }
+
+HRESULT VlxBaseVideoManager::CreateVertexBuffer(std::uint32_t, _VlxVertexBuffer** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateIndexBuffer(std::uint32_t, int, _VlxIndexBuffer** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::SetStreamSource(std::uint32_t, _VlxVertexBuffer*, std::uint32_t, std::uint32_t) {
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::SetIndices(_VlxIndexBuffer*) { return E_NOTIMPL; }
+
+HRESULT VlxBaseVideoManager::SetVertexDeclaration(_VlxVertexDeclaration*) { return E_NOTIMPL; }
+
+HRESULT VlxBaseVideoManager::DrawPrimitive(std::uint32_t, std::uint32_t, std::uint32_t) { return E_NOTIMPL; }
+
+HRESULT VlxBaseVideoManager::DrawIndexedPrimitive(std::uint32_t, int, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                  std::uint32_t) {
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateEffectFromFile(const char*, _VlxEffect** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateEffectFromBuffer(const char*, _VlxEffect** out, int) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateTexture(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                           _VlxTexture** out, std::uint32_t) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateTextureFromFile(const char*, _VlxTexture** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateTextureFromFileEx(const char*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                     std::uint32_t, std::uint32_t, _VlxTexture** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT VlxBaseVideoManager::CreateTextureFromFileInMemoryEx(const void*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                             std::uint32_t, std::uint32_t, std::uint32_t,
+                                                             _VlxTexture** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}

@@ -97,39 +97,41 @@ class VlxBaseVideoManager : public VlxBaseObject {
   virtual HRESULT Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) = 0;
 
   // --- geometry ---
+  // The resource operations below answer E_NOTIMPL with *out null in the
+  // base, so that test doubles need not carry them.
   // Base form: copies the list into the declaration *out already points to.
   // Others: a new declaration (E_FAIL for more than 31 elements).
   virtual HRESULT CreateVertexDeclaration(const VlxVertexElement* list, _VlxVertexDeclaration** out);
   // Write-only managed buffers.
-  virtual HRESULT CreateVertexBuffer(std::uint32_t bytes, _VlxVertexBuffer** out) = 0;
+  virtual HRESULT CreateVertexBuffer(std::uint32_t bytes, _VlxVertexBuffer** out);
   // kind 1: 16-bit indices, 2: 32-bit.
-  virtual HRESULT CreateIndexBuffer(std::uint32_t bytes, int kind, _VlxIndexBuffer** out) = 0;
+  virtual HRESULT CreateIndexBuffer(std::uint32_t bytes, int kind, _VlxIndexBuffer** out);
   virtual HRESULT SetStreamSource(std::uint32_t stream, _VlxVertexBuffer* buffer, std::uint32_t offset,
-                                  std::uint32_t stride) = 0;
-  virtual HRESULT SetIndices(_VlxIndexBuffer* buffer) = 0;
-  virtual HRESULT SetVertexDeclaration(_VlxVertexDeclaration* declaration) = 0;
+                                  std::uint32_t stride);
+  virtual HRESULT SetIndices(_VlxIndexBuffer* buffer);
+  virtual HRESULT SetVertexDeclaration(_VlxVertexDeclaration* declaration);
   // kind: 1 point list .. 6 triangle fan; others are rejected by the device.
-  virtual HRESULT DrawPrimitive(std::uint32_t kind, std::uint32_t startVertex, std::uint32_t primitiveCount) = 0;
+  virtual HRESULT DrawPrimitive(std::uint32_t kind, std::uint32_t startVertex, std::uint32_t primitiveCount);
   virtual HRESULT DrawIndexedPrimitive(std::uint32_t kind, int baseVertex, std::uint32_t minIndex,
                                        std::uint32_t vertexCount, std::uint32_t startIndex,
-                                       std::uint32_t primitiveCount) = 0;
+                                       std::uint32_t primitiveCount);
 
   // --- effects ---
-  virtual HRESULT CreateEffectFromFile(const char* path, _VlxEffect** out) = 0;
+  virtual HRESULT CreateEffectFromFile(const char* path, _VlxEffect** out);
   // length -1: the text is zero-terminated. A compile error is logged.
-  virtual HRESULT CreateEffectFromBuffer(const char* text, _VlxEffect** out, int length) = 0;
+  virtual HRESULT CreateEffectFromBuffer(const char* text, _VlxEffect** out, int length);
 
   // --- textures ---
   // usage 1 makes a default-pool render target; everything else is managed.
   virtual HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                                std::uint32_t format, _VlxTexture** out, std::uint32_t usage) = 0;
-  virtual HRESULT CreateTextureFromFile(const char* path, _VlxTexture** out) = 0;
+                                std::uint32_t format, _VlxTexture** out, std::uint32_t usage);
+  virtual HRESULT CreateTextureFromFile(const char* path, _VlxTexture** out);
   virtual HRESULT CreateTextureFromFileEx(const char* path, std::uint32_t width, std::uint32_t height,
                                           std::uint32_t mipLevels, std::uint32_t usage, std::uint32_t format,
-                                          _VlxTexture** out) = 0;
+                                          _VlxTexture** out);
   virtual HRESULT CreateTextureFromFileInMemoryEx(const void* data, std::uint32_t bytes, std::uint32_t width,
                                                   std::uint32_t height, std::uint32_t mipLevels, std::uint32_t usage,
-                                                  std::uint32_t format, _VlxTexture** out) = 0;
+                                                  std::uint32_t format, _VlxTexture** out);
 
   // --- clip planes, capabilities, viewport ---
   virtual HRESULT SetClipPlane(std::uint32_t index, const float plane[4]) = 0;
