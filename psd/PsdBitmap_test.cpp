@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "psd/PsdTestBitmap.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -9,15 +11,7 @@
 
 namespace {
 
-// A bitmap that frees itself.
-struct Bmp : PsdBitmap {
-  Bmp(int32_t w, int32_t h, uint32_t fill = 0) : PsdBitmap{} {
-    EXPECT_EQ(PsdBitmapCreate(this, w, h), 0);
-    PsdBitmapFill(this, fill);
-  }
-  ~Bmp() { PsdBitmapFree(this); }
-  uint32_t& at(int x, int y) { return pixels[y * width + x]; }
-};
+using Bmp = PsdTestBitmap;
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 uint32_t AlphaOf(uint32_t p) { return p >> 24; }

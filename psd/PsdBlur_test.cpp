@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "psd/PsdTestBitmap.h"
+
 #include <cmath>
 
 namespace {
 
-struct Bmp : PsdBitmap {
-  Bmp(int32_t w, int32_t h, uint32_t fill) : PsdBitmap{} {
-    PsdBitmapCreate(this, w, h);
-    PsdBitmapFill(this, fill);
-  }
-  ~Bmp() { PsdBitmapFree(this); }
-  uint32_t& at(int x, int y) { return pixels[y * width + x]; }
-  uint32_t alpha(int x, int y) { return at(x, y) >> 24; }
-};
+using Bmp = PsdTestBitmap;
 
 TEST(PsdBlur, KernelShape) {
   int32_t n = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "psd/PsdTestBitmap.h"
+
 #include <vector>
 
 namespace {
@@ -23,11 +25,7 @@ Gradient BlackToWhite(int midpoint = 50) {
   return Gradient({{0, 50, 0xFF000000, 2}, {4096, midpoint, 0xFFFFFFFF, 2}}, {{0, 50, 100}, {4096, 50, 100}});
 }
 
-struct Bmp : PsdBitmap {
-  Bmp(int32_t w, int32_t h) : PsdBitmap{} { PsdBitmapCreate(this, w, h); }
-  ~Bmp() { PsdBitmapFree(this); }
-  uint32_t at(int x, int y) const { return pixels[y * width + x]; }
-};
+using Bmp = PsdTestBitmap;
 
 uint32_t Red(uint32_t c) { return (c >> 16) & 0xFF; }
 

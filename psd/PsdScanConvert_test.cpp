@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "psd/PsdTestBitmap.h"
+
 #include <cstdlib>
 #include <set>
 #include <tuple>
 
 namespace {
 
-struct Bmp : PsdBitmap {
-  Bmp(int32_t w, int32_t h, uint32_t fill) : PsdBitmap{} {
-    PsdBitmapCreate(this, w, h);
-    PsdBitmapFill(this, fill);
-  }
-  ~Bmp() { PsdBitmapFree(this); }
-  uint32_t& at(int x, int y) { return pixels[y * width + x]; }
-  uint32_t alpha(int x, int y) { return at(x, y) >> 24; }
-};
+using Bmp = PsdTestBitmap;
 
 TEST(PsdBoundary, SinglePixelGivesOneLoopOfFourUnitSegments) {
   Bmp b(10, 10, 0);
