@@ -68,3 +68,13 @@ HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface9* dst, const PALETTEENTRY* dst
                                  const char* path, const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
                                  D3DXIMAGE_INFO* srcInfo);
 HRESULT D3DXGetImageInfoFromFileA(const char* path, D3DXIMAGE_INFO* info);
+
+// The loaders above for a resource of the program (platform/win32/
+// Resource.h): the image file "Resources/<id or name>.<any extension>"
+// beside the program. D3DXERR_INVALIDDATA when there is no such file.
+HRESULT D3DXCreateTextureFromResourceExA(IDirect3DDevice9* device, HMODULE module, const char* resource, UINT width,
+                                         UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                         DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                         PALETTEENTRY* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* device, HMODULE module, const char* resource,
+                                       IDirect3DTexture9** texture);
