@@ -14,7 +14,6 @@
 
 // Win32 error numbers set by these functions (GetLastError), besides
 // ERROR_INVALID_PARAMETER.
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
 constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
 constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/Handle.h"  // ERROR_INSUFFICIENT_BUFFER
 
 struct GUID {
   DWORD Data1;
@@ -28,7 +29,6 @@ constexpr DWORD DIGCF_PROFILE = 0x08;
 constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10;
 
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 
 ORVALEN_DECLARE_HANDLE(HDEVINFO);
 inline HDEVINFO const INVALID_DEVINFO_HANDLE = reinterpret_cast<HDEVINFO>(static_cast<std::intptr_t>(-1));

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/win32/BaseTypes.h"
-#include "platform/win32/Handle.h"  // ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER
+#include "platform/win32/Handle.h"  // ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER
 
 using HINTERNET = void*;
 using INTERNET_PORT = WORD;
@@ -44,7 +44,6 @@ constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 
 // Error numbers left in GetLastError.
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
 constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
