@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/VlxRawFile.h"
+#include "framework/VlxRectEdges.h"
 
 namespace {
 
@@ -500,20 +501,6 @@ HRESULT VlxImageTiff::ReadRect(void* dst, int pitch, const RECT& rect, int type)
     ConvertPixelRow(rowAt(y) + (x0 - left) * d, type, row.get(), m_colourKind, FALSE,
                     std::uint32_t(n), TRUE);
   }
-  // Outside the image the nearest image pixel repeats: columns first, then
-  // whole (already widened) rows.
-  const std::int64_t leftMissing = x0 - left, rightMissing = right - x1;
-  const std::int64_t width = right - left;
-  if (leftMissing > 0 || rightMissing > 0) {
-    for (std::int64_t y = y0; y < y1; ++y) {
-      BYTE* r = rowAt(y);
-      for (std::int64_t x = 0; x < leftMissing; ++x) std::memcpy(r + x * d, r + leftMissing * d, d);
-      const BYTE* last = r + (width - rightMissing - 1) * d;
-      for (std::int64_t x = width - rightMissing; x < width; ++x) std::memcpy(r + x * d, last, d);
-    }
-  }
-  const std::size_t rowSize = std::size_t(width) * d;
-  for (std::int64_t y = top; y < y0; ++y) std::memcpy(rowAt(y), rowAt(y0), rowSize);
-  for (std::int64_t y = y1; y < bottom; ++y) std::memcpy(rowAt(y), rowAt(y1 - 1), rowSize);
+  VlxRepeatRectEdges(out, pitch, d, left, top, right, bottom, x0, y0, x1, y1);
   return S_OK;
 }

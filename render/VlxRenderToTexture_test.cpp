@@ -10,6 +10,7 @@
 
 #include "framework/VlxErrorLog.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
+#include "tests/support/TestVideo.h"
 
 namespace {
 
@@ -44,21 +45,8 @@ void main() { FragColor = texture(SourceSampler, uv); }
 endglsl
 )";
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public TestVideoFixture {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(video->Init(), 0);
-    const std::uint32_t w = 16, h = 16, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
-    video->SetParam(VLX_VIDEO_WIDTH, &w);
-    video->SetParam(VLX_VIDEO_HEIGHT, &h);
-    video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
-    video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
-    ASSERT_EQ(video->CreateDevice(), 0);
-  }
-  void TearDown() override {
-    video->Shutdown();
-    video->Release();
-  }
   // Draws the unit quad with `effect`; the caller sets up targets.
   void DrawQuad(_VlxEffect* effect, _VlxVertexDeclaration* decl) {
     video->SetVertexDeclaration(decl);
@@ -87,8 +75,6 @@ class RenderTest : public ::testing::Test {
     s->Release();
     return px;
   }
-
-  VlxVideoManagerDirectGraphics* video = new VlxVideoManagerDirectGraphics;
 };
 
 TEST_F(RenderTest, TexturedCopyThroughRenderToTextureIsExact) {
