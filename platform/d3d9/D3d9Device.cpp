@@ -297,7 +297,7 @@ HRESULT DeviceImpl::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 
 HRESULT DeviceImpl::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                                 IDirect3DSurface9** surface, HANDLE*) {
-  if (pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH) {
+  if (pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH && pool != D3DPOOL_DEFAULT) {
     if (surface) *surface = nullptr;
     return D3DERR_INVALIDCALL;
   }
@@ -322,7 +322,7 @@ HRESULT DeviceImpl::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
   auto* dst = static_cast<SurfaceImpl*>(destSurface);
   const D3DSURFACE_DESC& sd = src->Desc();
   const D3DSURFACE_DESC& dd = dst->Desc();
-  if (!src->Texture() || dst->Memory().empty() || sd.Format != dd.Format || sd.Width != dd.Width ||
+  if (!src->Texture() || dd.Pool != D3DPOOL_SYSTEMMEM || dst->Memory().empty() || sd.Format != dd.Format || sd.Width != dd.Width ||
       sd.Height != dd.Height)
     return D3DERR_INVALIDCALL;
   DeviceLock lock(this);

@@ -526,7 +526,8 @@ HRESULT DeviceImpl::UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, I
                                   const POINT* dstPoint) {
   auto* s = static_cast<SurfaceImpl*>(src);
   auto* d = static_cast<SurfaceImpl*>(dst);
-  if (!s || !d || srcRect || dstPoint || s->Memory().empty() || !d->Texture()) return D3DERR_INVALIDCALL;
+  if (!s || !d || srcRect || dstPoint || s->Desc().Pool != D3DPOOL_SYSTEMMEM || s->Memory().empty() || !d->Texture())
+    return D3DERR_INVALIDCALL;
   const D3DSURFACE_DESC& sd = s->Desc();
   const D3DSURFACE_DESC& dd = d->Desc();
   if (sd.Format != dd.Format || sd.Width != dd.Width || sd.Height != dd.Height) return D3DERR_INVALIDCALL;

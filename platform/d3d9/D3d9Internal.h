@@ -80,7 +80,9 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   UINT Level() const { return m_level; }
   TextureImpl* Parent() const { return m_parent; }
   GLuint Renderbuffer() const { return m_renderbuffer; }
-  std::vector<BYTE>& Memory() { return m_memory; }
+  // The memory copy of a system-memory surface or of a level of a
+  // system-memory or managed texture; empty for video-memory surfaces.
+  std::vector<BYTE>& Memory();
   UINT Pitch() const;
   ULONG OutsideRefs() const { return m_refs; }
   bool Implicit() const { return m_implicit; }
@@ -93,7 +95,11 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   GLuint m_texture = 0;
   GLuint m_renderbuffer = 0;
   std::vector<BYTE> m_memory;  // system-memory surfaces
+  // A lockable video-memory surface (an off-screen plain surface of the
+  // default pool) holds its pixels here only while it is locked.
+  std::vector<BYTE> m_lockCopy;
   bool m_locked = false;
+  DWORD m_lockFlags = 0;
   TextureImpl* m_parent = nullptr;
   UINT m_level = 0;
 };

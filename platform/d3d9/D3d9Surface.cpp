@@ -61,6 +61,8 @@ bool SurfaceImpl::Allocate() {
   return glGetError() == GL_NO_ERROR;
 }
 
+std::vector<BYTE>& SurfaceImpl::Memory() { return m_parent ? m_parent->Memory(m_level) : m_memory; }
+
 UINT SurfaceImpl::Pitch() const {
   // Rows are whole 4-byte words, as Direct3D lays out its surfaces.
   const UINT row = m_desc.Width * GetFormatInfo(m_desc.Format).bytesPerPixel;
@@ -101,8 +103,12 @@ HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
 
 HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (m_parent) return m_parent->LockRect(m_level, locked, rect, flags);
-  if (!locked) return D3DERR_INVALIDCALL;
-  if (m_memory.empty() || m_locked) return D3DERR_INVALIDCALL;
+  if (!locked || m_locked) return D3DERR_INVALIDCALL;
+  // Off-screen plain surfaces of the default pool are lockable in Direct3D;
+  // render targets and depth buffers are not.
+  const bool video = m_memory.empty() && m_texture && m_desc.Pool == D3DPOOL_DEFAULT &&
+                     !(m_desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && !m_implicit;
+  if (m_memory.empty() && !video) return D3DERR_INVALIDCALL;
   LONG left = 0, top = 0;
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
@@ -111,10 +117,34 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
     left = rect->left;
     top = rect->top;
   }
+  BYTE* base = nullptr;
+  if (video) {
+    const std::size_t bytes = static_cast<std::size_t>(Pitch()) * m_desc.Height;
+    if (m_lockCopy.size() != bytes) {
+      try {
+        m_lockCopy.assign(bytes, 0);
+      } catch (...) {
+        return E_OUTOFMEMORY;
+      }
+    }
+    DeviceLock lock(m_device);
+    // The whole surface is read so that the unlock can send it back in one
+    // piece, whatever part the caller changed.
+    const FormatInfo fi = GetFormatInfo(m_desc.Format);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, fi.format, fi.type, m_lockCopy.data());
+    if (glGetError() != GL_NO_ERROR) return D3DERR_DRIVERINTERNALERROR;
+    base = m_lockCopy.data();
+  } else {
+    base = m_memory.data();
+  }
   const UINT bpp = GetFormatInfo(m_desc.Format).bytesPerPixel;
   locked->Pitch = static_cast<INT>(Pitch());
-  locked->pBits = m_memory.data() + static_cast<std::size_t>(top) * Pitch() + static_cast<std::size_t>(left) * bpp;
+  locked->pBits = base + static_cast<std::size_t>(top) * Pitch() + static_cast<std::size_t>(left) * bpp;
   m_locked = true;
+  m_lockFlags = flags;
   return D3D_OK;
 }
 
@@ -122,6 +152,16 @@ HRESULT SurfaceImpl::UnlockRect() {
   if (m_parent) return m_parent->UnlockRect(m_level);
   if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
+  if (m_memory.empty() && !m_lockCopy.empty() && !(m_lockFlags & D3DLOCK_READONLY)) {
+    DeviceLock lock(m_device);
+    const FormatInfo fi = GetFormatInfo(m_desc.Format);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_desc.Width), static_cast<GLsizei>(m_desc.Height),
+                    fi.format, fi.type, m_lockCopy.data());
+    if (glGetError() != GL_NO_ERROR) return D3DERR_DRIVERINTERNALERROR;
+  }
   return D3D_OK;
 }
 

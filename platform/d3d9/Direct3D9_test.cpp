@@ -114,7 +114,7 @@ TEST_F(DeviceTest, RejectsBadCalls) {
   EXPECT_EQ(dev->BeginScene(), D3DERR_INVALIDCALL);
   EXPECT_EQ(dev->EndScene(), D3D_OK);
   Ref<IDirect3DSurface9> s;
-  EXPECT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &s, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(s.p, nullptr);
   Ref<IDirect3DSurface9> m;
   ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &m, nullptr), D3D_OK);
@@ -126,6 +126,72 @@ TEST_F(DeviceTest, RejectsBadCalls) {
   EXPECT_EQ(lr.Pitch, 16);
   EXPECT_EQ(m->LockRect(&lr, &inside, 0), D3DERR_INVALIDCALL);  // already locked
   EXPECT_EQ(m->UnlockRect(), D3D_OK);
+}
+
+// A plain surface in video memory: written through a lock, kept across
+// locks, read through a read-only lock, and a StretchRect source.
+TEST_F(DeviceTest, DefaultPoolPlainSurfaceIsLockableAndCanBeStretched) {
+  Ref<IDirect3DSurface9> s;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(5, 3, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(s->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  for (UINT y = 0; y < 3; ++y)
+    for (UINT x = 0; x < 5; ++x)
+      reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = 0xFF000000u | (y << 8) | x;
+  ASSERT_EQ(s->UnlockRect(), D3D_OK);
+  // A second lock over a part sees the first one's pixels and changes one.
+  const RECT part{2, 1, 4, 3};
+  ASSERT_EQ(s->LockRect(&lr, &part, 0), D3D_OK);
+  EXPECT_EQ(static_cast<DWORD*>(lr.pBits)[0], 0xFF000102u);
+  static_cast<DWORD*>(lr.pBits)[1] = 0xFFABCDEFu;
+  ASSERT_EQ(s->UnlockRect(), D3D_OK);
+  // A read-only lock sends nothing back.
+  ASSERT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  static_cast<DWORD*>(lr.pBits)[0] = 0x12345678u;
+  ASSERT_EQ(s->UnlockRect(), D3D_OK);
+
+  Ref<IDirect3DSurface9> back;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+  const RECT src{0, 0, 5, 3};
+  ASSERT_EQ(dev->StretchRect(s, &src, back, &src, D3DTEXF_POINT), D3D_OK);
+  const std::vector<DWORD> px = ReadBack();
+  for (UINT y = 0; y < 3; ++y)
+    for (UINT x = 0; x < 5; ++x) {
+      const DWORD want = (x == 3 && y == 1) ? 0xABCDEFu : (y << 8) | x;
+      EXPECT_EQ(px[y * 16 + x] & 0xFFFFFFu, want) << x << "," << y;
+    }
+  EXPECT_EQ(px[5] & 0xFFFFFFu, 0x0000FFu) << "outside the rectangle";
+
+  // Render targets stay unlockable.
+  Ref<IDirect3DSurface9> rt;
+  ASSERT_EQ(dev->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &rt, nullptr), D3D_OK);
+  EXPECT_EQ(rt->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);
+}
+
+// GetRenderTargetData writes into a level of a system-memory texture, as
+// into a system-memory surface; other pools are refused.
+TEST_F(DeviceTest, RenderTargetDataReachesASystemMemoryTextureLevel) {
+  Ref<IDirect3DTexture9> target, sysmem, managed;
+  ASSERT_EQ(dev->CreateTexture(4, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(dev->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem, nullptr), D3D_OK);
+  ASSERT_EQ(dev->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+  Ref<IDirect3DSurface9> t, s, m;
+  target->GetSurfaceLevel(0, &t);
+  sysmem->GetSurfaceLevel(0, &s);
+  managed->GetSurfaceLevel(0, &m);
+  ASSERT_EQ(dev->SetRenderTarget(0, t), D3D_OK);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(dev->GetRenderTargetData(t, s), D3D_OK);
+  EXPECT_EQ(dev->GetRenderTargetData(t, m), D3DERR_INVALIDCALL);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(sysmem->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (UINT y = 0; y < 2; ++y)
+    for (UINT x = 0; x < 4; ++x)
+      EXPECT_EQ(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch)[x], 0x80402010u);
+  sysmem->UnlockRect(0);
 }
 
 TEST_F(DeviceTest, LossThenResetRestoresAWorkingDevice) {
