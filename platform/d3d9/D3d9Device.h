@@ -90,6 +90,7 @@ class DeviceImpl final : public IDirect3DDevice9 {
   void DeleteProgram(GLuint program);
   // The program the next draws use (0: none, drawing fails).
   void SetProgram(GLuint program);
+  GLuint Program() const { return m_program; }
 
   // --- used by the other objects of the stand-in ---
   std::recursive_mutex& Mutex() { return m_mutex; }
