@@ -287,3 +287,20 @@ void PsdBlendLayerModeRanges(PsdDocument* doc, const PsdDocumentLayer* layer, co
     d = (d & 0xFF000000u) | MixMode(mode, s, d, k);
   });
 }
+
+void PsdBlendLayerPixels(PsdDocument* doc, const PsdDocumentLayer* layer, const PsdRect* rect) {
+  if (!doc || !layer) return;
+  const bool byMode = layer->blendMode != PsdBlendMode::Normal ||
+                      (layer->parent && layer->parent->sectionBlendMode != PsdBlendMode::PassThrough);
+  if (PsdHasBlendingOptions(doc, layer)) {
+    if (byMode)
+      PsdBlendLayerModeRanges(doc, layer, rect);
+    else
+      PsdBlendLayerNormalRanges(doc, layer, rect);
+  } else {
+    if (byMode)
+      PsdBlendLayerMode(doc, layer, rect);
+    else
+      PsdBlendLayerNormal(doc, layer, rect);
+  }
+}

@@ -33,3 +33,9 @@ void PsdBlendLayerMode(PsdDocument* doc, const PsdDocumentLayer* layer, const Ps
 // ranges are skipped, restricted channels keep the destination.
 void PsdBlendLayerNormalRanges(PsdDocument* doc, const PsdDocumentLayer* layer, const PsdRect* rect);
 void PsdBlendLayerModeRanges(PsdDocument* doc, const PsdDocumentLayer* layer, const PsdRect* rect);
+
+// Blends the layer with the blender compositing chooses for it: the
+// blend-mode blenders when the layer's mode is not normal or its folder's
+// mode is not pass through, the ranges blenders when it has blending
+// options. Effect slots are blended through it too.
+void PsdBlendLayerPixels(PsdDocument* doc, const PsdDocumentLayer* layer, const PsdRect* rect);

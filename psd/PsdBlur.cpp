@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "psd/PsdStatus.h"
 
@@ -12,8 +13,8 @@ namespace {
 // Convolves one line of alphas (stride apart) in place. prefix[k + n] is
 // the sum of the taps -n..k-1, so a window part [q0, q1) relative to p
 // weighs prefix[q1 - p + n] - prefix[q0 - p + n].
-void BlurLine(uint32_t* line, int64_t stride, int32_t count, const std::vector<int64_t>& prefix,
-              int32_t n, int64_t total, std::vector<uint8_t>& v, std::vector<int32_t>& runEnd) {
+void BlurLine(uint32_t* line, int64_t stride, int32_t count, const int64_t* prefix, int32_t n,
+              int64_t total, uint8_t* v, int32_t* runEnd) {
   // The samples: the first pixel is replaced by the second, the last pixel
   // counts as 0. A line of one pixel has no second: it stands for itself.
   for (int32_t q = 0; q < count; ++q) v[q] = uint8_t(line[q * stride] >> 24);
@@ -42,7 +43,15 @@ void BlurLine(uint32_t* line, int64_t stride, int32_t count, const std::vector<i
 
 }  // namespace
 
+double PsdMaxBlurDeviation() {
+  return std::sqrt((1.4 * kPsdMaxBlurRadius) * (1.4 * kPsdMaxBlurRadius) / (-2.0 * std::log(1.0 / 255.0)));
+}
+
 int32_t* PsdGaussianKernel(double deviation, int32_t* halfLength) {
+  // A deviation from outside (NaN, huge) must not turn into an unbounded or
+  // undefined kernel length.
+  if (std::isnan(deviation)) deviation = 0;
+  deviation = std::min(std::fabs(deviation), PsdMaxBlurDeviation());
   const double s2 = 2.0 * deviation * deviation;
   const int32_t n = int32_t(std::ceil(std::sqrt(-std::log(1.0 / 255.0) * s2)));
   auto* block = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (size_t(2 * n) + 1)));
@@ -72,24 +81,31 @@ void PsdRunLengthEncode(const uint8_t* data, PsdRunPair* pairs, int32_t count) {
 
 int PsdBlurAlpha(PsdBitmap* bitmap, double radius) {
   if (!bitmap || !bitmap->pixels) return PsdStatus::NullBitmap;
-  if (radius <= 0 || bitmap->width < 1 || bitmap->height < 1) return PsdStatus::Ok;
-  const double rho = std::fabs(radius);
+  if (!(radius > 0) || bitmap->width < 1 || bitmap->height < 1) return PsdStatus::Ok;
+  const double rho = std::min(radius, kPsdMaxBlurRadius);
   const double sigma = std::sqrt((1.4 * rho) * (1.4 * rho) / (-2.0 * std::log(1.0 / 255.0)));
   int32_t n = 0;
   int32_t* kernel = PsdGaussianKernel(sigma, &n);
   if (!kernel) return PsdStatus::OutOfMemory;
   // Prefix sums over the taps -n..n-1; the tap at +n takes part in no sum.
-  std::vector<int64_t> prefix(size_t(2 * n) + 1, 0);
+  std::unique_ptr<int64_t[]> prefix(new (std::nothrow) int64_t[size_t(2 * n) + 1]);
+  if (!prefix) {
+    PsdFreeGaussianKernel(kernel, n);
+    return PsdStatus::OutOfMemory;
+  }
+  prefix[0] = 0;
   for (int32_t k = -n; k < n; ++k) prefix[k + n + 1] = prefix[k + n] + kernel[k];
   PsdFreeGaussianKernel(kernel, n);
   const int64_t total = prefix[2 * n];
 
   const int32_t w = bitmap->width, h = bitmap->height;
   const size_t longest = size_t(std::max(w, h));
-  std::vector<uint8_t> samples(longest);
-  std::vector<int32_t> runEnd(longest);
-  for (int32_t x = 0; x < w; ++x) BlurLine(bitmap->pixels + x, w, h, prefix, n, total, samples, runEnd);
+  std::unique_ptr<uint8_t[]> samples(new (std::nothrow) uint8_t[longest]);
+  std::unique_ptr<int32_t[]> runEnd(new (std::nothrow) int32_t[longest]);
+  if (!samples || !runEnd) return PsdStatus::OutOfMemory;
+  for (int32_t x = 0; x < w; ++x)
+    BlurLine(bitmap->pixels + x, w, h, prefix.get(), n, total, samples.get(), runEnd.get());
   for (int32_t y = 0; y < h; ++y)
-    BlurLine(bitmap->pixels + int64_t(y) * w, 1, w, prefix, n, total, samples, runEnd);
+    BlurLine(bitmap->pixels + int64_t(y) * w, 1, w, prefix.get(), n, total, samples.get(), runEnd.get());
   return PsdStatus::Ok;
 }

@@ -12,11 +12,21 @@ struct PsdRunPair {
   uint8_t value;
 };
 
-// Blurs every alpha in place with radius `radius` (nothing for 0 or less);
+// The largest blur radius: a larger one (from a file's effect settings)
+// blurs with this one, so that the kernel and its work stay bounded. Effect
+// sizes stop well below it.
+constexpr double kPsdMaxBlurRadius = 1024.0;
+
+// Blurs every alpha in place with radius `radius` (nothing for 0 or less or
+// NaN; at most kPsdMaxBlurRadius);
 // colours are kept. Beyond the end of a line counts as transparent and
 // before its start as the line's second pixel. Answers 0, NullBitmap or
 // OutOfMemory.
 int PsdBlurAlpha(PsdBitmap* bitmap, double radius);
+
+// The deviation that belongs to kPsdMaxBlurRadius; PsdGaussianKernel
+// clamps its deviation to it (and takes NaN as 0).
+double PsdMaxBlurDeviation();
 
 // A kernel of 2n + 1 values 0..255 for the deviation; returns a pointer to
 // its centre (entries -n..n), *halfLength = n. Free with

@@ -5,6 +5,7 @@
 #include "psd/PsdTestBitmap.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,36 @@ TEST(PsdBlur, RunLengthEncodingOfTheShiftedLine) {
     EXPECT_EQ(pairs[p].remaining, remaining[p]) << p;
     EXPECT_EQ(pairs[p].value, values[p]) << p;
   }
+}
+
+// Radii and deviations from a file's settings can be anything: the kernel
+// stays bounded and NaN blurs nothing.
+TEST(PsdBlur, KernelAndRadiusAreBounded) {
+  int32_t n = -1;
+  int32_t* kernel = PsdGaussianKernel(std::nan(""), &n);
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(n, 0);
+  PsdFreeGaussianKernel(kernel, n);
+  int32_t largest = -1;
+  kernel = PsdGaussianKernel(PsdMaxBlurDeviation(), &largest);
+  ASSERT_NE(kernel, nullptr);
+  PsdFreeGaussianKernel(kernel, largest);
+  EXPECT_LE(largest, int32_t(1.5 * kPsdMaxBlurRadius));
+  for (double huge : {1e300, std::numeric_limits<double>::infinity(), -1e300}) {
+    kernel = PsdGaussianKernel(huge, &n);
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(n, largest);
+    PsdFreeGaussianKernel(kernel, n);
+  }
+
+  Bmp spot(9, 9, 0x00000000), same(9, 9, 0x00000000);
+  spot.at(4, 4) = same.at(4, 4) = 0xFF000000;
+  ASSERT_EQ(PsdBlurAlpha(&spot, 1e300), 0);
+  ASSERT_EQ(PsdBlurAlpha(&same, kPsdMaxBlurRadius), 0);
+  for (int i = 0; i < 81; ++i) EXPECT_EQ(spot.pixels[i], same.pixels[i]) << i;
+  Bmp untouched(3, 3, 0x80000000);
+  ASSERT_EQ(PsdBlurAlpha(&untouched, std::nan("")), 0);
+  EXPECT_EQ(untouched.at(1, 1), 0x80000000u);
 }
 
 }  // namespace

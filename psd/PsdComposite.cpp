@@ -35,19 +35,7 @@ bool BlendOwnPixels(PsdDocument* doc, PsdDocumentLayer* layer, const PsdRect* re
     PsdRect maskRect{mask.left, mask.top, mask.right, mask.bottom};
     if (!PsdRectIntersect(&clip, &maskRect, &clip)) return false;
   }
-  const bool byMode = layer->blendMode != PsdBlendMode::Normal ||
-                      (layer->parent && layer->parent->sectionBlendMode != PsdBlendMode::PassThrough);
-  if (PsdHasBlendingOptions(doc, layer)) {
-    if (byMode)
-      PsdBlendLayerModeRanges(doc, layer, &clip);
-    else
-      PsdBlendLayerNormalRanges(doc, layer, &clip);
-  } else {
-    if (byMode)
-      PsdBlendLayerMode(doc, layer, &clip);
-    else
-      PsdBlendLayerNormal(doc, layer, &clip);
-  }
+  PsdBlendLayerPixels(doc, layer, &clip);
   return true;
 }
 
@@ -108,9 +96,9 @@ int PsdBlendRect(PsdDocument* doc, int32_t x, int32_t y, int32_t width, int32_t 
     if (!IsShown(layer)) continue;
     // A failing renderer just contributes nothing; blending goes on.
     (void)PsdRenderAdjustment(doc, layer, &rect);
-    (void)PsdRenderEffectsUnder(doc, layer, &rect);  // no-op until the effect renderers exist
+    (void)PsdRenderEffectsUnder(doc, layer, &rect);
     if (!BlendOwnPixels(doc, layer, &rect)) continue;
-    (void)PsdRenderEffectsOver(doc, layer, &rect);  // no-op until the effect renderers exist
+    (void)PsdRenderEffectsOver(doc, layer, &rect);
   }
   return PsdStatus::Ok;
 }

@@ -138,6 +138,7 @@ int PsdReadLayerEffectsDescriptor(PsdDocument* doc, PsdDocumentLayer* layer, int
 
 void PsdFreeLayerEffects(PsdLayerEffects* e) {
   if (!e) return;
+  for (PsdEffectSlot& slot : e->slots) free(slot.bitmap);
   PsdFreePatternRef(&e->bevel.texturePattern);
   PsdFreeGradient(&e->outerGlow.gradient);
   PsdFreeGradient(&e->innerGlow.gradient);

@@ -21,6 +21,23 @@ enum : int {
 };
 }
 
+// Number of render slots of an effects record. The drop shadow through the
+// stroke (indices 0..8) use the slot of their own index; the bevel uses
+// slots 9..13 (shadow and highlight of its two bevel sides, and its texture).
+constexpr int kPsdEffectSlotCount = 14;
+
+// One rendered effect bitmap, placed relative to the layer's top-left corner
+// and blended like a layer with its own mode and opacity. Written only by
+// the effect renderers (psd/PsdEffectsRender.h); the bitmap belongs to the
+// record and is freed with it.
+struct PsdEffectSlot {
+  int32_t blendMode;  // PsdBlendMode
+  uint8_t opacity;
+  uint32_t* bitmap;   // width x height ARGB, or null before the first render
+  int32_t left, top, right, bottom;
+  int32_t width, height;
+};
+
 struct PsdLayerEffects {
   // Old form: the count the block declares; descriptor form: effects parsed.
   int16_t effectCount;
@@ -37,6 +54,7 @@ struct PsdLayerEffects {
   PsdStroke stroke;
   uint8_t present[PsdEffect::Count];        // set when the effect was parsed
   uint8_t renderPending[PsdEffect::Count];  // set with present; cleared by a renderer
+  PsdEffectSlot slots[kPsdEffectSlotCount];
 };
 
 // Readers of one block: the stream is at the block data, `blockLength` its
@@ -49,5 +67,6 @@ struct PsdLayerEffects {
 int PsdReadLayerEffects(PsdDocument* doc, PsdDocumentLayer* layer, int64_t blockLength);
 int PsdReadLayerEffectsDescriptor(PsdDocument* doc, PsdDocumentLayer* layer, int64_t blockLength);
 
-// Releases a record and everything it points to; null does nothing.
+// Releases a record and everything it points to (slot bitmaps included);
+// null does nothing.
 void PsdFreeLayerEffects(PsdLayerEffects* record);

@@ -121,6 +121,9 @@ int PsdFree(PsdDocument* doc) {
   PsdFreePatterns(doc);
   PsdFreeMergedImage(doc);
   PsdFreeBlendBuffers(doc);
+  // Effect renderers borrow the decode buffer as scratch after the load.
+  free(doc->decodeBuffer);
+  free(doc->compressedBuffer);
   PsdStreamClose(doc);
   free(doc);
   return PsdStatus::Ok;

@@ -1,0 +1,266 @@
+#include "psd/PsdEffectsRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "psd/PsdBlendLayer.h"
+#include "psd/PsdColor.h"
+#include "psd/PsdEffectTestDoc.h"
+#include "psd/PsdRenderBevel.h"
+#include "psd/PsdRenderGlow.h"
+#include "psd/PsdRenderGradient.h"
+#include "psd/PsdRenderOverlay.h"
+#include "psd/PsdRenderSatin.h"
+#include "psd/PsdRenderShadow.h"
+#include "psd/PsdRenderStroke.h"
+#include "psd/PsdStatus.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+// Black but for the rounding of an alpha of 254 over white.
+bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) <= 2 && ((p >> 8) & 0xFF) <= 2 && (p & 0xFF) <= 2; }
+
+std::vector<uint32_t> Buffer(const PsdEffectTestDoc& t) {
+  return std::vector<uint32_t>(t.doc.compositeBuffer, t.doc.compositeBuffer + t.doc.width * t.doc.height);
+}
+
+// A 16 x 16 document with a 6 x 6 blue square in an 8 x 8 layer at (4, 4).
+struct SquareDoc : PsdEffectTestDoc {
+  explicit SquareDoc(int32_t kind = PsdLayerInfoKind::EffectsDescriptor)
+      : PsdEffectTestDoc(16, 16, 4, 4, 8, 8, PsdSquareShape(8, 8, 6, kBlue), true, kWhite, kind) {}
+};
+
+TEST(PsdEffectsRender, NothingIsDrawnForLayersWithoutDrawableEffects) {
+  struct Case {
+    const char* name;
+    void (*spoil)(PsdEffectTestDoc*);
+  } cases[] = {
+      {"no pixels", [](PsdEffectTestDoc* t) { t->layer->argb = nullptr; }},
+      {"no width", [](PsdEffectTestDoc* t) { t->layer->width = 0; }},
+      {"no record", [](PsdEffectTestDoc* t) { t->layer->infos[0].kind = PsdLayerInfoKind::Levels; }},
+      {"no effects", [](PsdEffectTestDoc* t) { t->effects->effectCount = 0; }},
+      {"switched off", [](PsdEffectTestDoc* t) { t->effects->visible = 0; }},
+  };
+  for (const Case& c : cases) {
+    SquareDoc plain;
+    c.spoil(&plain);
+    plain.Composite();
+    SquareDoc t;
+    t.Enable(PsdEffect::DropShadow);
+    t.Enable(PsdEffect::Stroke);
+    c.spoil(&t);
+    const PsdRect all{0, 0, 16, 16};
+    EXPECT_FALSE(PsdRenderEffectsUnder(&t.doc, t.layer, &all)) << c.name;
+    EXPECT_FALSE(PsdRenderEffectsOver(&t.doc, t.layer, &all)) << c.name;
+    t.Composite();
+    EXPECT_EQ(Buffer(t), Buffer(plain)) << c.name;
+    EXPECT_EQ(t.Slot(0).bitmap, nullptr) << c.name;
+    EXPECT_EQ(t.Slot(8).bitmap, nullptr) << c.name;
+  }
+}
+
+TEST(PsdEffectsRender, TheDescriptorRecordComesBeforeTheOldForm) {
+  SquareDoc t;
+  auto* old = static_cast<PsdLayerEffects*>(calloc(1, sizeof(PsdLayerEffects)));
+  t.layer->infos[0].kind = PsdLayerInfoKind::Effects;
+  t.layer->infos[1] = PsdLayerInfoEntry{PsdLayerInfoKind::EffectsDescriptor, old};
+  t.layer->infoCount = 2;
+  EXPECT_EQ(PsdFindLayerEffects(t.layer), old);
+  t.layer->infoCount = 1;
+  EXPECT_EQ(PsdFindLayerEffects(t.layer), t.effects);
+  t.layer->infos[0].kind = PsdLayerInfoKind::EffectsDescriptor;
+  PsdFreeLayerEffects(old);
+  EXPECT_EQ(PsdFindLayerEffects(nullptr), nullptr);
+}
+
+TEST(PsdEffectsRender, MarkEffectChangedOnlyKnowsTheOldForm) {
+  SquareDoc oldForm(PsdLayerInfoKind::Effects);
+  SquareDoc descriptorForm(PsdLayerInfoKind::EffectsDescriptor);
+  struct Case {
+    PsdDocumentLayer* layer;
+    int index;
+    int status;
+  } cases[] = {
+      {nullptr, 0, PsdStatus::NullLayer},
+      {oldForm.layer, 10, PsdStatus::NoSuchEffect},
+      {oldForm.layer, -1, PsdStatus::NoSuchEffect},
+      {descriptorForm.layer, 3, PsdStatus::NoSuchEffect},
+      {oldForm.layer, 9, PsdStatus::Ok},
+      {oldForm.layer, 0, PsdStatus::Ok},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PsdMarkEffectChanged(c.layer, c.index), c.status) << c.index;
+  EXPECT_EQ(oldForm.effects->renderPending[9], 1);
+  EXPECT_EQ(oldForm.effects->renderPending[0], 1);
+  EXPECT_EQ(descriptorForm.effects->renderPending[3], 0);
+}
+
+TEST(PsdEffectsRender, AKeptBitmapIsBlendedAgainUntilTheEffectIsMarked) {
+  SquareDoc t(PsdLayerInfoKind::Effects);
+  t.Enable(PsdEffect::ColorOverlay);
+  t.effects->colorOverlay.color = 0xFFFF0000;
+  t.Composite();
+  EXPECT_EQ(t.At(8, 8), 0xFFFF0000u);
+  EXPECT_EQ(t.effects->renderPending[PsdEffect::ColorOverlay], 0);
+  const uint32_t* kept = t.Slot(5).bitmap;
+
+  t.effects->colorOverlay.color = 0xFF00FF00;
+  t.Composite();
+  EXPECT_EQ(t.At(8, 8), 0xFFFF0000u) << "not re-rendered while nothing asks for it";
+  EXPECT_EQ(t.Slot(5).bitmap, kept);
+
+  ASSERT_EQ(PsdMarkEffectChanged(t.layer, PsdEffect::ColorOverlay), 0);
+  t.Composite();
+  EXPECT_EQ(t.At(8, 8), 0xFF00FF00u);
+}
+
+// A slot is blended exactly like a layer holding its bitmap at its place,
+// with the slot's mode and its opacity as the fill opacity.
+TEST(PsdEffectsRender, ASlotBlendsLikeALayerAtItsPlace) {
+  for (int32_t mode : {int32_t(PsdBlendMode::Normal), int32_t(PsdBlendMode::Multiply), int32_t(PsdBlendMode::Screen)}) {
+    SquareDoc t;
+    t.layer->opacity = 200;
+    std::vector<uint32_t> bits(5 * 3);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = PsdArgb(uint8_t(60 + 12 * i), uint8_t(20 * i), 90, uint8_t(255 - 9 * i));
+    PsdEffectSlot& s = t.effects->slots[3];
+    s.bitmap = static_cast<uint32_t*>(malloc(bits.size() * 4));
+    std::memcpy(s.bitmap, bits.data(), bits.size() * 4);
+    s.left = -2, s.top = 6, s.width = 5, s.height = 3, s.right = 3, s.bottom = 9;
+    s.blendMode = mode;
+    s.opacity = 170;
+    t.Composite();
+    const PsdRect rect{1, 0, 16, 11};  // cuts the slot's first column and its last row
+    PsdBlendEffectSlot(&t.doc, t.layer, t.effects, &rect, 3);
+
+    PsdEffectTestDoc ref(16, 16, 2, 10, 5, 3, [&](int x, int y) { return bits[size_t(y) * 5 + x]; });
+    ref.layer->opacity = 200;
+    ref.layer->fillOpacity = 170;
+    ref.layer->blendMode = mode;
+    ref.layers[1].visible = 0;
+    ref.Composite();
+    // The reference draws the square layer too, then the stand-in layer.
+    SquareDoc squareOnly;
+    squareOnly.layer->opacity = 200;
+    squareOnly.Composite();
+    std::memcpy(ref.doc.compositeBuffer, squareOnly.doc.compositeBuffer, 16 * 16 * 4);
+    ref.layers[1].visible = 1;
+    PsdBlendLayerPixels(&ref.doc, ref.layer, &rect);
+    EXPECT_EQ(Buffer(t), Buffer(ref)) << mode;
+
+    // Opacity 0 or no bitmap blends nothing.
+    const std::vector<uint32_t> before = Buffer(t);
+    s.opacity = 0;
+    PsdBlendEffectSlot(&t.doc, t.layer, t.effects, &rect, 3);
+    EXPECT_EQ(Buffer(t), before);
+  }
+}
+
+TEST(PsdEffectsRender, ASlotFarOutsideTheDocumentIsNotBlended) {
+  SquareDoc t;
+  t.Composite();
+  const std::vector<uint32_t> before = Buffer(t);
+  PsdEffectSlot& s = t.effects->slots[0];
+  s.bitmap = static_cast<uint32_t*>(malloc(4 * 4));
+  for (int i = 0; i < 4; ++i) s.bitmap[i] = 0xFF000000;
+  s.width = 2, s.height = 2, s.opacity = 255;
+  const PsdRect all{0, 0, 16, 16};
+  for (int32_t left : {INT32_MAX - 1, INT32_MIN + 1}) {
+    t.layer->left = left;
+    s.left = left > 0 ? 10 : -10;
+    PsdBlendEffectSlot(&t.doc, t.layer, t.effects, &all, 0);
+    EXPECT_EQ(Buffer(t), before) << left;
+  }
+}
+
+TEST(PsdEffectsRender, EffectsStackUnderAndOverTheLayerInTheirOrder) {
+  SquareDoc t;
+  t.Enable(PsdEffect::DropShadow);
+  t.effects->dropShadow.size = 0;
+  t.effects->dropShadow.distance = 3;
+  t.effects->dropShadow.angle = 90;  // straight down
+  t.effects->dropShadow.useGlobalAngle = 0;
+  t.effects->dropShadow.opacity = 255;
+  t.effects->dropShadow.blendMode = PsdBlendMode::Normal;
+  t.Enable(PsdEffect::PatternOverlay);  // no pattern: transparent
+  t.Enable(PsdEffect::ColorOverlay);
+  t.effects->colorOverlay.color = 0xFFFF0000;
+  t.Composite();
+  // The square covers (5..10, 5..10); its shadow lies three rows below.
+  EXPECT_EQ(t.At(7, 7), 0xFFFF0000u) << "the colour overlay covers the layer";
+  EXPECT_TRUE(Dark(t.At(7, 11))) << "shadow below the square";
+  EXPECT_EQ(t.At(7, 4), kWhite) << "nothing above it";
+  EXPECT_EQ(t.At(12, 7), kWhite);
+
+  // The inner shadow lies above the colour overlay: the top rows darken.
+  t.Enable(PsdEffect::InnerShadow);
+  t.effects->innerShadow.size = 0;
+  t.effects->innerShadow.distance = 2;
+  t.effects->innerShadow.angle = 90;
+  t.effects->innerShadow.useGlobalAngle = 0;
+  t.effects->innerShadow.opacity = 255;
+  t.effects->innerShadow.blendMode = PsdBlendMode::Normal;
+  t.Composite();
+  EXPECT_TRUE(Dark(t.At(7, 5)));
+  EXPECT_TRUE(Dark(t.At(7, 6)));
+  EXPECT_EQ(t.At(7, 7), 0xFFFF0000u);
+}
+
+TEST(PsdEffectsRender, TheBevelIsBlendedOnlyAfterAnExplicitRender) {
+  SquareDoc t;
+  t.Enable(PsdEffect::Bevel);
+  t.effects->bevel.style = 0;  // outer bevel
+  t.effects->bevel.shadowBlendMode = PsdBlendMode::Normal;
+  t.effects->bevel.shadowOpacity = 255;
+  t.Composite();
+  for (int slot = 9; slot < kPsdEffectSlotCount; ++slot) EXPECT_EQ(t.Slot(slot).bitmap, nullptr) << slot;
+  const std::vector<uint32_t> plain = Buffer(t);
+  ASSERT_EQ(PsdRenderBevel(&t.doc, t.layer, t.effects), 0);
+  t.Composite();
+  EXPECT_NE(Buffer(t), plain);
+}
+
+// Every renderer allocates before it reads the layer and keeps the last
+// good bitmap and its pending flag when memory runs out.
+TEST(PsdEffectsRender, AFailedRenderKeepsTheLastGoodBitmap) {
+  struct Case {
+    int index;
+    int slot;
+    int (*render)(PsdDocument*, PsdDocumentLayer*, PsdLayerEffects*);
+  } cases[] = {
+      {PsdEffect::DropShadow, 0, PsdRenderDropShadow},
+      {PsdEffect::InnerShadow, 1, PsdRenderInnerShadow},
+      {PsdEffect::OuterGlow, 2, PsdRenderOuterGlow},
+      {PsdEffect::InnerGlow, 3, PsdRenderInnerGlow},
+      {PsdEffect::Satin, 4, PsdRenderSatin},
+      {PsdEffect::ColorOverlay, 5, PsdRenderColorOverlay},
+      {PsdEffect::GradientOverlay, 6, PsdRenderGradientOverlay},
+      {PsdEffect::PatternOverlay, 7, PsdRenderPatternOverlay},
+      {PsdEffect::Stroke, 8, PsdRenderStroke},
+      {PsdEffect::Bevel, 9, PsdRenderBevel},
+  };
+  for (const Case& c : cases) {
+    SquareDoc t;
+    t.Enable(c.index);
+    t.effects->bevel.style = 0;
+    ASSERT_EQ(c.render(&t.doc, t.layer, t.effects), 0) << c.index;
+    EXPECT_EQ(t.effects->renderPending[c.index], 0) << c.index;
+    const PsdEffectSlot kept = t.Slot(c.slot);
+    ASSERT_NE(kept.bitmap, nullptr) << c.index;
+
+    // 40000 x 40000 pixels claimed over an 8 x 8 buffer: refused before
+    // anything is read.
+    t.layer->width = t.layer->height = 40000;
+    t.effects->renderPending[c.index] = 1;
+    EXPECT_EQ(c.render(&t.doc, t.layer, t.effects), PsdStatus::OutOfMemory) << c.index;
+    EXPECT_EQ(t.effects->renderPending[c.index], 1) << c.index;
+    EXPECT_EQ(std::memcmp(&t.Slot(c.slot), &kept, sizeof kept), 0) << c.index;
+    t.layer->width = t.layer->height = 8;
+  }
+}
+
+}  // namespace
