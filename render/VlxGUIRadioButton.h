@@ -1,0 +1,31 @@
+// A radio button: a check box in a group of the dialog; checking one
+// unchecks the others of its group. Reports 0x301.
+#pragma once
+
+#include "render/VlxGUICheckBox.h"
+
+class VlxGUIRadioButton : public VlxGUICheckBox {
+ public:
+  explicit VlxGUIRadioButton(VlxGUIDialog* dialog);
+  ~VlxGUIRadioButton() override = default;
+
+  // Takes the focus when the dialog has keyboard input; checks itself,
+  // clearing the group first (user-triggered).
+  void OnHotkey() override;
+  // Space up clears the group and checks this one (user-triggered).
+  bool HandleKeyboard(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The release inside clears the group and checks this one; the focus
+  // stays.
+  bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
+  using VlxGUICheckBox::SetCheckedInternal;
+  // With both `value` and `clearGroup` the group is unchecked first (each
+  // member sends 0x301, not user-triggered); then stores the state and
+  // sends 0x301.
+  virtual void SetCheckedInternal(bool value, bool clearGroup, bool userTriggered);
+
+  std::uint32_t group = 0;  // the radio group within the dialog
+
+ private:
+  // The user's check: the group is cleared, then this one is checked.
+  void CheckByUser();
+};
