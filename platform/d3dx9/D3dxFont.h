@@ -56,7 +56,8 @@ class ID3DXFont : public IUnknown {
 // atlas has one level whatever is asked. charSet, outputPrecision, quality
 // and pitchAndFamily steer the choice of face when the name is not found
 // (FF_ROMAN serif, FF_MODERN or FIXED_PITCH monospace, others sans).
-// *font is null on failure: E_INVALIDARG for a null device or out pointer,
+// *font is null on failure: D3DERR_INVALIDCALL for a null device or out
+// pointer,
 // D3DXERR_INVALIDDATA when no font file can be found or opened.
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic,
                         DWORD charSet, DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily,
@@ -85,8 +86,8 @@ struct D3dxFontMetrics {
 BOOL D3dxFontGetMetrics(HDC dc, D3dxFontMetrics* metrics);
 // The advance in pixels of one Unicode character: the distance DrawTextA
 // moves on after drawing it. Characters the face lacks have the advance of
-// the box drawn in their place; '\n' and '\r' have 0. -1 when dc is not a
-// font's context.
+// the box drawn in their place; control characters (below U+0020) have 0
+// and are not drawn. -1 when dc is not a font's context.
 INT D3dxFontGetCharAdvance(HDC dc, char32_t character);
 // Advances of count UTF-16 units (a surrogate pair gives the character's
 // advance to its first unit and 0 to the second; a lone surrogate counts

@@ -52,8 +52,8 @@ class SpriteTest : public D3dxTestDevice {
   // Every pixel inside [x0, x0 + w) x [y0, y0 + h) equals pattern pixel
   // (x - x0 + sx, y - y0 + sy); every pixel outside is the background.
   void ExpectCopy(const std::vector<DWORD>& px, UINT x0, UINT y0, UINT w, UINT h, UINT sx, UINT sy) {
-    for (UINT y = 0; y < kHeight; ++y)
-      for (UINT x = 0; x < kWidth; ++x) {
+    for (UINT y = 0; y < bufferHeight; ++y)
+      for (UINT x = 0; x < bufferWidth; ++x) {
         const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
         const DWORD want = inside ? pattern[(y - y0 + sy) * 5 + (x - x0 + sx)] : kBackground;
         ASSERT_EQ(At(px, x, y), want) << "pixel " << x << "," << y;
@@ -148,8 +148,8 @@ TEST_F(SpriteTest, TransformScalesAndMovesTheQuad) {
   ASSERT_EQ(sprite->Draw(solid, nullptr, nullptr, &pos, 0xFFFFFFFF), D3D_OK);
   ASSERT_EQ(sprite->End(), D3D_OK);
   const std::vector<DWORD> px = ReadBack();
-  for (UINT y = 0; y < kHeight; ++y)
-    for (UINT x = 0; x < kWidth; ++x) {
+  for (UINT y = 0; y < bufferHeight; ++y)
+    for (UINT x = 0; x < bufferWidth; ++x) {
       const bool inside = x >= 10 && x < 20 && y >= 12 && y < 18;
       ASSERT_EQ(At(px, x, y), inside ? 0xFF00FF00u : kBackground) << x << "," << y;
     }
@@ -168,8 +168,8 @@ TEST_F(SpriteTest, ClipPlanesActOnPixelPositions) {
   ASSERT_EQ(sprite->Draw(solid, nullptr, nullptr, &pos, 0xFFFFFFFF), D3D_OK);
   ASSERT_EQ(sprite->End(), D3D_OK);
   const std::vector<DWORD> px = ReadBack();
-  for (UINT y = 0; y < kHeight; ++y)
-    for (UINT x = 0; x < kWidth; ++x) {
+  for (UINT y = 0; y < bufferHeight; ++y)
+    for (UINT x = 0; x < bufferWidth; ++x) {
       const bool inside = x >= 12 && x < 17 && y >= 6 && y < 9;
       ASSERT_EQ(At(px, x, y), inside ? 0xFFFFFFFFu : kBackground) << x << "," << y;
     }
@@ -248,12 +248,7 @@ TEST_F(SpriteTest, DrawsAgainAfterLossAndReset) {
   // A batch open at the loss is dropped by OnLostDevice.
   ASSERT_EQ(sprite->Begin(0), D3D_OK);
   ASSERT_EQ(sprite->OnLostDevice(), D3D_OK);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kWidth;
-  pp.BackBufferHeight = kHeight;
-  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-  pp.Windowed = TRUE;
-  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  ASSERT_EQ(ResetDevice(), D3D_OK);
   ASSERT_EQ(sprite->OnResetDevice(), D3D_OK);
   Clear(kBackground);
   ASSERT_EQ(dev->BeginScene(), D3D_OK);

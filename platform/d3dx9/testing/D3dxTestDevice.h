@@ -11,18 +11,28 @@
 
 class D3dxTestDevice : public ::testing::Test {
  protected:
-  static constexpr UINT kWidth = 64;
-  static constexpr UINT kHeight = 48;
+  // The back buffer's size; a test may change them in its constructor.
+  UINT bufferWidth = 64;
+  UINT bufferHeight = 48;
 
   void SetUp() override {
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = PresentParameters();
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MULTITHREADED, &pp, &dev), D3D_OK);
+  }
+  D3DPRESENT_PARAMETERS PresentParameters() const {
     D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
+    pp.BackBufferWidth = bufferWidth;
+    pp.BackBufferHeight = bufferHeight;
     pp.BackBufferFormat = D3DFMT_A8R8G8B8;
     pp.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MULTITHREADED, &pp, &dev), D3D_OK);
+    return pp;
+  }
+  // Reset with the same back buffer (after a simulated loss).
+  HRESULT ResetDevice() {
+    D3DPRESENT_PARAMETERS pp = PresentParameters();
+    return dev->Reset(&pp);
   }
   void TearDown() override {
     if (dev) dev->Release();
@@ -51,13 +61,13 @@ class D3dxTestDevice : public ::testing::Test {
     IDirect3DSurface9* back = nullptr;
     IDirect3DSurface9* copy = nullptr;
     EXPECT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(dev->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+    EXPECT_EQ(dev->CreateOffscreenPlainSurface(bufferWidth, bufferHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
               D3D_OK);
     if (back && copy && dev->GetRenderTargetData(back, copy) == D3D_OK) {
       D3DLOCKED_RECT lr;
       if (copy->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-        for (UINT y = 0; y < kHeight; ++y)
-          for (UINT x = 0; x < kWidth; ++x)
+        for (UINT y = 0; y < bufferHeight; ++y)
+          for (UINT x = 0; x < bufferWidth; ++x)
             px.push_back(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch)[x]);
         copy->UnlockRect();
       }
@@ -66,7 +76,7 @@ class D3dxTestDevice : public ::testing::Test {
     if (back) back->Release();
     return px;
   }
-  static DWORD At(const std::vector<DWORD>& px, UINT x, UINT y) { return px.at(y * kWidth + x); }
+  DWORD At(const std::vector<DWORD>& px, UINT x, UINT y) const { return px.at(y * bufferWidth + x); }
 
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* dev = nullptr;
