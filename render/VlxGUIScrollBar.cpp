@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "framework/VlxTimer.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Rect.h"
+#include "platform/win32/WindowMessages.h"
+#include "render/VlxGUIDialog.h"
+#include "render/VlxGUIManager.h"
 
 VlxGUIScrollBar::VlxGUIScrollBar(VlxGUIDialog* owner) : VlxGUIControl(owner) { type = VLX_GUI_SCROLLBAR; }
 
@@ -80,5 +85,155 @@ void VlxGUIScrollBar::UpdateThumbRect() {
   } else {
     thumbShown = false;
     *thumbFar = *thumbNear;
+  }
+}
+
+namespace {
+
+// Where the pointer grabbed the thumb, from the thumb's top-left corner.
+// One for the process: only one thumb can be dragged at a time.
+POINT g_thumbGrab = {0, 0};
+
+constexpr double kRepeatDelay = 0.33;     // seconds held before the arrow repeats
+constexpr double kRepeatInterval = 0.05;  // seconds between repeated steps
+
+double Now() { return GetFrameTimer().GetTime(); }
+
+}  // namespace
+
+void VlxGUIScrollBar::Render(VlxBaseVideoManager*, float elapsedSeconds) {
+  if (!visible) return;
+  if (arrowState != 0) {
+    const double now = Now();
+    if (PtInRect(&firstArrowRect, lastMouse)) {
+      if (arrowState == 1 && now - arrowTime > kRepeatDelay) {
+        Scroll(-1);
+        arrowState = 3;
+        arrowTime = now;
+      } else if (arrowState == 3 && now - arrowTime > kRepeatInterval) {
+        Scroll(-1);
+        arrowTime = now;
+      }
+    } else if (PtInRect(&secondArrowRect, lastMouse)) {
+      if (arrowState == 2 && now - arrowTime > kRepeatDelay) {
+        Scroll(1);
+        arrowState = 4;
+        arrowTime = now;
+      } else if (arrowState == 4 && now - arrowTime > kRepeatInterval) {
+        Scroll(1);
+        arrowTime = now;
+      }
+    }
+  }
+  std::uint32_t state = VLX_GUI_STATE_NORMAL;
+  if (!enabled || !thumbShown) {
+    state = VLX_GUI_STATE_DISABLED;
+  } else if (mouseOver) {
+    state = VLX_GUI_STATE_MOUSEOVER;
+  } else if (hasFocus) {
+    state = VLX_GUI_STATE_FOCUS;
+  }
+  if (!dialog) return;
+  const std::uint32_t first = vertical ? 0 : 4;
+  const RECT* rects[4] = {&trackRect, &firstArrowRect, &secondArrowRect, &thumbRect};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    VlxGUIElement* element = GetElement(first + i);
+    if (!element) continue;
+    element->textureColor.Blend(state, elapsedSeconds, 0.8f);
+    dialog->DrawSprite(element, rects[i]);
+  }
+}
+
+bool VlxGUIScrollBar::MsgProc(UINT message, WPARAM, LPARAM lParam) {
+  // Another window took the mouse: the drag is over.
+  if (message == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != VlxGUIManager::GetWindow()) dragging = false;
+  return false;
+}
+
+bool VlxGUIScrollBar::HandleMouse(UINT message, POINT point, WPARAM, LPARAM) {
+  lastMouse = point;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (PtInRect(&firstArrowRect, point)) {
+        SetCapture(VlxGUIManager::GetWindow());
+        if (position > start) --position;
+        arrowState = 1;
+        UpdateThumbRect();
+        arrowTime = Now();
+        return true;
+      }
+      if (PtInRect(&secondArrowRect, point)) {
+        SetCapture(VlxGUIManager::GetWindow());
+        if (position + pageSize < end) ++position;
+        arrowState = 2;
+        UpdateThumbRect();
+        arrowTime = Now();
+        return true;
+      }
+      if (PtInRect(&thumbRect, point)) {
+        SetCapture(VlxGUIManager::GetWindow());
+        dragging = true;
+        g_thumbGrab.x = point.x - thumbRect.left;
+        g_thumbGrab.y = point.y - thumbRect.top;
+        return true;
+      }
+      // A click on the track beside the thumb pages by one page less one
+      // unit, so that one line of the old page stays in view.
+      const int across = vertical ? point.x : point.y;
+      const int along = vertical ? point.y : point.x;
+      const int acrossLow = vertical ? thumbRect.left : thumbRect.top;
+      const int acrossHigh = vertical ? thumbRect.right : thumbRect.bottom;
+      if (across < acrossLow || across >= acrossHigh) return false;
+      SetCapture(VlxGUIManager::GetWindow());
+      const int trackNear = vertical ? trackRect.top : trackRect.left;
+      const int trackFar = vertical ? trackRect.bottom : trackRect.right;
+      const int thumbNear = vertical ? thumbRect.top : thumbRect.left;
+      const int thumbFar = vertical ? thumbRect.bottom : thumbRect.right;
+      if (trackNear <= along && along < thumbNear) {
+        Scroll(1 - pageSize);
+        return true;
+      }
+      if (thumbFar <= along && along < trackFar) {
+        Scroll(pageSize - 1);
+        return true;
+      }
+      return false;
+    }
+    case WM_MOUSEMOVE: {
+      if (!dragging) return false;
+      LONG* thumbNear = vertical ? &thumbRect.top : &thumbRect.left;
+      LONG* thumbFar = vertical ? &thumbRect.bottom : &thumbRect.right;
+      const int trackNear = vertical ? trackRect.top : trackRect.left;
+      const int trackFar = vertical ? trackRect.bottom : trackRect.right;
+      const int thumbLength = *thumbFar - *thumbNear;
+      int newNear = vertical ? point.y - g_thumbGrab.y : point.x - g_thumbGrab.x;
+      // Back inside the track: the far end first, so that a thumb longer
+      // than the track stays at the track's start.
+      if (newNear + thumbLength > trackFar) newNear = trackFar - thumbLength;
+      if (newNear < trackNear) newNear = trackNear;
+      *thumbNear = newNear;
+      *thumbFar = newNear + thumbLength;
+      // travel: pixels the thumb can move; units: positions it can take.
+      // Either is zero (or less) on a track no longer than the thumb or a
+      // page that holds the range: the position then cannot follow the
+      // thumb and stays where it is (at the start when nothing scrolls).
+      const long long travel = static_cast<long long>(trackFar - trackNear) - thumbLength;
+      const long long units = static_cast<long long>(end) - pageSize - start;
+      if (units <= 0) {
+        position = start;
+      } else if (travel > 0) {
+        position = start + static_cast<int>((newNear - trackNear + travel / (2 * units)) * units / travel);
+      }
+      return true;
+    }
+    case WM_LBUTTONUP:
+      dragging = false;
+      ReleaseCapture();
+      UpdateThumbRect();
+      arrowState = 0;
+      return false;
+    default:
+      return false;
   }
 }

@@ -16,6 +16,20 @@ class VlxGUIScrollBar : public VlxGUIControl {
   // Arrows are squares at both ends, the track lies between them; then
   // UpdateThumbRect.
   void UpdateRects() override;
+  // Repeats a held arrow (after 0.33 s, then every 0.05 s while the
+  // pointer stays on it), then draws track, arrows and thumb; disabled
+  // look while nothing can scroll.
+  void Render(VlxBaseVideoManager* video, float elapsedSeconds) override;
+  // Ends a drag when another window takes the mouse capture; never uses
+  // the message.
+  bool MsgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A scroll bar takes no keys.
+  bool HandleKeyboard(UINT, WPARAM, LPARAM) override { return false; }
+  // Arrows step by one, the track beside the thumb pages by page - 1, the
+  // thumb is dragged (the position follows it to the nearest unit; a track
+  // with no room for the thumb to move leaves the position alone). The
+  // button's release ends all of it and gives the mouse capture up.
+  bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
 
   // Stores the range, clamps the position as Cap does, UpdateThumbRect.
   void SetTrackRange(int trackStart, int trackEnd);
