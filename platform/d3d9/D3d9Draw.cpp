@@ -417,7 +417,14 @@ HRESULT DeviceImpl::PrepareDraw(UINT upStride) {
   const GLint posFix = glGetUniformLocation(m_program, "d3d_PosFix");
   glUniform4f(posFix, 1.0f / static_cast<float>(m_state.viewport.Width),
               1.0f / static_cast<float>(m_state.viewport.Height), 0.0f, 0.0f);
-  glUniform4fv(glGetUniformLocation(m_program, "d3d_ClipPlanes"), 6, &m_state.clipPlanes[0][0]);
+  // A disabled plane passes everything: some drivers (llvmpipe) still clip
+  // against a written gl_ClipDistance whose GL_CLIP_DISTANCEi is off.
+  float planes[6][4];
+  for (int i = 0; i < 6; ++i) {
+    const bool on = (m_state.renderStates[D3DRS_CLIPPLANEENABLE] & (1u << i)) != 0;
+    for (int k = 0; k < 4; ++k) planes[i][k] = on ? m_state.clipPlanes[i][k] : (k == 3 ? 1.0f : 0.0f);
+  }
+  glUniform4fv(glGetUniformLocation(m_program, "d3d_ClipPlanes"), 6, &planes[0][0]);
   const DWORD* rs = m_state.renderStates;
   glUniform2f(glGetUniformLocation(m_program, "d3d_AlphaTest"),
               rs[D3DRS_ALPHATESTENABLE] ? static_cast<float>(rs[D3DRS_ALPHAFUNC]) : 0.0f,

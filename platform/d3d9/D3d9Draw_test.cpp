@@ -160,6 +160,15 @@ TEST_F(DrawTest, BuffersIndicesCullingAndClipPlanes) {
   px = Read(bb);
   EXPECT_EQ(px[1 * 8 + 0], 0xFF000000u) << "clipped away";
   EXPECT_EQ(px[1 * 8 + 7], 0xFFFFFFFFu) << "kept";
+  // A plane that is set but not enabled clips nothing.
+  const float everything[4] = {0, 0, 0, -1};
+  dev->SetClipPlane(1, everything);
+  dev->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
+  ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2), D3D_OK);
+  px = Read(bb);
+  EXPECT_EQ(px[1 * 8 + 0], 0xFFFFFFFFu) << "disabled planes keep everything";
+  EXPECT_EQ(px[1 * 8 + 7], 0xFFFFFFFFu);
   bb->Release();
   white->Release();
   ib->Release();
