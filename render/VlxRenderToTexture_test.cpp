@@ -58,23 +58,6 @@ class RenderTest : public TestVideoFixture {
     effect->EndPass();
     effect->End();
   }
-  std::vector<DWORD> ReadTexture(IDirect3DTexture9* t) {
-    IDirect3DSurface9 *s = nullptr, *copy = nullptr;
-    t->GetSurfaceLevel(0, &s);
-    D3DSURFACE_DESC d;
-    s->GetDesc(&d);
-    video->GetDevice()->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    EXPECT_EQ(video->GetDevice()->GetRenderTargetData(s, copy), D3D_OK);
-    D3DLOCKED_RECT lr;
-    copy->LockRect(&lr, nullptr, 0);
-    std::vector<DWORD> px(d.Width * d.Height);
-    for (UINT y = 0; y < d.Height; ++y)
-      std::memcpy(&px[y * d.Width], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, d.Width * 4);
-    copy->UnlockRect();
-    copy->Release();
-    s->Release();
-    return px;
-  }
 };
 
 TEST_F(RenderTest, TexturedCopyThroughRenderToTextureIsExact) {
@@ -102,7 +85,7 @@ TEST_F(RenderTest, TexturedCopyThroughRenderToTextureIsExact) {
     video->Clear(VLX_CLEAR_TARGET, 0, 1, 0);
     DrawQuad(effect, decl);
   }
-  const std::vector<DWORD> got = ReadTexture(target->GetNativeTexture());
+  const std::vector<DWORD> got = ReadTarget(target->GetNativeTexture());
   for (std::uint32_t i = 0; i < w * h; ++i) ASSERT_EQ(got[i], want[i]) << "texel " << i % w << "," << i / w;
   decl->Release();
   effect->Release();

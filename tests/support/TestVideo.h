@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "render/VlxVideoManagerDirectGraphics.h"
 
-class TestVideoFixture : public ::testing::Test {
+// `Video` may be a subclass that watches the manager's calls.
+template <class Video = VlxVideoManagerDirectGraphics>
+class TestVideoFixtureOf : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(video->Init(), 0);
@@ -25,5 +29,26 @@ class TestVideoFixture : public ::testing::Test {
     video->Release();
   }
 
-  VlxVideoManagerDirectGraphics* video = new VlxVideoManagerDirectGraphics;
+  // Level 0 of a render-target texture as ARGB values, row by row.
+  std::vector<DWORD> ReadTarget(IDirect3DTexture9* t) {
+    IDirect3DSurface9 *s = nullptr, *copy = nullptr;
+    t->GetSurfaceLevel(0, &s);
+    D3DSURFACE_DESC d;
+    s->GetDesc(&d);
+    video->GetDevice()->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    EXPECT_EQ(video->GetDevice()->GetRenderTargetData(s, copy), D3D_OK);
+    D3DLOCKED_RECT lr;
+    copy->LockRect(&lr, nullptr, 0);
+    std::vector<DWORD> px(std::size_t(d.Width) * d.Height);
+    for (UINT y = 0; y < d.Height; ++y)
+      std::memcpy(&px[std::size_t(y) * d.Width], static_cast<BYTE*>(lr.pBits) + std::int64_t(y) * lr.Pitch, d.Width * 4);
+    copy->UnlockRect();
+    copy->Release();
+    s->Release();
+    return px;
+  }
+
+  Video* video = new Video;
 };
+
+using TestVideoFixture = TestVideoFixtureOf<>;
