@@ -1,7 +1,12 @@
 #include "platform/win32/Input.h"
 
+#include <cctype>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "platform/win32/CursorFile.h"
+#include "platform/win32/Resource.h"
 #include "platform/win32/SdlEventTranslator.h"
 #include "platform/win32/SdlWindow.h"
 #include "platform/win32/WindowTable.h"
@@ -113,8 +118,41 @@ BOOL SetCursorPos(int x, int y) {
   return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
 }
 
+namespace {
+
+std::map<std::string, SDL_Cursor*>* g_resourceCursors = nullptr;
+
+// A cursor of the program's resources, made once per resource.
+HCURSOR LoadResourceCursor(HINSTANCE instance, const char* name) {
+  // Resource names match without regard to case.
+  std::string key = IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<std::uintptr_t>(name)) : name;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::lock_guard<std::recursive_mutex> g(win32_internal::WindowLock());
+  if (!g_resourceCursors) g_resourceCursors = new std::map<std::string, SDL_Cursor*>;
+  auto it = g_resourceCursors->find(key);
+  if (it != g_resourceCursors->end()) return reinterpret_cast<HCURSOR>(it->second);
+  win32_internal::CursorImage image;
+  if (!win32_internal::ReadResourceCursor(instance, name, &image)) return nullptr;
+  SDL_Cursor* cursor = nullptr;
+  if (image.monochrome) {
+    cursor = SDL_CreateCursor(image.data.data(), image.mask.data(), image.width, image.height, image.hotX, image.hotY);
+  } else {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height, 32,
+                                                        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    cursor = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+    SDL_FreeSurface(s);
+  }
+  if (!cursor) return nullptr;
+  g_resourceCursors->emplace(key, cursor);
+  return reinterpret_cast<HCURSOR>(cursor);
+}
+
+}  // namespace
+
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
-  if (instance || !EnsureSdlVideo()) return nullptr;
+  if (!EnsureSdlVideo()) return nullptr;
+  if (instance) return LoadResourceCursor(instance, name);
   std::uintptr_t id = reinterpret_cast<std::uintptr_t>(name);
   SDL_SystemCursor which;
   switch (id) {
@@ -129,7 +167,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
     case 32646: which = SDL_SYSTEM_CURSOR_SIZEALL; break;
     case 32648: which = SDL_SYSTEM_CURSOR_NO; break;
     case 32649: which = SDL_SYSTEM_CURSOR_HAND; break;
-    default: return nullptr;
+    default: return LoadResourceCursor(instance, name);
   }
   std::lock_guard<std::recursive_mutex> g(win32_internal::WindowLock());
   if (!g_cursors) g_cursors = new std::map<std::uintptr_t, SDL_Cursor*>;

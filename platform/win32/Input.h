@@ -32,8 +32,12 @@ inline const char* const IDC_SIZEALL = reinterpret_cast<const char*>(32646);
 inline const char* const IDC_NO = reinterpret_cast<const char*>(32648);
 inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 
-// A shared standard cursor (instance must be null); null for other names.
-// Shared cursors live until the process ends.
+// With a null instance and an IDC_ name a shared standard cursor; other
+// names (and any name with an instance) are cursors of the program's
+// resources: the cursor file
+// "Resources/<id or name>.cur" beside the program (platform/win32/
+// Resource.h). Null when there is none or it cannot be read. Cursors are
+// shared and live until the process ends.
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 // Makes cursor the mouse cursor (null hides it); returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
