@@ -40,8 +40,9 @@ inline LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_
 // Wheel notches (positive: away from the user) in a WM_MOUSEWHEEL wParam.
 inline WPARAM Wheel(int notches) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))); }
 
+// Members are public so that tables of cases can act through them.
 class GuiTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     WNDCLASSA wc{};
     wc.lpfnWndProc = &TestWindowProc;
