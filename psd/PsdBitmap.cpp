@@ -211,7 +211,10 @@ int PsdBitmapInvertCoveredAlpha(PsdBitmap* bitmap) {
 
 int PsdBitmapHardenAlpha(PsdBitmap* bitmap, bool ramp) {
   uint8_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = (ramp && i < 24) ? uint8_t(i * 10) : 255;
+  // Transparent stays transparent without the ramp too: hardening every
+  // alpha, 0 included, would turn a choked inner shadow or glow into a flat
+  // fill of the whole bitmap.
+  for (int i = 0; i < 256; ++i) table[i] = i == 0 ? 0 : (ramp && i < 24) ? uint8_t(i * 10) : 255;
   return ForEach(bitmap, [&table](uint32_t p) { return MapAlpha(p, table); });
 }
 

@@ -54,7 +54,7 @@ int PsdBitmapInvertAlpha(PsdBitmap* bitmap);
 // 255 - alpha, only where alpha is not 0.
 int PsdBitmapInvertCoveredAlpha(PsdBitmap* bitmap);
 // With the ramp, an alpha below 24 becomes alpha x 10; every other alpha
-// (all of them without the ramp) becomes 255.
+// (without the ramp every alpha but 0) becomes 255.
 int PsdBitmapHardenAlpha(PsdBitmap* bitmap, bool ramp);
 // percent 1..100: alpha := min(255, alpha x 100 / percent).
 int PsdBitmapScaleAlpha(PsdBitmap* bitmap, int32_t percent);

@@ -38,7 +38,7 @@ TEST(PsdBitmap, AlphaMappingsFollowTheirTables) {
   const Case cases[] = {
       {"scale 50", [](PsdBitmap* b) { return PsdBitmapScaleAlpha(b, 50); }, {{0, 0}, {127, 254}, {128, 255}, {255, 255}}},
       {"harden ramp", [](PsdBitmap* b) { return PsdBitmapHardenAlpha(b, true); }, {{0, 0}, {23, 230}, {24, 255}}},
-      {"harden", [](PsdBitmap* b) { return PsdBitmapHardenAlpha(b, false); }, {{0, 255}, {23, 255}}},
+      {"harden", [](PsdBitmap* b) { return PsdBitmapHardenAlpha(b, false); }, {{0, 0}, {1, 255}, {23, 255}}},
       {"invert covered", PsdBitmapInvertCoveredAlpha, {{0, 0}, {1, 254}, {255, 0}}},
       {"invert", PsdBitmapInvertAlpha, {{0, 255}, {200, 55}}},
   };

@@ -80,7 +80,7 @@ int PsdApplyGlowGradient(PsdBitmap* bitmap, const uint32_t table[256], bool ramp
                          int64_t y, PsdDocument* doc) {
   if (!Valid(bitmap) || !table) return PsdStatus::NullBitmap;
   auto colorFor = [table, ramp](uint32_t g, uint32_t index) {
-    const uint32_t c = table[index & 255];
+    const uint32_t c = table[index];
     if (ramp && g < 24 && (c >> 24) == 255) return WithAlpha(c, (g * 2550) >> 8);
     return c;
   };
@@ -103,7 +103,10 @@ int PsdApplyGlowGradient(PsdBitmap* bitmap, const uint32_t table[256], bool ramp
     uint32_t* row = bitmap->pixels + int64_t(i) * w;
     for (int32_t j = j0; j < j1; ++j) {
       const uint32_t g = row[j] >> 24;
-      row[j] = colorFor(g, ((spread * doc->dissolveNoise[noiseRow + j]) >> 8) + 255 - g);
+      // Jitter pushes the index towards the gradient's outer end and stops
+      // there: wrapping around would strew the inner colours over pixels
+      // without any glow.
+      row[j] = colorFor(g, std::min<uint32_t>(((spread * doc->dissolveNoise[noiseRow + j]) >> 8) + 255 - g, 255));
     }
   }
   return PsdStatus::Ok;

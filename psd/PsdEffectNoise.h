@@ -18,7 +18,7 @@ int PsdAddNoise(PsdBitmap* bitmap, int32_t noise, int64_t x, int64_t y, PsdDocum
 
 // Replaces every pixel by the table colour at 255 - its alpha. With jitter
 // (percent, at least 1) only pixels inside the document change, their index
-// moved by the noise byte there. With the edge ramp, a pixel of alpha below
+// moved towards the table's end (and no further) by the noise byte there. With the edge ramp, a pixel of alpha below
 // 24 whose table colour is opaque gets about ten times its alpha instead.
 // Answers 0, NullBitmap, NullDocument or OutOfMemory (no noise table).
 int PsdApplyGlowGradient(PsdBitmap* bitmap, const uint32_t table[256], bool ramp, int32_t jitter, int64_t x,
