@@ -141,4 +141,27 @@ TEST(PsdGradientShapes, ZeroLengthAndNullBitmap) {
   EXPECT_NE(PsdGradientLinear(nullptr, &g, false, 0, 0, 1, 1), 0);
 }
 
+// Stops a file may hold anywhere: locations outside 0..4096, out of order,
+// midpoints beyond 0..100. The table is written only inside its count.
+TEST(PsdGradientTable, StopsBeyondTheTableStayInsideIt) {
+  const Gradient odd[] = {
+      Gradient({{-5000, 50, 0xFF102030, 2}, {9000, 1000, 0xFFFFFFFF, 2}}, {{-1, -50, 30}, {1 << 30, 400, 70}}),
+      Gradient({{4096, 50, 0xFF000000, 2}, {0, 50, 0xFFFF0000, 2}, {2048, -70, 0xFF00FF00, 2}},
+               {{4096, 50, 0}, {-4096, 0, 100}}),
+      Gradient({{INT32_MAX, 50, 0xFF0000FF, 2}, {INT32_MIN, 50, 0xFF00FFFF, 2}},
+               {{INT32_MIN, INT32_MAX, 50}, {INT32_MAX, INT32_MIN, 20}}),
+  };
+  for (const Gradient& g : odd) {
+    for (int count : {1, 3, 256}) {
+      std::vector<uint32_t> table(size_t(count) + 1, 0x5A5A5A5A);
+      PsdGradientTable(&g, table.data(), count, false);
+      PsdGradientTable(&g, table.data(), count, true);
+      EXPECT_EQ(table[size_t(count)], 0x5A5A5A5Au) << count;
+    }
+    Bmp b(9, 5);
+    EXPECT_EQ(PsdGradientLinear(&b, &g, false, 0, 0, 8, 3), 0);
+    EXPECT_EQ(PsdGradientAngle(&b, &g, false, 4, 2, 45), 0);
+  }
+}
+
 }  // namespace
