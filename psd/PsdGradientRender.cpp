@@ -225,32 +225,28 @@ int PsdGradientAngle(PsdBitmap* bitmap, const PsdGradient* gradient, bool revers
   if (!t.entries) return PsdStatus::OutOfMemory;
   PsdGradientTable(gradient, t.entries, 360, !reverse);
   const int32_t w = bitmap->width, h = bitmap->height;
-  auto put = [&](int64_t x, int64_t y, uint32_t v) {
-    if (x >= 0 && y >= 0 && x < w && y < h) bitmap->pixels[y * w + x] = v;
-  };
-  put(cx, cy, t[0]);
+  // Each pixel from its own offset to the centre: the quadrant's angle u,
+  // mirrored into the pixel's quadrant. Work follows the bitmap's size, not
+  // the distance to a centre that may lie far outside it.
   const int64_t a = angle;
   for (int64_t y = 0; y < h; ++y) {
-    if (y < cy) put(cx, y, t[Wrap360(450 - a)]);
-    if (y > cy) put(cx, y, t[Wrap360(630 - a)]);
-  }
-  for (int64_t x = 0; x < w; ++x) {
-    if (x < cx) put(x, cy, t[Wrap360(540 - a)]);
-    if (x > cx) put(x, cy, t[Wrap360(360 - a)]);
-  }
-  // One quadrant computed, written to its four mirror positions.
-  const int64_t maxDx = std::max<int64_t>(cx, int64_t(w) - 1 - cx);
-  const int64_t maxDy = std::max<int64_t>(cy, int64_t(h) - 1 - cy);
-  for (int64_t dy = 1; dy <= maxDy; ++dy) {
-    for (int64_t dx = 1; dx <= maxDx; ++dx) {
-      int64_t u = dx < dy ? 90 - (45 * dx + dy / 2) / dy : (45 * dy + dx / 2) / dx;
-      u = std::clamp<int64_t>(u, 1, 89);
-      const int32_t A = Wrap360(180 - u - a);
-      const int64_t x = cx - dx, y = cy - dy;
-      put(x, y, t[A]);
-      put(x, 2 * int64_t(cy) - y, t[Wrap360(A + 2 * u)]);
-      put(2 * int64_t(cx) - x, 2 * int64_t(cy) - y, t[Wrap360(A + 180)]);
-      put(2 * int64_t(cx) - x, y, t[Wrap360(A + 180 + 2 * u)]);
+    for (int64_t x = 0; x < w; ++x) {
+      const int64_t dx = std::llabs(int64_t(cx) - x), dy = std::llabs(int64_t(cy) - y);
+      uint32_t v;
+      if (dx == 0 && dy == 0) {
+        v = t[0];
+      } else if (dx == 0) {
+        v = t[Wrap360((y < cy ? 450 : 630) - a)];
+      } else if (dy == 0) {
+        v = t[Wrap360((x < cx ? 540 : 360) - a)];
+      } else {
+        int64_t u = dx < dy ? 90 - (45 * dx + dy / 2) / dy : (45 * dy + dx / 2) / dx;
+        u = std::clamp<int64_t>(u, 1, 89);
+        const int32_t A = Wrap360(180 - u - a);
+        if (x < cx) v = t[y < cy ? A : Wrap360(A + 2 * u)];
+        else v = t[y > cy ? Wrap360(A + 180) : Wrap360(A + 180 + 2 * u)];
+      }
+      bitmap->pixels[y * w + x] = v;
     }
   }
   return PsdStatus::Ok;
