@@ -266,8 +266,8 @@ class FontImpl final : public ID3DXFont {
 
 }  // namespace
 
-HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT, BOOL italic, DWORD,
-                        DWORD, DWORD quality, DWORD pitchAndFamily, const char* faceName, ID3DXFont** font) {
+HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT, BOOL italic,
+                        DWORD charSet, DWORD, DWORD quality, DWORD pitchAndFamily, const char* faceName, ID3DXFont** font) {
   if (font) *font = nullptr;
   if (!device || !font) return D3DERR_INVALIDCALL;
   d3dx::FontRequest request;
@@ -275,6 +275,7 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT w
   request.width = width;
   request.weight = weight;
   request.italic = italic;
+  request.charSet = charSet;
   request.quality = quality;
   request.pitchAndFamily = pitchAndFamily;
   // GDI keeps 31 characters of a face name.

@@ -23,7 +23,8 @@ class ID3DXFont : public IUnknown {
   // lives; D3dxFontMetricsFromDC reads the font's measurements from it.
   // It is no GDI context: GDI calls reject it.
   virtual HDC GetDC() = 0;
-  // Draws count bytes of text (-1: up to the terminating NUL) into rect
+  // Draws count bytes of text (-1, or a count past the end: up to the
+  // terminating NUL) into rect
   // with the DT_ format flags, the glyphs' coverage multiplied by color
   // (ARGB). With a sprite the glyphs join its open batch (the caller's
   // Begin/End and render state); without one the font uses a sprite of its
@@ -53,9 +54,11 @@ class ID3DXFont : public IUnknown {
 // positive = cell height (ascent + descent), 0 = a default of 16 pixels
 // cell. width 0 keeps the face's proportions, else the average character
 // width in pixels. weight FW_* (bold from 600 on). mipLevels: the glyph
-// atlas has one level whatever is asked. charSet, outputPrecision, quality
-// and pitchAndFamily steer the choice of face when the name is not found
-// (FF_ROMAN serif, FF_MODERN or FIXED_PITCH monospace, others sans).
+// atlas has one level whatever is asked. charSet and pitchAndFamily steer
+// the choice of face when the name is not found (a face with the character
+// set's letters; FF_ROMAN serif, FF_MODERN or FIXED_PITCH monospace, others
+// sans); NONANTIALIASED_QUALITY draws without anti-aliasing; the output
+// precision is not used.
 // *font is null on failure: D3DERR_INVALIDCALL for a null device or out
 // pointer,
 // D3DXERR_INVALIDDATA when no font file can be found or opened.

@@ -24,6 +24,27 @@ constexpr int kDefaultCellHeight = 16;
 
 std::mutex g_fontconfigLock;
 
+// The language a GDI character set stands for, so that a face that is not
+// installed is replaced by one that has its letters.
+const char* LanguageOf(DWORD charSet) {
+  switch (charSet) {
+    case 128: return "ja";
+    case 129: return "ko";
+    case 134: return "zh-cn";
+    case 136: return "zh-tw";
+    case 161: return "el";
+    case 162: return "tr";
+    case 163: return "vi";
+    case 177: return "he";
+    case 178: return "ar";
+    case 186: return "lt";
+    case 204: return "ru";
+    case 222: return "th";
+    case 238: return "pl";
+    default: return nullptr;
+  }
+}
+
 int RoundDiv(double a, double b) { return static_cast<int>(std::lround(a / b)); }
 
 std::string MatchFile(const FontRequest& r, int* index, std::string* family) {
@@ -42,6 +63,8 @@ std::string MatchFile(const FontRequest& r, int* index, std::string* family) {
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(r.weight == 0 ? 400 : static_cast<int>(r.weight)));
   FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (const char* lang = LanguageOf(r.charSet))
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -203,12 +226,10 @@ std::u32string DecodeAnsi(const char* text, INT count) {
   std::u32string out;
   if (!text) return out;
   const auto* s = reinterpret_cast<const BYTE*>(text);
+  // A count beyond the terminating NUL stops there rather than reading
+  // past the caller's text.
   size_t n = 0;
-  if (count < 0) {
-    while (s[n]) ++n;
-  } else {
-    n = static_cast<size_t>(count);
-  }
+  while ((count < 0 || n < static_cast<size_t>(count)) && s[n]) ++n;
   for (size_t i = 0; i < n;) {
     const BYTE b = s[i];
     const int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;

@@ -17,6 +17,7 @@ struct FontRequest {
   UINT width = 0;  // average character width, 0: the face's proportions
   UINT weight = 400;
   BOOL italic = FALSE;
+  DWORD charSet = 1;  // DEFAULT_CHARSET
   DWORD quality = 0;
   DWORD pitchAndFamily = 0;
   std::string face;
@@ -73,8 +74,9 @@ class FontFace {
 // Windows-1252 character of a byte (the bytes 0x80-0x9F hold the
 // typographic characters there, the others are Latin-1).
 char32_t Windows1252(BYTE b);
-// Decodes count bytes of UTF-8 (count < 0: up to the NUL); a byte that
-// does not start a valid sequence is taken as its Windows-1252 character.
+// Decodes count bytes of UTF-8, never past a NUL (count < 0: up to the
+// NUL); a byte that does not start a valid sequence is taken as its
+// Windows-1252 character.
 std::u32string DecodeAnsi(const char* text, INT count);
 
 }  // namespace d3dx

@@ -96,6 +96,44 @@ TEST_F(FontTest, FaceNamesMapToInstalledFonts) {
   }
 }
 
+TEST_F(FontTest, StyleCharacterSetAndQualityReachTheFace) {
+  struct Case {
+    const char* what;
+    BOOL italic;
+    DWORD charSet;
+    const char* face;
+    const char* fcPattern;
+  };
+  const Case cases[] = {
+      {"italic", TRUE, DEFAULT_CHARSET, "Arial", "Liberation Sans:italic"},
+      {"a missing face with Japanese letters", FALSE, 128, "No Such Face", "No Such Face,sans-serif:lang=ja"},
+      {"a missing face without", FALSE, DEFAULT_CHARSET, "No Such Face", "No Such Face,sans-serif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ID3DXFont* f = nullptr;
+    ASSERT_EQ(D3DXCreateFontA(dev, -16, 0, FW_NORMAL, 1, c.italic, c.charSet, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH, c.face, &f),
+              D3D_OK);
+    fonts.push_back(f);
+    EXPECT_EQ(Metrics(f).fontFile, FcMatchFile(c.fcPattern));
+  }
+  // Without anti-aliasing every inked pixel is fully covered.
+  ID3DXFont* sharp = nullptr;
+  ASSERT_EQ(D3DXCreateFontA(dev, -16, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial", &sharp),
+            D3D_OK);
+  fonts.push_back(sharp);
+  int partial = 0;
+  for (DWORD p : Draw(sharp, "Sharp edges", RECT{5, 5, 195, 95}, 0))
+    if (p != kBackground && p != 0xFFFFFFFF) ++partial;
+  EXPECT_EQ(partial, 0);
+  int smooth = 0;
+  for (DWORD p : Draw(Font(-16), "Sharp edges", RECT{5, 5, 195, 95}, 0))
+    if (p != kBackground && p != 0xFFFFFFFF) ++smooth;
+  EXPECT_GT(smooth, 0);
+}
+
 TEST_F(FontTest, HeightSignFollowsGdi) {
   // Liberation Sans has Arial's vertical metrics: Windows ascent 1854 and
   // descent 434 on a 2048 em.
@@ -287,6 +325,13 @@ TEST_F(FontTest, CountLimitsTheText) {
   f->DrawTextA(nullptr, "Hello world", 5, &d, 0, 0xFFFFFFFF);
   dev->EndScene();
   EXPECT_EQ(ReadBack(), Draw(f, "Hello", r, 0));
+  // A count past the end of the text stops at its NUL (ASan would see a
+  // read past this exact-size block).
+  const std::vector<char> exact = {'H', 'i', '\0'};
+  RECT c = r, e = r;
+  EXPECT_EQ(f->DrawTextA(nullptr, exact.data(), 100, &c, DT_CALCRECT, 0xFFFFFFFF),
+            f->DrawTextA(nullptr, "Hi", -1, &e, DT_CALCRECT, 0xFFFFFFFF));
+  EXPECT_EQ(c.right, e.right);
 }
 
 TEST_F(FontTest, MetricsThroughTheDeviceContext) {

@@ -95,6 +95,7 @@ TEST(AnsiTextTest, DecodesUtf8AndTakesOtherBytesAsWindows1252) {
   const Case cases[] = {
       {"ASCII", "abc", -1, U"abc"},
       {"count cuts", "abcdef", 2, U"ab"},
+      {"count past the end stops at the NUL", std::string("ab\0cd", 5), 5, U"ab"},
       {"two-byte UTF-8", "\xC3\xA9t\xC3\xA9", -1, U"\u00E9t\u00E9"},
       {"three-byte UTF-8", "\xE2\x82\xAC", -1, U"\u20AC"},
       {"four-byte UTF-8", "\xF0\x9F\x98\x80", -1, U"\U0001F600"},
