@@ -297,7 +297,7 @@ HRESULT VlxGUIDialog::DrawRect(const RECT* rect, const std::uint32_t colors[4], 
     for (int i = 0; i < 4; ++i) {
       float c[4];
       VlxGUIColorToFloats(colors[i], c);
-      corners[i] = D3DXVECTOR4(c[0], c[1], c[2], c[3]);
+      corners[i] = D3DXVECTOR4{c[0], c[1], c[2], c[3]};
     }
     effect->SetVectorArray("fColorsArray", corners, 4);
   } else {
