@@ -8,11 +8,8 @@
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIManager.h"
 #include "render/VlxGUIRadioButton.h"
-#include "render/VlxGUIScrollBar.h"
-#if __has_include("render/VlxGUIEditBox.h")
 #include "render/VlxGUIEditBox.h"
-#define VLX_GUI_HAVE_EDITBOX 1
-#endif
+#include "render/VlxGUIScrollBar.h"
 
 VlxGUIControl* VlxGUIDialog::s_focusControl = nullptr;
 
@@ -375,9 +372,7 @@ bool VlxGUIDialog::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
       s_focusControl->type == VLX_GUI_EDITBOX &&
       (wParam == VK_TAB || wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
     const bool forward = wParam == VK_TAB ? GetKeyState(VK_SHIFT) >= 0 : (wParam == VK_RIGHT || wParam == VK_DOWN);
-#ifdef VLX_GUI_HAVE_EDITBOX
     static_cast<VlxGUIEditBox*>(s_focusControl)->CollapseSelection();
-#endif
     // The walk is bounded: when no other edit box can take the focus it
     // ends where it stopped making progress instead of looping for ever.
     bool result = true;
@@ -388,10 +383,8 @@ bool VlxGUIDialog::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!result || !s_focusControl || s_focusControl == before || s_focusControl->type == VLX_GUI_EDITBOX) break;
       if (s_focusControl == from) break;
     }
-#ifdef VLX_GUI_HAVE_EDITBOX
     if (wParam == VK_TAB && s_focusControl && s_focusControl->type == VLX_GUI_EDITBOX)
       static_cast<VlxGUIEditBox*>(s_focusControl)->SelectWholeText();
-#endif
     return result;
   }
 

@@ -13,6 +13,7 @@
 #include "platform/win32/TextFormat.h"
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIDialog.h"
+#include "render/VlxGUITextBuffer.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 
 HWND VlxGUIManager::s_window = nullptr;
@@ -52,6 +53,7 @@ VlxGUIManager::~VlxGUIManager() {
   for (std::uint32_t i = 0; i < textures.GetCount(); ++i) delete textures[i];
   fonts.Clear();
   textures.Clear();
+  VlxGUITextBuffer::UnloadUniscribe();
   // Dialogs may outlive the manager: they must not reach it afterwards.
   for (std::uint32_t i = 0; i < dialogs.GetCount(); ++i) {
     dialogs[i]->m_registered = false;
