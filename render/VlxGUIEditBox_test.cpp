@@ -360,7 +360,7 @@ TEST_F(EditBoxTest, CutKeepsTheTextWhenTheClipboardRefusesIt) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(EditBoxTest, PasteRespectsTheLimit) {
+TEST_F(EditBoxTest, PasteStaysWithinTheLimit) {
   PutOnClipboard(std::u16string(40000, u'p'));
   edit->SetText(std::string(30000, 'x').c_str());
   Ctrl('V');
