@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "platform/d3dx9/D3dxFont.h"
+#include "platform/win32/Resource.h"
 #include "render/RenderTestSupport.h"
 #include "render/VlxGUIButton.h"
 #include "render/VlxGUICheckBox.h"
@@ -441,6 +446,90 @@ TEST_F(GuiDrawTest, ManagerSurvivesDeviceLossAndReset) {
   ASSERT_EQ(manager->OnCreateDevice(video), 0);
   ASSERT_EQ(manager->OnResetDevice(), 0);
   EXPECT_NE(manager->GetFontNode(0)->font, nullptr);
+}
+
+// Skin textures named by file and by resource: a 64 x 32 image written by
+// ImageMagick (left half red, right half opaque green), drawn through a
+// texture rectangle.
+TEST_F(GuiDrawTest, SkinTexturesComeFromFilesAndResources) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gui-skin-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string png = (folder / "4001.png").string();
+  const std::string cmd = "convert -size 64x32 xc:'#00FF00' -fill '#FF0000' -draw 'rectangle 0,0 31,31' '" + png + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::filesystem::copy_file(png, folder / "SKINTEST.png");
+
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> bind;
+  } cases[] = {
+      {"file", [&] { return dialog->SetTextureFromFile(1, png.c_str()); }},
+      {"resource id", [&] { return dialog->SetTextureFromResource(1, MAKEINTRESOURCE(4001), nullptr); }},
+      {"resource name", [&] { return dialog->SetTextureFromResource(1, "skintest", nullptr); }},
+  };
+  SetResourceFolder(folder.string().c_str());
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.bind(), 0) << c.what;
+    const VlxGUITextureNode* node = dialog->GetTexture(1);
+    ASSERT_NE(node, nullptr) << c.what;
+    ASSERT_NE(node->texture, nullptr) << c.what;
+    EXPECT_EQ(node->width, 64) << c.what;
+    EXPECT_EQ(node->height, 32) << c.what;
+    dialog->RemoveAllControls();
+    VlxGUIStaticTexture* marker = nullptr;
+    const RECT right{40, 4, 56, 28};  // inside the green half
+    ASSERT_EQ(dialog->AddStaticTexture(1, 10, 10, 24, 24, &right, false, &marker), 0);
+    marker->GetElement(0)->textureIndex = 1;
+    const std::vector<std::uint32_t> px = Frame(kSettle);
+    ExpectFilled(px, {30, 40, 54, 64}, 0xFF00FF00u, 0);
+  }
+  SetResourceFolder(nullptr);
+  // The same file again is the same node; a missing file leaves a node
+  // without texture, and drawing from it fails.
+  dialog->SetTextureFromFile(1, png.c_str());
+  const int before = dialog->textureIndices[1];
+  dialog->SetTextureFromFile(3, png.c_str());
+  EXPECT_EQ(dialog->textureIndices[3], before);
+  dialog->SetTextureFromFile(2, (folder / "missing.png").string().c_str());
+  ASSERT_NE(dialog->GetTexture(2), nullptr);
+  EXPECT_EQ(dialog->GetTexture(2)->texture, nullptr);
+  VlxGUIElement element{};
+  const RECT r{0, 0, 4, 4};
+  element.SetTexture(2, &r);
+  element.textureColor.SetCurrent(VLX_GUI_STATE_NORMAL);
+  EXPECT_EQ(dialog->DrawSprite(&element, &r), E_FAIL);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(GuiDrawTest, TextIsMeasuredAndPolylinesDrawThroughTheEffect) {
+  VlxGUIElement element{};
+  element.SetFont(0, 0xFFFFFFFFu, 0);
+  RECT narrow{0, 0, 0, 0}, wide{0, 0, 0, 0};
+  ASSERT_EQ(dialog->CalcTextRect("ii", &element, &narrow), 0);
+  ASSERT_EQ(dialog->CalcTextRect("WWWW", &element, &wide), 0);
+  EXPECT_GT(narrow.right - narrow.left, 0);
+  EXPECT_GT(wide.right - wide.left, 2 * (narrow.right - narrow.left));
+  EXPECT_GE(wide.bottom - wide.top, 10);  // about one 14-pixel line
+  EXPECT_LE(wide.bottom - wide.top, 20);
+  element.fontIndex = 5;
+  EXPECT_EQ(dialog->CalcTextRect("x", &element, &wide), E_FAIL);
+
+  // An L-shaped line strip in dialog coordinates, not scrolled.
+  const POINT points[3] = {{10, 10}, {60, 10}, {60, 40}};
+  video->Clear(VLX_CLEAR_TARGET, kBlack, 1.0f, 0);
+  video->BeginScene();
+  ASSERT_EQ(dialog->DrawPolyline(points, 3, 0xFFFFFF00u), D3D_OK);
+  video->EndScene();
+  IDirect3DSurface9* back = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const std::vector<std::uint32_t> px = render_test::ReadSurface(device, back);
+  back->Release();
+  EXPECT_EQ(At(px, 50, 40), 0xFFFFFF00u);  // on the first segment
+  EXPECT_EQ(At(px, 80, 55), 0xFFFFFF00u);  // on the second
+  EXPECT_EQ(At(px, 50, 45), kBlack);
+  EXPECT_EQ(CountNot(px, {0, 0, kWidth, 39}, kBlack), 0);
+  EXPECT_EQ(dialog->DrawPolyline(points, 1, 0xFFFFFFFFu), 0);  // no segment: nothing to do
 }
 
 }  // namespace
