@@ -7,6 +7,7 @@
 
 #include "platform/win32/Input.h"
 #include "platform/win32/Resource.h"
+#include "tests/support/Patched.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -86,11 +87,7 @@ TEST(CursorFileTest, ColourCursorsBecomeArgb) {
 TEST(CursorFileTest, MalformedFilesAreRefused) {
   TempDir dir;
   const std::vector<BYTE> good = MakeCursor(dir, "mono", 32, 32, 1, 1);
-  auto with = [&](size_t at, std::vector<BYTE> bytes) {
-    std::vector<BYTE> f = good;
-    std::copy(bytes.begin(), bytes.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
-    return f;
-  };
+  auto with = [&](size_t at, std::vector<BYTE> bytes) { return Patched(good, at, bytes); };
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
