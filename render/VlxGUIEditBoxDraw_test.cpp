@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "render/RenderTestSupport.h"
-#include "render/VlxGUIDialog.h"
-#include "render/VlxGUIManager.h"
+#include "render/VlxGUIDrawTest.h"
 
 namespace {
 
-constexpr std::uint32_t kWidth = 320, kHeight = 80;
 constexpr std::uint32_t kTextColor = 0xFFFF0000u;   // red glyphs
 constexpr std::uint32_t kCaretColor = 0xFF0000FFu;  // a blue caret
 constexpr std::uint32_t kSelectionColor = 0xFF00FF00u;
@@ -25,19 +22,12 @@ int Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
 int Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
 int Blue(std::uint32_t c) { return c & 0xFF; }
 
-class EditBoxDrawTest : public ::testing::Test {
+class EditBoxDrawTest : public gui_test::DrawTest {
  protected:
+  EditBoxDrawTest() { height = 80; }
   void SetUp() override {
-    video = render_test::MakeVideo(kWidth, kHeight);
-    ASSERT_NE(video, nullptr);
-    device = video->GetDevice();
-    manager = std::make_unique<VlxGUIManager>(nullptr);
-    manager->effect = render_test::LoadEffectAsset(video, "Effects/GUI.fx");
-    ASSERT_NE(manager->effect, nullptr);
-    dialog = std::make_unique<VlxGUIDialog>();
-    ASSERT_EQ(dialog->Init(manager.get()), 0);
-    ASSERT_EQ(manager->OnCreateDevice(video), 0);
-    ASSERT_EQ(manager->OnResetDevice(), 0);
+    DrawTest::SetUp();
+    if (HasFatalFailure()) return;
     dialog->x = 10;
     dialog->y = 10;
     dialog->width = 300;
@@ -50,26 +40,10 @@ class EditBoxDrawTest : public ::testing::Test {
     edit->selectionBackgroundColor = kSelectionColor;
     dialog->RequestFocus(edit);
   }
-  void TearDown() override {
-    dialog.reset();
-    manager.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
-  }
 
   std::vector<std::uint32_t> Frame() {
     edit->RestartCaretBlink();
-    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    EXPECT_EQ(video->BeginScene(), D3D_OK);
-    EXPECT_EQ(dialog->OnRender(0.0f), 0);
-    EXPECT_EQ(video->EndScene(), D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<std::uint32_t> px = render_test::ReadSurface(device, back);
-    back->Release();
-    return px;
+    return DrawTest::Frame(0.0f);
   }
   // Screen rows of the text rectangle.
   int Top() const { return dialog->y + edit->textRect.top; }
@@ -78,8 +52,8 @@ class EditBoxDrawTest : public ::testing::Test {
   int InkRight(const std::vector<std::uint32_t>& px) const {
     int right = -1;
     for (int y = Top(); y < Bottom(); ++y)
-      for (int x = 0; x < static_cast<int>(kWidth); ++x) {
-        const std::uint32_t c = px[static_cast<std::size_t>(y) * kWidth + x];
+      for (int x = 0; x < static_cast<int>(width); ++x) {
+        const std::uint32_t c = px[static_cast<std::size_t>(y) * width + x];
         if (Red(c) > 96 && Blue(c) < 64 && x > right) right = x;
       }
     return right;
@@ -87,10 +61,10 @@ class EditBoxDrawTest : public ::testing::Test {
   // The caret's right column (the caret covers x - 1 and x), -1 for none.
   int CaretRight(const std::vector<std::uint32_t>& px) const {
     int right = -1;
-    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+    for (int x = 0; x < static_cast<int>(width); ++x) {
       bool column = true;
       for (int y = Top(); y < Bottom() && column; ++y) {
-        const std::uint32_t c = px[static_cast<std::size_t>(y) * kWidth + x];
+        const std::uint32_t c = px[static_cast<std::size_t>(y) * width + x];
         column = Blue(c) > 200 && Red(c) < 64;
       }
       if (column) right = x;
@@ -113,10 +87,6 @@ class EditBoxDrawTest : public ::testing::Test {
     return right;
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  std::unique_ptr<VlxGUIManager> manager;
-  std::unique_ptr<VlxGUIDialog> dialog;
   VlxGUIEditBox* edit = nullptr;
 };
 
@@ -172,7 +142,7 @@ TEST_F(EditBoxDrawTest, TheSelectionIsDrawnBehindItsCharacters) {
   dialog->ClearFocus();
   const std::vector<std::uint32_t> px = Frame();
   const int y = (Top() + Bottom()) / 2;
-  auto at = [&](int x) { return px[static_cast<std::size_t>(y) * kWidth + x]; };
+  auto at = [&](int x) { return px[static_cast<std::size_t>(y) * width + x]; };
   int green = 0;
   for (int x = from + 1; x < to - 1; ++x) green += Green(at(x)) > 128 || Red(at(x)) > 128;
   EXPECT_EQ(green, to - from - 2) << "the band covers the selected characters";

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "render/RenderTestSupport.h"
 #include "render/VlxGUIComboBox.h"
-#include "render/VlxGUIDialog.h"
+#include "render/VlxGUIDrawTest.h"
 #include "render/VlxGUIListBox.h"
-#include "render/VlxGUIManager.h"
 #include "render/VlxGUISlider.h"
 
 namespace {
 
-constexpr std::uint32_t kWidth = 320, kHeight = 240;
 constexpr std::uint32_t kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
 constexpr float kSettle = 10.0f;  // every colour arrives
 
@@ -28,19 +25,11 @@ bool Near(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-class InputControlsDrawTest : public ::testing::Test {
+class InputControlsDrawTest : public gui_test::DrawTest {
  protected:
   void SetUp() override {
-    video = render_test::MakeVideo(kWidth, kHeight);
-    ASSERT_NE(video, nullptr);
-    device = video->GetDevice();
-    manager = std::make_unique<VlxGUIManager>(nullptr);
-    manager->effect = render_test::LoadEffectAsset(video, "Effects/GUI.fx");
-    ASSERT_NE(manager->effect, nullptr);
-    dialog = std::make_unique<VlxGUIDialog>();
-    ASSERT_EQ(dialog->Init(manager.get()), 0);
-    ASSERT_EQ(manager->OnCreateDevice(video), 0);
-    ASSERT_EQ(manager->OnResetDevice(), 0);
+    DrawTest::SetUp();
+    if (HasFatalFailure()) return;
     // A white skin, so that each element shows its own tint, with the
     // highlight rows of the list and the combo box's list (y 163..183) green.
     ASSERT_EQ(device->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &skin, nullptr), D3D_OK);
@@ -52,18 +41,13 @@ class InputControlsDrawTest : public ::testing::Test {
             y >= 160 && y < 186 && x >= 8 && x < 244 ? kGreen : 0xFFFFFFFFu;
     skin->UnlockRect(0);
     ASSERT_EQ(dialog->SetTexture(0, skin), 0);
-    dialog->width = kWidth;
-    dialog->height = kHeight;
-    dialog->LayoutScrollBars();
   }
   void TearDown() override {
+    // The skin goes after the dialogs that draw it and before the device.
     dialog.reset();
     manager.reset();
     if (skin) skin->Release();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
+    DrawTest::TearDown();
   }
   static void Tint(VlxGUIControl* control, std::uint32_t element, std::uint32_t color) {
     VlxGUIElement* e = control->GetElement(element);
@@ -71,25 +55,8 @@ class InputControlsDrawTest : public ::testing::Test {
     for (std::uint32_t& s : e->textureColor.states) s = color;
     e->textureColor.states[VLX_GUI_STATE_HIDDEN] = 0;
   }
-  std::vector<std::uint32_t> Frame(float elapsed = kSettle) {
-    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    EXPECT_EQ(video->BeginScene(), D3D_OK);
-    EXPECT_EQ(dialog->OnRender(elapsed), 0);
-    EXPECT_EQ(video->EndScene(), D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<std::uint32_t> px = render_test::ReadSurface(device, back);
-    back->Release();
-    return px;
-  }
-  static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) {
-    return px[static_cast<std::size_t>(y) * kWidth + x];
-  }
+  std::vector<std::uint32_t> Frame() { return DrawTest::Frame(kSettle); }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  std::unique_ptr<VlxGUIManager> manager;
-  std::unique_ptr<VlxGUIDialog> dialog;
   IDirect3DTexture9* skin = nullptr;
 };
 
