@@ -4,8 +4,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "framework/XmlTextConvert.h"
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 
@@ -125,6 +127,8 @@ HRESULT VlxFont::DrawText(float x, float y, float glyphHeight, float lineHeight,
                           const char* text, float z, int technique) {
   if (!m_effect || !m_buffer || !m_declaration || !m_texture) return E_FAIL;
   if (!text) return S_OK;
+  std::string codePage;
+  if (Utf8ToCp1251(text, &codePage)) text = codePage.c_str();
   if (technique == kTechniqueRgb) m_effect->SetTechnique("TechRGB");
   if (technique == kTechniqueCmyk) m_effect->SetTechnique("TechCMYK");
   void* data = nullptr;

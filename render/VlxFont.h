@@ -46,8 +46,10 @@ class VlxFont : public VlxBaseObject {
   // The matrix that takes drawing units to clip space ("matTransform").
   void SetTransform(const VlxMatrix& m) { m_transform = m; }
 
-  // Draws `text` byte by byte from the pen at (x, y), each glyph
-  // `glyphHeight` high and as wide as its cell's proportions say; '\n'
+  // Draws `text` from the pen at (x, y), each glyph `glyphHeight` high and
+  // as wide as its cell's proportions say. Texts are UTF-8: valid UTF-8 is
+  // mapped onto the font's code page (Windows-1251, '?' for characters it
+  // lacks); any other text is taken byte by byte as code-page bytes. '\n'
   // returns the pen to x and moves it down `lineHeight`, spaces only move
   // it. Byte values index the glyph table as unsigned numbers. Technique 1
   // selects "TechRGB", 2 "TechCMYK", any other keeps the current one. One

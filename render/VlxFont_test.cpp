@@ -145,6 +145,20 @@ TEST_F(FontTest, GlyphsSitAtThePenAndOverlapByTheirMargins) {
   EXPECT_EQ(video->draws, std::vector<std::uint32_t>{8});
 }
 
+TEST_F(FontTest, Utf8TextIsDrawnWithTheCodePageCells) {
+  // U+0419 (UTF-8 D0 99) is byte 0xC9 of Windows-1251: both texts must give
+  // the same pixels, and the UTF-8 text must not be drawn as two bytes.
+  const std::vector<DWORD> bytes = Render(0xFF000000, [&] {
+    EXPECT_EQ(font->DrawText(10, 4, 16, 16, 0xFFFF0000, "B\xC9", 0, VlxFont::kTechniqueRgb), S_OK);
+  });
+  const std::vector<DWORD> utf8 = Render(0xFF000000, [&] {
+    EXPECT_EQ(font->DrawText(10, 4, 16, 16, 0xFFFF0000, "B\xD0\x99", 0, VlxFont::kTechniqueRgb), S_OK);
+  });
+  EXPECT_EQ(Row(utf8, 10, 0, 24), Row(bytes, 10, 0, 24));
+  EXPECT_EQ(Row(utf8, 10, 0, 24), "..........#.####........");
+  EXPECT_EQ(video->draws, std::vector<std::uint32_t>{4}) << "two glyphs, not three";
+}
+
 TEST_F(FontTest, SpacesMoveThePenWithoutDrawing) {
   const std::vector<DWORD> px = Render(0xFF000000, [&] {
     EXPECT_EQ(font->DrawText(10, 4, 16, 16, 0xFFFF0000, "A B", 0, VlxFont::kTechniqueRgb), S_OK);
@@ -345,9 +359,11 @@ TEST_F(FontTest, TheBuiltFontLoadsAndDraws) {
     EXPECT_TRUE(g.u0 >= 0 && g.u1 <= 1 && g.v0 >= 0 && g.v1 <= 1) << c;
   }
   // Control codes and undefined bytes do not move the pen; letters do.
-  for (unsigned char c : {0x00, 0x09, 0x0A, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
-    EXPECT_FLOAT_EQ(cellWidth(c), margins) << int(c);
-  for (int c : {int(' '), int('i'), int('A'), 0x80 /* euro */, 0xC9, 0xFF}) EXPECT_GT(cellWidth(static_cast<unsigned char>(c)), margins) << c;
+  for (unsigned char c : {0x00, 0x09, 0x0A, 0x1F, 0x7F, 0x98}) EXPECT_FLOAT_EQ(cellWidth(c), margins) << int(c);
+  // Latin letters, the euro sign, Cyrillic capitals and small letters.
+  for (int c : {int(' '), int('i'), int('A'), 0x88, 0x80, 0xC0, 0xC9, 0xDF, 0xFF})
+    EXPECT_GT(cellWidth(static_cast<unsigned char>(c)), margins) << c;
+  EXPECT_GT(cellWidth(0xC6 /* Zhe */), cellWidth(0xE3 /* small ghe */));
   EXPECT_GT(cellWidth('W'), cellWidth('i'));
   EXPECT_FLOAT_EQ(cellWidth(0xA0), cellWidth(' ')) << "no-break space";
 

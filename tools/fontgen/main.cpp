@@ -2,12 +2,17 @@
 //
 // Draws the font image of the program's bitmap font (render/VlxFontImage.h)
 // from a scalable font with FreeType: one cell for each of the 256 byte
-// values of the Windows-1252 code page, packed in rows into a power-of-two
-// A4R4G4B4 texture (white, coverage in alpha). Control codes and the five
-// bytes the code page leaves undefined get empty cells that do not move the
-// pen. The build runs it on Liberation Sans so the asset comes from source.
+// values of the Windows-1251 code page, packed in rows into a power-of-two
+// A4R4G4B4 texture (white, coverage in alpha). Windows-1251 because the
+// program's default language is Russian: its captions need Cyrillic, and
+// the font draws UTF-8 text by mapping it onto this code page. Control codes
+// and the one byte the code page leaves undefined get empty cells that do
+// not move the pen. The build runs it on Liberation Sans so the asset comes
+// from source.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include <iconv.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,18 +30,21 @@ constexpr int kSpacing = 2;         // transparent margin on each side of a cell
 constexpr int kRowGap = 1;          // transparent texels between rows of cells
 constexpr int kTextureWidth = 512;
 
-// Unicode of bytes 0x80 to 0x9F in Windows-1252 (0: undefined); the other
-// printable bytes are their own code points.
-constexpr std::uint16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The character a byte stands for; 0 for control codes and undefined bytes.
+// The character a byte stands for in Windows-1251 (glibc's iconv knows the
+// code page); 0 for control codes and the undefined byte.
 std::uint32_t CodePoint(int byte) {
   if (byte < 0x20 || byte == 0x7F) return 0;
-  if (byte >= 0x80 && byte < 0xA0) return kHighControls[byte - 0x80];
-  return std::uint32_t(byte);
+  if (byte < 0x80) return std::uint32_t(byte);
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[1] = {char(byte)};
+  unsigned char out[4] = {};
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  std::size_t inLeft = 1, outLeft = 4;
+  const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1) && outLeft == 0;
+  iconv_close(cd);
+  return ok ? std::uint32_t(out[0]) | std::uint32_t(out[1]) << 8 | std::uint32_t(out[2]) << 16 : 0;
 }
 
 struct Cell {
