@@ -19,6 +19,7 @@
 #include "render/RenderTestSupport.h"
 #include "render/VlxGUIButton.h"
 #include "render/VlxGUICheckBox.h"
+#include "render/VlxGUIDrawTest.h"
 #include "render/VlxGUIManager.h"
 #include "render/VlxGUIProgressBar.h"
 #include "render/VlxGUIStatic.h"
@@ -75,21 +76,15 @@ class RectControl : public VlxGUIControl {
   HRESULT result = E_FAIL;
 };
 
-class GuiDrawTest : public ::testing::Test {
+class GuiDrawTest : public gui_test::DrawTest {
  protected:
+  GuiDrawTest() {
+    width = kWidth;
+    height = kHeight;
+  }
   void SetUp() override {
-    video = render_test::MakeVideo(kWidth, kHeight);
-    ASSERT_NE(video, nullptr);
-    device = video->GetDevice();
-    manager = std::make_unique<VlxGUIManager>(nullptr);
-    manager->effect = render_test::LoadEffectAsset(video, "Effects/GUI.fx");
-    ASSERT_NE(manager->effect, nullptr);
-    dialog = std::make_unique<VlxGUIDialog>();
-    // Initialised before the device exists: the no-texture marker of its
-    // slot 0 must not fail the manager's device creation.
-    ASSERT_EQ(dialog->Init(manager.get()), 0);
-    ASSERT_EQ(manager->OnCreateDevice(video), 0);
-    ASSERT_EQ(manager->OnResetDevice(), 0);
+    gui_test::DrawTest::SetUp();
+    if (HasFatalFailure()) return;
     skin = MakeSkin();
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(dialog->SetTexture(0, skin), 0);
@@ -99,10 +94,7 @@ class GuiDrawTest : public ::testing::Test {
     dialog.reset();
     manager.reset();
     if (skin) skin->Release();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
+    gui_test::DrawTest::TearDown();
   }
 
   IDirect3DTexture9* MakeSkin() {
@@ -128,18 +120,6 @@ class GuiDrawTest : public ::testing::Test {
     dialog->height = h;
     dialog->LayoutScrollBars();
   }
-  // One frame: clear to black, the dialog, read back.
-  std::vector<std::uint32_t> Frame(float elapsed) {
-    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kBlack, 1.0f, 0);
-    EXPECT_EQ(video->BeginScene(), D3D_OK);
-    EXPECT_EQ(dialog->OnRender(elapsed), 0);
-    EXPECT_EQ(video->EndScene(), D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    std::vector<std::uint32_t> px = render_test::ReadSurface(device, back);
-    back->Release();
-    return px;
-  }
   static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) { return px[y * kWidth + x]; }
   // Screen pixel of dialog point (x, y).
   std::uint32_t AtDialog(const std::vector<std::uint32_t>& px, int x, int y) const {
@@ -159,10 +139,6 @@ class GuiDrawTest : public ::testing::Test {
     return n;
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  std::unique_ptr<VlxGUIManager> manager;
-  std::unique_ptr<VlxGUIDialog> dialog;
   IDirect3DTexture9* skin = nullptr;
 };
 

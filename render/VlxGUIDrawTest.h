@@ -27,6 +27,8 @@ class DrawTest : public ::testing::Test {
     manager->effect = render_test::LoadEffectAsset(video, "Effects/GUI.fx");
     ASSERT_NE(manager->effect, nullptr);
     dialog = std::make_unique<VlxGUIDialog>();
+    // Initialised before the device exists: the no-texture marker of its
+    // slot 0 must not fail the manager's device creation.
     ASSERT_EQ(dialog->Init(manager.get()), 0);
     ASSERT_EQ(manager->OnCreateDevice(video), 0);
     ASSERT_EQ(manager->OnResetDevice(), 0);
