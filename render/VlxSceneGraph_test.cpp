@@ -146,11 +146,14 @@ TEST_F(SceneGraphTest, ObjectsDrawEveryPassWithTheirPrimitiveCount) {
     std::uint32_t kind, vertices, indices;
     std::uint32_t primitives;
   } cases[] = {
-      {true, 4, 10, 12, 4},  // an indexed triangle list: a third of the indices
+      {true, 4, 10, 12, 4},   // an indexed triangle list: a third of the indices
       {false, 4, 10, 12, 3},  // a plain list: a third of the vertices
-      {true, 5, 10, 12, 0},   // strips and everything else: 0
-      {false, 2, 10, 0, 0},
-      {false, 6, 10, 0, 0},
+      {true, 5, 10, 12, 10},  // an indexed strip: indices less two
+      {false, 5, 10, 0, 8},
+      {false, 6, 10, 0, 8},   // a fan
+      {false, 1, 10, 0, 10},  // points
+      {false, 2, 10, 0, 5},   // a line list
+      {false, 3, 10, 0, 9},   // a line strip
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + (c.indexed ? " indexed" : ""));
@@ -169,6 +172,18 @@ TEST_F(SceneGraphTest, ObjectsDrawEveryPassWithTheirPrimitiveCount) {
       }
     }
     EXPECT_EQ(processor.lastSlots, o->GetTextureSlots());
+  }
+}
+
+TEST_F(SceneGraphTest, TooFewVerticesForOnePrimitiveDrawNothingAndSucceed) {
+  for (std::uint32_t kind : {3u, 4u, 5u, 6u, 9u}) {
+    SCOPED_TRACE(kind);
+    video->draws.clear();
+    log.clear();
+    auto o = MakeObject(false, kind, kind == 3 ? 1 : 2, 0);
+    ASSERT_EQ(o->Render(), 0);
+    EXPECT_EQ(log, "begin pass0 setup0 endpass pass1 setup1 endpass end");
+    EXPECT_TRUE(video->draws.empty());
   }
 }
 

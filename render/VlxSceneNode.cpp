@@ -114,6 +114,25 @@ HRESULT VlxSceneObject::SetTexture(std::uint32_t index, _VlxTexture* texture, co
   return 0;
 }
 
+namespace {
+
+// Primitives that `n` vertices (or indices) make for each primitive kind:
+// point, line list, line strip, triangle list, triangle strip, triangle fan.
+// Counting only triangle lists left strips and fans drawing nothing.
+std::uint32_t PrimitiveCount(std::uint32_t kind, std::uint32_t n) {
+  switch (kind) {
+    case 1: return n;
+    case 2: return n / 2;
+    case 3: return n >= 2 ? n - 1 : 0;
+    case 4: return n / 3;
+    case 5:
+    case 6: return n >= 3 ? n - 2 : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 HRESULT VlxSceneObject::Render() {
   VlxBaseVideoManager* video = GetVideoManager();
   if (!video) return E_FAIL;
@@ -123,15 +142,14 @@ HRESULT VlxSceneObject::Render() {
   if (SUCCEEDED(hr)) hr = video->SetIndices(m_indexBuffer);
   if (SUCCEEDED(hr)) hr = video->SetVertexDeclaration(m_declaration);
   if (FAILED(hr)) return hr;
-  constexpr std::uint32_t kTriangleList = 4;
-  const std::uint32_t drawn = m_indexBuffer ? m_indexCount : m_vertexCount;
-  const std::uint32_t primitives = m_primitiveKind == kTriangleList ? drawn / 3 : 0;
+  const std::uint32_t primitives = PrimitiveCount(m_primitiveKind, m_indexBuffer ? m_indexCount : m_vertexCount);
   std::uint32_t passes = 0;
   if (FAILED(hr = effect->Begin(&passes, 0))) return hr;
   for (std::uint32_t pass = 0; pass < passes; ++pass) {
     if (FAILED(hr = effect->BeginPass(pass))) break;
     hr = m_processor->SetupPass(pass, m_slots);
-    if (SUCCEEDED(hr)) {
+    // Too few vertices for one primitive: nothing to draw, which is no error.
+    if (SUCCEEDED(hr) && primitives > 0) {
       hr = m_indexBuffer
                ? video->DrawIndexedPrimitive(m_primitiveKind, 0, 0, m_vertexCount, 0, primitives)
                : video->DrawPrimitive(m_primitiveKind, 0, primitives);
