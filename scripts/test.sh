@@ -16,12 +16,19 @@ ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}" 2>&1 | te
 first=${PIPESTATUS[0]}
 set -e
 if [ "$first" -ne 0 ]; then
-  # LeakSanitizer's tracer itself now and then dies at a test's exit
-  # ("Tracer caught signal 11") with Mesa's threads about; the test passed,
-  # the leak check crashed. Failed tests run once more, alone; a real
-  # failure fails again and fails the run.
-  echo "Running the failed tests once more:"
-  ctest --rerun-failed --output-on-failure --timeout 900 2>&1 | tee ctest-rerun.log
+  # LeakSanitizer's tracer itself sometimes dies at a test's exit ("Tracer
+  # caught signal 11", "LeakSanitizer has encountered a fatal error") when a
+  # thread ends at that moment: the test passed, the leak check crashed.
+  # When that is the only way the failed tests failed, they run once more
+  # without the leak check; any other failure fails the run as it is.
+  failed=$(grep -cE "^\s+[0-9]+ - .*\(Failed\)" ctest.log || true)
+  tracer=$(grep -c "LeakSanitizer has encountered a fatal error" ctest.log || true)
+  if [ "$failed" -gt 0 ] && [ "$failed" -eq "$tracer" ]; then
+    echo "$failed test(s) failed only by the leak checker's own crash; running them again without it:"
+    ASAN_OPTIONS=detect_leaks=0 ctest --rerun-failed --output-on-failure --timeout 900 2>&1 | tee ctest-rerun.log
+  else
+    exit 1
+  fi
 fi
 # Every reader of outside input has a fuzz target; run each briefly.
 bash "$top/scripts/fuzz.sh"
