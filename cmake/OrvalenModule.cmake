@@ -8,6 +8,9 @@
 set(ORVALEN_TEST_ENVIRONMENT
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
+    # Mesa writes its shader cache from a thread of its own; one still ending
+    # as a test exits can crash LeakSanitizer's tracer.
+    "MESA_SHADER_CACHE_DISABLE=true"
     "ORVALEN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "ORVALEN_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
     "ORVALEN_BINARY_DIR=${CMAKE_BINARY_DIR}"

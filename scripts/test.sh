@@ -16,9 +16,10 @@ ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}" 2>&1 | te
 first=${PIPESTATUS[0]}
 set -e
 if [ "$first" -ne 0 ]; then
-  # LeakSanitizer's tracer itself sometimes dies at a test's exit ("Tracer
-  # caught signal 11", "LeakSanitizer has encountered a fatal error") when a
-  # thread ends at that moment: the test passed, the leak check crashed.
+  # LeakSanitizer's tracer itself can die at a test's exit ("Tracer caught
+  # signal 11", "LeakSanitizer has encountered a fatal error") when a thread
+  # ends at that moment (Mesa's shader-cache writer did, so the tests run
+  # without that cache): the test passed, the leak check crashed.
   # When that is the only way the failed tests failed, they run once more
   # without the leak check; any other failure fails the run as it is.
   failed=$(grep -cE "^\s+[0-9]+ - .*\(Failed\)" ctest.log || true)
