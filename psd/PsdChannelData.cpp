@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,8 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer) {
   const int64_t maskPlane = depth == 1 ? 0 : PsdPlaneLength(maskWidth, maskHeight, depth);
   const int64_t slot = std::max(plane, maskPlane);
   if (slot <= 0) return PsdSkipChannelData(doc, layer);
+  // Sizes a file can claim reach 2^62: refuse before the slots overflow.
+  if (slot > std::numeric_limits<int64_t>::max() / kSlotCount) return PsdStatus::BadLength;
 
   doc->planeLength = plane;
   doc->slotLength = slot;
