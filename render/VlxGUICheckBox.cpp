@@ -43,7 +43,7 @@ bool VlxGUICheckBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_KEYUP) {
     if (pressed) {
       pressed = false;
-      SetCheckedInternal(!checked, true);
+      ClickByUser();
     }
     return true;
   }
@@ -61,7 +61,7 @@ bool VlxGUICheckBox::HandleMouse(UINT message, POINT point, WPARAM, LPARAM) {
   if (message == WM_LBUTTONUP && pressed) {
     pressed = false;
     ReleaseCapture();
-    if (ContainsPoint(point)) SetCheckedInternal(!checked, true);
+    if (ContainsPoint(point)) ClickByUser();
     return true;
   }
   return false;

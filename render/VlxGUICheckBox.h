@@ -23,6 +23,9 @@ class VlxGUICheckBox : public VlxGUIButton {
   bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
   // Stores the state and sends 0x401, whether or not the state changed.
   virtual void SetCheckedInternal(bool value, bool userTriggered);
+  // What a space key or a click released inside does: toggles
+  // (user-triggered). Radio buttons check themselves in their group instead.
+  virtual void ClickByUser() { SetCheckedInternal(!checked, true); }
 
   void SetBoxWidth(int widthInPixels);
   void SetHideBoxWhenChecked(int flag) { hideBoxWhenChecked = flag; }

@@ -12,11 +12,6 @@ class VlxGUIRadioButton : public VlxGUICheckBox {
   // Takes the focus when the dialog has keyboard input; checks itself,
   // clearing the group first (user-triggered).
   void OnHotkey() override;
-  // Space up clears the group and checks this one (user-triggered).
-  bool HandleKeyboard(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The release inside clears the group and checks this one; the focus
-  // stays.
-  bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
   using VlxGUICheckBox::SetCheckedInternal;
   // With both `value` and `clearGroup` the group is unchecked first (each
   // member sends 0x301, not user-triggered); then stores the state and
@@ -24,8 +19,7 @@ class VlxGUIRadioButton : public VlxGUICheckBox {
   virtual void SetCheckedInternal(bool value, bool clearGroup, bool userTriggered);
 
   std::uint32_t group = 0;  // the radio group within the dialog
-
- private:
-  // The user's check: the group is cleared, then this one is checked.
-  void CheckByUser();
+  // Space up or a release inside: the group is cleared, then this one is
+  // checked (user-triggered); the focus stays.
+  void ClickByUser() override;
 };
