@@ -2,7 +2,7 @@
 // application skeleton, opens the main window, pumps messages and runs
 // frames until the window is closed. The exit code is the loop's, or the
 // start-up failure's.
-#include "framework/VlxApplicationWINAPI.h"
+#include "framework/app/VlxApplicationWINAPI.h"
 #include "platform/win32/Time.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 

@@ -1,7 +1,8 @@
-# orvalen_module(<target> [LINK libs...])
+# orvalen_module(<target> [LINK libs...] [TEST_LINK libs...] [EXCLUDE subfolders...])
 #
 # Makes one static library of every .cpp below the calling folder, except
-# tests (*_test.cpp) and program entry points (main.cpp). Tests beside the
+# tests (*_test.cpp), program entry points (main.cpp) and the EXCLUDE
+# subfolders, which are libraries of their own. Tests beside the
 # code become one GoogleTest program, <target>_tests, registered with CTest.
 # A folder without sources yet becomes an interface library so that the
 # folders above it can already link to it.
@@ -18,10 +19,13 @@ set(ORVALEN_TEST_ENVIRONMENT
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 function(orvalen_module target)
-  cmake_parse_arguments(M "" "" "LINK;TEST_LINK" ${ARGN})
+  cmake_parse_arguments(M "" "" "LINK;TEST_LINK;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp|/main\\.cpp)$")
+  foreach(sub ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -31,15 +35,19 @@ function(orvalen_module target)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${M_LINK})
   endif()
-  orvalen_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR} ${M_TEST_LINK})
+  orvalen_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR} "${M_EXCLUDE}" ${M_TEST_LINK})
 endfunction()
 
-# orvalen_tests(<target> <dir> [extra libs...]): the *_test.cpp files below <dir>.
-function(orvalen_tests target dir)
+# orvalen_tests(<target> <dir> <excluded subfolders> [extra libs...]): the
+# *_test.cpp files below <dir>, outside the excluded subfolders.
+function(orvalen_tests target dir excluded)
   if(NOT ORVALEN_TESTS)
     return()
   endif()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(sub ${excluded})
+    list(FILTER tests EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   if(NOT tests)
     return()
   endif()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/VlxBaseApplication.h"
+#include "render/VlxVideoManagerOwner.h"
 #include "framework/VlxUsbDevice.h"
 #include "render/VlxRenderToTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
@@ -50,7 +50,7 @@ std::int64_t TargetSize(int size, int eye, bool* shifted) {
 
 }  // namespace
 
-NVidiaStereoSurface::NVidiaStereoSurface(VlxBaseApplication* application, int eyeWidth, int eyeHeight)
+NVidiaStereoSurface::NVidiaStereoSurface(VlxVideoManagerOwner* application, int eyeWidth, int eyeHeight)
     : m_application(application), m_eyeWidth(eyeWidth), m_eyeHeight(eyeHeight) {}
 
 NVidiaStereoSurface::~NVidiaStereoSurface() { Release(); }

@@ -14,7 +14,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3dxTexture.h"
 
-class VlxBaseApplication;
+class VlxVideoManagerOwner;
 class _VlxEffect;
 class _VlxVertexBuffer;
 class _VlxVertexDeclaration;
@@ -38,7 +38,7 @@ class NVidiaStereoSurface {
   // No resources yet, background 0, no file. The application's video
   // manager must be a VlxVideoManagerDirectGraphics with a device by the
   // time Init is called; the application is not referenced.
-  NVidiaStereoSurface(VlxBaseApplication* application, int eyeWidth, int eyeHeight);
+  NVidiaStereoSurface(VlxVideoManagerOwner* application, int eyeWidth, int eyeHeight);
   // Releases whatever Release has not.
   ~NVidiaStereoSurface();
   NVidiaStereoSurface(const NVidiaStereoSurface&) = delete;
@@ -99,7 +99,7 @@ class NVidiaStereoSurface {
   void WriteSignature(const D3DLOCKED_RECT& locked, std::uint32_t surfaceWidth, int row, int eyeWidth,
                       int eyeHeight) const;
 
-  VlxBaseApplication* m_application;
+  VlxVideoManagerOwner* m_application;
   _VlxVertexBuffer* m_quad = nullptr;
   _VlxEffect* m_effect = nullptr;
   _VlxVertexDeclaration* m_declaration = nullptr;

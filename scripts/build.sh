@@ -11,6 +11,11 @@ case "$kind" in
   fuzz)     opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVALEN_FUZZ=ON -DORVALEN_TESTS=OFF) ;;
   *) echo "usage: build.sh [release|sanitize|fuzz|bench]" >&2; exit 2 ;;
 esac
+# A compiler cache, when there is one, makes rebuilds of other checkouts cheap.
+if command -v ccache >/dev/null; then
+  opts+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
 cmake -S "$top" -B "$top/build/$kind" -G Ninja "${opts[@]}" >/dev/null
 if [ "$kind" = fuzz ]; then
   # Only what the fuzz targets need is built.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/TextureCache.h"
+#include "framework/app/TextureCache.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // after each change the back-buffer size and full-screen state go to the
 // video manager, the device is reset between the application's lost and
 // reset notifications, and the application saves its window settings.
-#include "framework/VlxApplicationWINAPI.h"
+#include "framework/app/VlxApplicationWINAPI.h"
 #include "platform/win32/Monitor.h"
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxBaseInputManager.h"

@@ -3,7 +3,7 @@
 // procedure and the device test and reset of every frame.
 #pragma once
 
-#include "framework/VlxBaseApplication.h"
+#include "framework/app/VlxBaseApplication.h"
 #include "platform/win32/Window.h"
 
 class VlxApplicationWINAPI : public VlxBaseApplication {

@@ -1,6 +1,6 @@
 // Window sizes, maximise/restore and the full-screen switch against real
 // (offscreen) windows and a video manager that records what it is told.
-#include "framework/VlxApplicationWINAPI.h"
+#include "framework/app/VlxApplicationWINAPI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/VlxApplicationConsole.h"
+#include "framework/app/VlxApplicationConsole.h"
 
 VlxApplicationConsole::VlxApplicationConsole(const char* name) : VlxBaseApplication(name) {
   SetCurrentApplication(this);

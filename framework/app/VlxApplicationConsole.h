@@ -2,7 +2,7 @@
 // Frame, run by the base main loop.
 #pragma once
 
-#include "framework/VlxBaseApplication.h"
+#include "framework/app/VlxBaseApplication.h"
 
 class VlxApplicationConsole : public VlxBaseApplication {
  public:

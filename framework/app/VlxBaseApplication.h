@@ -6,13 +6,14 @@
 #include "framework/VlxBaseManager.h"
 #include "framework/VlxBaseObject.h"
 #include "platform/win32/BaseTypes.h"
+#include "render/VlxVideoManagerOwner.h"
 
 class VlxBaseFileManager;
 class VlxBaseVideoManager;
 class VlxBaseInputManager;
 class VlxNetManager;
 
-class VlxBaseApplication : public VlxBaseObject {
+class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
  public:
   // name: at most 511 characters are kept; it names the window class and
   // titles the main window.
@@ -31,7 +32,7 @@ class VlxBaseApplication : public VlxBaseObject {
 
   // The slot's manager without a new reference; null when empty.
   VlxBaseFileManager* GetFileManager() const { return m_fileManager; }
-  VlxBaseVideoManager* GetVideoManager() const { return m_videoManager; }
+  VlxBaseVideoManager* GetVideoManager() const override { return m_videoManager; }
   VlxBaseInputManager* GetInputManager() const { return m_inputManager; }
   VlxBaseManager* GetManager5() const { return m_manager5; }
   VlxBaseManager* GetSceneManager() const { return m_sceneManager; }

@@ -1,4 +1,4 @@
-#include "framework/VlxBaseApplication.h"
+#include "framework/app/VlxBaseApplication.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "framework/VlxApplicationWINAPI.h"
+#include "framework/app/VlxApplicationWINAPI.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "framework/TextureCache.h"
+#include "framework/app/TextureCache.h"
 
 #include <algorithm>
 #include <cstdlib>

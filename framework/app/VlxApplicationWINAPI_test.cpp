@@ -1,4 +1,4 @@
-#include "framework/VlxApplicationWINAPI.h"
+#include "framework/app/VlxApplicationWINAPI.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/VlxApplicationConsole.h"
+#include "framework/app/VlxApplicationConsole.h"
 #include "framework/VlxBaseFileManager.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxStringTable.h"
