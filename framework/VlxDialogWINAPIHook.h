@@ -15,5 +15,5 @@ class VlxDialogWINAPIHook {
   virtual UINT_PTR HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   // Called when the dialog closed without a choice: 1 when it supplied
   // files into `files`.
-  virtual int TakeFiles(VlxArray<VlxFileToOpen, true>& files) = 0;
+  virtual int TakeFiles(VlxFilesToOpen& files) = 0;
 };

@@ -45,15 +45,10 @@ void Prepare(OPENFILENAMEA* ofn, DWORD size, const char* filter, char* buffer, D
   ofn->Flags = kDialogFlags;
 }
 
-bool AddPath(VlxArray<VlxFileToOpen, true>& files, const std::string& path) {
-  if (path.size() > MAX_PATH - 1) {
-    VLX_LOG(1, "Open dialog: path of %zu bytes is too long and was left out: %s", path.size(), path.c_str());
-    return false;
-  }
-  VlxFileToOpen file{};
-  std::memcpy(file.path, path.c_str(), path.size() + 1);
+void AddPath(VlxFilesToOpen& files, const std::string& path) {
+  VlxFileToOpen file;
+  file.path = path;
   files.Add(file);
-  return true;
 }
 
 bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
@@ -103,7 +98,7 @@ UINT_PTR FileDialogHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL multiSelect,
-                       VlxArray<VlxFileToOpen, true>& files, VlxDialogWINAPIHook* hook,
+                       VlxFilesToOpen& files, VlxDialogWINAPIHook* hook,
                        VlxFileDialogDirectory* directory) {
   int result = 0;
   try {
@@ -122,13 +117,13 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
       const char* first = buffer.data();
       const char* next = first + std::strlen(first) + 1;
       if (!*next) {
-        if (AddPath(files, first)) result = 1;
+        AddPath(files, first);
       } else {
         std::string folder = first;
         if (folder.empty() || folder.back() != '/') folder += '/';
-        for (; *next; next += std::strlen(next) + 1)
-          if (AddPath(files, folder + next)) result = 1;
+        for (; *next; next += std::strlen(next) + 1) AddPath(files, folder + next);
       }
+      result = files.GetCount() > 0 ? 1 : 0;
     } else {
       LogFailure("Open");
     }

@@ -12,14 +12,13 @@
 BOOL SetFileDialogOwner(HINSTANCE instance, HWND owner);
 BOOL ClearFileDialogOwner();
 
-// Shows the open dialog. Chosen paths are appended to `files` (which the
-// caller emptied); returns 1 when at least one was chosen. Without a
-// choice: the hook's TakeFiles result when a hook is given, else 0. A path
-// too long for a VlxFileToOpen is left out and logged; when none is left
-// the result is as for no choice. A dialog that could not be shown
-// (zenity missing) counts as no choice and is logged.
+// Shows the open dialog. Chosen paths, whole whatever their length, are
+// appended to `files` (which the caller emptied); returns 1 when at least
+// one was chosen. Without a choice: the hook's TakeFiles result when a hook
+// is given, else 0. A dialog that could not be shown (zenity missing)
+// counts as no choice and is logged.
 int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL multiSelect,
-                       VlxArray<VlxFileToOpen, true>& files, VlxDialogWINAPIHook* hook = nullptr,
+                       VlxFilesToOpen& files, VlxDialogWINAPIHook* hook = nullptr,
                        VlxFileDialogDirectory* directory = nullptr);
 
 // Shows the save dialog; `path` (MAX_PATH bytes) receives the name, with

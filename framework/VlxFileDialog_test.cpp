@@ -34,9 +34,9 @@ class CountingHook : public VlxDialogWINAPIHook {
     ++calls;
     return 0;
   }
-  int TakeFiles(VlxArray<VlxFileToOpen, true>& files) override {
-    VlxFileToOpen f{};
-    std::strcpy(f.path, "/from/the/hook.psd");
+  int TakeFiles(VlxFilesToOpen& files) override {
+    VlxFileToOpen f;
+    f.path = "/from/the/hook.psd";
     files.Add(f);
     return 1;
   }
@@ -66,7 +66,7 @@ TEST(VlxFileDialog, OpenReturnsPathsAndRemembersTheFolder) {
   remembered.SetDirectory("/old/folder");
   ASSERT_EQ(remembered.Save(), 1);
 
-  VlxArray<VlxFileToOpen, true> files;
+  VlxFilesToOpen files;
   auto rows = Rows({{"Images", "*!?"}, {"PNG", "*.png"}});
   ASSERT_EQ(ShowOpenFileDialog(rows, 1, files, nullptr, &remembered), 1);
   ASSERT_EQ(files.GetCount(), 3u);
@@ -92,22 +92,26 @@ TEST(VlxFileDialog, CancelAndHookFiles) {
   FakeZenity zenity;
   zenity.Answer("", 1);
   auto rows = Rows({{"Project", "*.ovp"}});
-  VlxArray<VlxFileToOpen, true> files;
+  VlxFilesToOpen files;
   EXPECT_EQ(ShowOpenFileDialog(rows, 0, files), 0);
   EXPECT_EQ(files.GetCount(), 0u);  // untouched
 
   CountingHook hook;
   EXPECT_EQ(ShowOpenFileDialog(rows, 1, files, &hook), 1);  // the hook's files
   ASSERT_EQ(files.GetCount(), 1u);
-  EXPECT_STREQ(files[0].path, "/from/the/hook.psd");
+  EXPECT_EQ(files[0].path, "/from/the/hook.psd");
   EXPECT_EQ(hook.calls, 1);  // the dialog's start
 
-  // A chosen path too long for the list is left out, not cut.
+  // A path far beyond the old 260-byte records comes back whole.
   files.Clear();
-  std::string longPath = "/" + std::string(280, 'p') + ".ovp";
+  std::string longPath;
+  for (int i = 0; i < 40; ++i) longPath += "/" + std::string(99, static_cast<char>('a' + i % 26));
+  longPath += "/-\"quoted\" name.ovp";
+  ASSERT_GT(longPath.size(), 4000u);
   zenity.Answer(longPath + "\n");
-  EXPECT_EQ(ShowOpenFileDialog(rows, 0, files), 0);
-  EXPECT_EQ(files.GetCount(), 0u);
+  EXPECT_EQ(ShowOpenFileDialog(rows, 0, files), 1);
+  ASSERT_EQ(files.GetCount(), 1u);
+  EXPECT_EQ(files[0].path, longPath);
 }
 
 TEST(VlxFileDialog, SaveAppendsTheRowExtension) {

@@ -1,5 +1,7 @@
 #include "platform/comdlg/CommonDialogs.h"
 
+#include "platform/comdlg/DialogPanel.h"
+#include "platform/comdlg/ZenityRun.h"
 #include "platform/win32/SdlWindow.h"
 
 #include <SDL_syswm.h>
@@ -195,6 +197,8 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
   if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A))
     return Fail(CDERR_STRUCTSIZE, "wrong dialog record size");
   if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(FNERR_BUFFERTOOSMALL, "no name buffer");
+  if (!save && (ofn->Flags & OFN_ENABLETEMPLATE) && (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook)
+    return RunPanelDialog(ofn);
   try {
     const bool multiple = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
     std::vector<std::string> args = {"--file-selection"};
@@ -293,7 +297,22 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, true); }
 
+bool CommDlgRunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why) {
+  return RunZenity(args, output, status, why);
+}
+
+std::string CommDlgAttachArgument(HWND owner) {
+  unsigned long xid = X11Window(owner);
+  return xid ? "--attach=" + std::to_string(xid) : std::string();
+}
+
 int CommDlg_OpenSave_GetFolderPathA(HWND dialog, char* buffer, int size) {
+  if (DialogPanel* panel = DialogPanel::FromHandle(dialog)) {
+    const std::string& folder = panel->GetFolder();
+    if (!buffer || size <= 0 || folder.size() + 1 > static_cast<std::size_t>(size)) return -1;
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return static_cast<int>(folder.size() + 1);
+  }
   DialogState* state = t_dialog;
   if (!state || dialog != DialogHandle(state) || !buffer || size <= 0) return -1;
   if (state->folder.size() + 1 > static_cast<std::size_t>(size)) return -1;

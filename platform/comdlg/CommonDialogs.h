@@ -6,8 +6,10 @@
 // What differs from the Windows dialogs: a hook procedure is called with
 // WM_INITDIALOG when the dialog starts and, when the user chose a file,
 // with a CDN_FOLDERCHANGE notification for the chosen file's folder (zenity
-// does not tell which folders were visited before a cancel); dialog
-// templates cannot be merged into zenity's window and are ignored.
+// does not tell which folders were visited before a cancel). A dialog
+// template cannot be merged into zenity's window: an open dialog with a
+// template and a hook instead shows the hook's panel (DialogPanel.h) as a
+// list dialog between choosers.
 #pragma once
 
 #include "platform/comdlg/CommDlgError.h"

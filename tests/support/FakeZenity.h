@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ class FakeZenity {
     ::setenv("FAKE_ZENITY_ARGS", m_dir.File("args").c_str(), 1);
     ::unsetenv("FAKE_ZENITY_REPLY");
     ::unsetenv("FAKE_ZENITY_EXIT");
+    ::unsetenv("FAKE_ZENITY_SCRIPT");
   }
   ~FakeZenity() {
+    ::unsetenv("FAKE_ZENITY_SCRIPT");
     ::setenv("PATH", m_oldPath.c_str(), 1);
     ::unsetenv("FAKE_ZENITY_ARGS");
     ::unsetenv("FAKE_ZENITY_REPLY");
@@ -35,9 +38,36 @@ class FakeZenity {
     ::setenv("FAKE_ZENITY_REPLY", m_dir.File("reply").c_str(), 1);
     ::setenv("FAKE_ZENITY_EXIT", std::to_string(exitStatus).c_str(), 1);
   }
+  // A sequence of answers, one a run (output, exit status); runs past its
+  // end answer as a cancel.
+  struct Reply {
+    std::string output;
+    int exitStatus;
+  };
+  void Script(const std::vector<Reply>& replies) {
+    const std::string dir = m_dir.File("script");
+    ::mkdir(dir.c_str(), 0700);
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+      TempDir::Write(dir + "/" + std::to_string(i) + ".out", replies[i].output);
+      TempDir::Write(dir + "/" + std::to_string(i) + ".exit", std::to_string(replies[i].exitStatus));
+    }
+    ::setenv("FAKE_ZENITY_SCRIPT", dir.c_str(), 1);
+  }
+  // How many runs the script has answered.
+  int Runs() const {
+    std::string count = TempDir::Read(m_dir.File("script") + "/count");
+    return count.empty() ? 0 : std::stoi(count);
+  }
+  // The arguments of run `run` of the script.
+  std::vector<std::string> ArgumentsOf(int run) const {
+    return Split(TempDir::Read(m_dir.File("script") + "/" + std::to_string(run) + ".args"));
+  }
+
   // The arguments of the last run (empty when it did not run).
-  std::vector<std::string> Arguments() const {
-    std::string all = TempDir::Read(m_dir.File("args"));
+  std::vector<std::string> Arguments() const { return Split(TempDir::Read(m_dir.File("args"))); }
+
+ private:
+  static std::vector<std::string> Split(const std::string& all) {
     std::vector<std::string> args;
     std::size_t at = 0;
     while (at < all.size()) {
@@ -48,6 +78,8 @@ class FakeZenity {
     }
     return args;
   }
+
+ public:
   // A folder for files the answers name.
   const TempDir& Dir() const { return m_dir; }
 
