@@ -1,0 +1,35 @@
+// One undoable change. Elements live in a step (HistoryGroup) of the
+// History, which owns them; an element knows how to go back to the state
+// before its change and forward to the state after it.
+#pragma once
+
+#include <cstdint>
+
+class HistoryElement {
+ public:
+  HistoryElement() = default;
+  HistoryElement(const HistoryElement&) = delete;
+  HistoryElement& operator=(const HistoryElement&) = delete;
+  virtual ~HistoryElement() = default;
+
+  // Restores the state before the change.
+  virtual void Undo() = 0;
+  // Makes the change again; also applies a freshly recorded step.
+  virtual void Redo() = 0;
+  // Nonzero when the change alters the project (and so makes it modified);
+  // 0 for pure view changes such as a selection or the open panel.
+  virtual std::int32_t ChangesProject() = 0;
+};
+
+// Told after a value element stored a value back. The GUI implements it and
+// reacts by `kind` (a code chosen by the recorder; 0 means no reaction).
+class HistoryElementTemplateCB {
+ public:
+  virtual ~HistoryElementTemplateCB() = default;
+  // isRedo is 0 after Undo and 1 after Redo.
+  virtual void OnValueRestored(std::int32_t kind, std::int32_t isRedo, HistoryElement* element) {
+    (void)kind;
+    (void)isRedo;
+    (void)element;
+  }
+};
