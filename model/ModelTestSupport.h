@@ -16,6 +16,8 @@
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/History.h"
+#include "render/VlxBaseVideoManager.h"
+#include "render/VlxTexture.h"
 
 class RecordingGUI : public ConvertInfoGUI {
  public:
@@ -54,6 +56,40 @@ class TestApplication : public ConvertInfoApplication {
   ConvertInfoGUI* gui = &guiDouble;
   TestWorkPlace workPlace;
   History history;
+};
+
+// A 4-byte-texel texture in plain memory (B, G, R, A per texel, rows
+// without padding) that tells when it is deleted and whether it is locked.
+class TestTexture : public _VlxTexture {
+ public:
+  TestTexture(std::uint32_t width, std::uint32_t height, bool* deleted = nullptr)
+      : texels(std::size_t(width) * height * 4, 0), m_width(width), m_height(height), m_deleted(deleted) {}
+  ~TestTexture() override {
+    if (m_deleted) *m_deleted = true;
+  }
+  HRESULT GetDesc(std::uint32_t, VlxTextureDesc* out) override {
+    *out = {VLX_FMT_A8R8G8B8, m_width, m_height};
+    return 0;
+  }
+  HRESULT LockRect(std::uint32_t, VlxLockedRect* out, const RECT*) override {
+    ++locks;
+    *out = {static_cast<std::int32_t>(m_width * 4), texels.data()};
+    return 0;
+  }
+  HRESULT UnlockRect(std::uint32_t) override {
+    --locks;
+    return 0;
+  }
+  IDirect3DTexture9* GetNativeTexture() override { return nullptr; }
+  void SetRed(std::uint32_t x, std::uint32_t y, std::uint8_t red) { texels[(std::size_t(y) * m_width + x) * 4 + 2] = red; }
+
+  std::vector<std::uint8_t> texels;
+  int locks = 0;
+
+ private:
+  std::uint32_t m_width;
+  std::uint32_t m_height;
+  bool* m_deleted;
 };
 
 // Logs notifications as "+group", "-layer", "+surface" ... with the
