@@ -37,6 +37,11 @@ void ConvertInfo::RemoveLayerGroup(LayerGroup* group) {
   if (!group) return;
   LayerGroup* predecessor = FindPredecessor(LayerGroups, group);
   if (!predecessor) return;
+  // As when its layer is removed alone: a reference left on a layer out of
+  // the project would outlive the layer once the step is dropped.
+  for (Layer* layer = group->Layers->Next; layer; layer = layer->Next) {
+    if (layer == DepthReferenceLayer) DepthReferenceLayer = nullptr;
+  }
   RecordRemoval(GetHistory(), std::make_unique<HistoryElementLayerGroup>(this, 0, group, group, predecessor, 0));
 }
 

@@ -205,6 +205,18 @@ TEST_F(RemovalTest, RemovedLayerComesBackInPlaceAndGoesWithItsStep) {
   middle->Release();
 }
 
+TEST_F(RemovalTest, RemovingAGroupDropsAReferenceOnItsLayers) {
+  std::vector<ConvertInfo::Layer*> layers = BuildTree(f.info, {{1, 1}, {1}});
+  f.info.DepthSetupType = ConvertInfo::kDepthAuto;
+  f.info.DepthReferenceLayer = layers[1];
+  f.info.RemoveLayerGroup(f.info.FindLayerGroupOfLayer(layers[2]));
+  EXPECT_EQ(f.info.DepthReferenceLayer, layers[1]);
+  f.info.RemoveLayerGroup(f.info.FindLayerGroupOfLayer(layers[1]));
+  EXPECT_EQ(f.info.DepthReferenceLayer, nullptr);
+  f.history.Clear();  // the removed layers go: nothing points at them
+  EXPECT_EQ(f.info.GetDepthReferenceLayer(), nullptr);
+}
+
 TEST_F(RemovalTest, RemovingASurfaceTellsTheGUIFirst) {
   ConvertInfo::Layer* layer = BuildTree(f.info, {{2}})[0];
   std::vector<ConvertInfo::Surface*> surfaces = ListOf(layer->Surfaces);

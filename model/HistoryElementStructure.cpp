@@ -23,7 +23,11 @@ HistoryElementRun<Node>::HistoryElementRun(ConvertInfo* model, int inserted, Nod
 
 template <class Node>
 HistoryElementRun<Node>::~HistoryElementRun() {
-  for (Node* node : m_nodes) node->Release();
+  for (Node* node : m_nodes) {
+    // New nodes never linked in still carry their creator's reference.
+    if (m_firstApply != 0) node->Release();
+    node->Release();
+  }
 }
 
 template <class Node>

@@ -19,7 +19,8 @@ class HistoryElementRun : public HistoryElement {
   // linked right after predecessor (a list's sentinel for a run at the
   // front). inserted 1 records an insertion (Redo links the run in), 0 a
   // removal (Redo takes it out). firstApply 1: the nodes are new and their
-  // creator's reference passes to the project's list at the first Redo.
+  // creator's reference passes to the element: to the project's list at the
+  // first Redo, or away with the element when it is never redone.
   HistoryElementRun(ConvertInfo* model, int inserted, Node* first, Node* last, Node* predecessor,
                     int firstApply);
   // Releases the element's reference on every node; a node in no list and
