@@ -9,21 +9,13 @@
 #include "model/History.h"
 #include "model/HistoryElementNumber.h"
 
-namespace {
-
-// The GUI's reaction codes of recorded values.
-constexpr std::int32_t kKindDepth = 2;
-constexpr std::int32_t kKindDepthReference = 3;
-
-}  // namespace
-
 void ConvertInfo::SetLayerDepth(Layer* layer, float depth, History* history) {
   // A value recorded twice in one step would be undone in the wrong order
   // (front elements are undone last), so a depth that does not change is
   // not recorded: undoing an automatic layout then restores every depth.
   if (history && layer->Depth != depth) {
     history->PrependToLastGroup(
-        std::make_unique<HistoryElementNumber<float>>(&layer->Depth, layer->Depth, depth, GuiCallback(), kKindDepth));
+        std::make_unique<HistoryElementNumber<float>>(&layer->Depth, layer->Depth, depth, GuiCallback(), HistoryElementTemplateCB::kLayerDepth));
   }
   layer->Depth = depth;
 }
@@ -31,7 +23,7 @@ void ConvertInfo::SetLayerDepth(Layer* layer, float depth, History* history) {
 void ConvertInfo::SetReference(Layer* layer, History* history) {
   if (history && DepthReferenceLayer != layer) {
     history->PrependToLastGroup(std::make_unique<HistoryElementNumber<Layer*>>(
-        &DepthReferenceLayer, DepthReferenceLayer, layer, GuiCallback(), kKindDepthReference));
+        &DepthReferenceLayer, DepthReferenceLayer, layer, GuiCallback(), HistoryElementTemplateCB::kDepthReference));
   }
   DepthReferenceLayer = layer;
 }
@@ -58,7 +50,7 @@ void ConvertInfo::SetDepthReferenceLayer(Layer* layer) {
   DepthReferenceLayer = layer;
   if (History* history = RecordingHistory(); history && layer && layer->Depth != 0.0f) {
     history->PrependToLastGroup(
-        std::make_unique<HistoryElementNumber<float>>(&layer->Depth, layer->Depth, 0.0f, GuiCallback(), kKindDepth));
+        std::make_unique<HistoryElementNumber<float>>(&layer->Depth, layer->Depth, 0.0f, GuiCallback(), HistoryElementTemplateCB::kLayerDepth));
   }
 }
 
@@ -66,6 +58,9 @@ void ConvertInfo::DistributeDepths() {
   if (DepthSetupType != kDepthAuto || !DepthReferenceLayer) ChooseMiddleDepthReference();
   if (DepthSetupType != kDepthAuto || !DepthReferenceLayer) return;
   const std::vector<Layer*> layers = GetAllLayers();
+  // A reference can outlive the last layer only through a step that took
+  // the layers out; there is nothing to distribute then.
+  if (layers.empty()) return;
   const std::uint32_t n = static_cast<std::uint32_t>(layers.size());
   // A reference outside the project counts as lying after every layer.
   std::uint32_t a = 4294967295u;

@@ -64,11 +64,24 @@ TEST(ConvertInfoTree, EmptyProjectAndSingleLayer) {
   EXPECT_EQ(info.InitReplaceCounters(counters), 1u);
   EXPECT_TRUE(counters.empty());
   info.NextReplaceVariant(counters);  // nothing to step
+  info.DepthSetupType = ConvertInfo::kDepthAuto;
+  info.ResetAutoDepths();
+  info.DistributeDepths();
+  info.FindDepthReferenceLayer();
+  EXPECT_EQ(info.DepthReferenceLayer, nullptr);
+  ConvertInfo::Layer gone;
+  info.DepthReferenceLayer = &gone;  // left over with no layer at all
+  info.DistributeDepths();
+  info.DepthReferenceLayer = nullptr;
 
   ConvertInfo::Layer* only = BuildTree(info, {{1}})[0];
+  only->Depth = 5.0f;
   EXPECT_EQ(info.GetAllLayers(), std::vector<ConvertInfo::Layer*>{only});
   EXPECT_EQ(info.GetMaxSurfaceCount(), 1u);
   EXPECT_EQ(info.GetLayerIndex(only), 0);
+  info.DistributeDepths();
+  EXPECT_EQ(info.DepthReferenceLayer, only);
+  EXPECT_EQ(only->Depth, 0.0f);
 }
 
 TEST(ConvertInfoTree, UsedSublayersFollowTheImageFilesEachOnce) {

@@ -25,6 +25,14 @@ class HistoryElement {
 // reacts by `kind` (a code chosen by the recorder; 0 means no reaction).
 class HistoryElementTemplateCB {
  public:
+  // The codes the GUI reacts to; 0 and any other code cause no reaction.
+  static constexpr std::int32_t kNoReaction = 0;
+  static constexpr std::int32_t kHeightMapHeight = 1;  // show the selected layer's height again
+  static constexpr std::int32_t kLayerDepth = 2;       // distribute depths, refresh the depth boxes
+  static constexpr std::int32_t kDepthReference = 3;   // distribute depths, rebuild the layer panel
+  static constexpr std::int32_t kPageOffset = 4;       // fit every result image to the printer again
+  static constexpr std::int32_t kAnagliphType = 5;     // the anaglyph colour mode changed
+
   virtual ~HistoryElementTemplateCB() = default;
   // isRedo is 0 after Undo and 1 after Redo.
   virtual void OnValueRestored(std::int32_t kind, std::int32_t isRedo, HistoryElement* element) {
