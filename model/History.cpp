@@ -21,8 +21,10 @@ int History::AddElement(std::unique_ptr<HistoryElement> element, int apply) {
   step->Append(std::move(element));
   DropRedoTail();
   m_steps.push_back(std::move(step));
-  if (apply != 0) added->Redo();
+  // The new step is current while it is applied, so that follow-on changes
+  // made meanwhile join it.
   ++m_position;
+  if (apply != 0) added->Redo();
   return 0;
 }
 
@@ -30,11 +32,8 @@ int History::AddGroup(std::unique_ptr<HistoryGroup> group, int apply) {
   if (group->ChangesProject() != 0) m_saved.reset();
   DropRedoTail();
   m_steps.push_back(std::move(group));
-  if (apply != 0) {
-    Redo();
-  } else {
-    ++m_position;
-  }
+  ++m_position;
+  if (apply != 0) m_steps[m_position - 1]->Redo();
   return 0;
 }
 

@@ -31,10 +31,12 @@ class History {
   ~History();
 
   // Records a new step made of this one element, dropping the redo tail.
-  // With apply nonzero the element's Redo is called once. Returns 0.
+  // With apply nonzero the element's Redo is called once, the new step
+  // already current. Returns 0.
   int AddElement(std::unique_ptr<HistoryElement> element, int apply);
   // Records a prepared step, dropping the redo tail. With apply nonzero the
-  // step is applied (its elements redone first to last). Returns 0.
+  // step is applied (its elements redone first to last), the new step
+  // already current. Returns 0.
   int AddGroup(std::unique_ptr<HistoryGroup> group, int apply);
   // Put the element at the front (Prepend) or the end (Append) of the
   // current step, the one just below the position; the element is not

@@ -17,12 +17,20 @@ int HistoryGroup::Prepend(std::unique_ptr<HistoryElement> element) {
   return 1;
 }
 
+std::vector<HistoryElement*> HistoryGroup::Elements() const {
+  std::vector<HistoryElement*> elements;
+  elements.reserve(m_elements.size());
+  for (const auto& element : m_elements) elements.push_back(element.get());
+  return elements;
+}
+
 void HistoryGroup::Undo() {
-  for (std::size_t i = m_elements.size(); i-- > 0;) m_elements[i]->Undo();
+  const std::vector<HistoryElement*> elements = Elements();
+  for (std::size_t i = elements.size(); i-- > 0;) elements[i]->Undo();
 }
 
 void HistoryGroup::Redo() {
-  for (std::size_t i = 0; i < m_elements.size(); ++i) m_elements[i]->Redo();
+  for (HistoryElement* element : Elements()) element->Redo();
 }
 
 std::int32_t HistoryGroup::ChangesProject() const {

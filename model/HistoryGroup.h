@@ -25,13 +25,16 @@ class HistoryGroup {
   // index must be below GetCount().
   HistoryElement* GetElement(std::uint32_t index) const { return m_elements[index].get(); }
 
-  // Undo of every element, last to first.
+  // Undo of every element, last to first, then Redo first to last. An
+  // element added to the step meanwhile is not run by this pass.
   void Undo();
-  // Redo of every element, first to last.
   void Redo();
   // Nonzero when any element changes the project.
   std::int32_t ChangesProject() const;
 
  private:
+  // The elements as they are now.
+  std::vector<HistoryElement*> Elements() const;
+
   std::vector<std::unique_ptr<HistoryElement>> m_elements;
 };

@@ -137,6 +137,36 @@ TEST_F(HistoryTest, AddingWithNothingAppliedMakesAStepBeforeTheRedoTail) {
   EXPECT_EQ(log, (Log{"alone.redo"}));
 }
 
+// An element whose first Redo makes a follow-on change, as an observer of
+// the model may when new layers appear.
+class FollowOnElement : public LoggingElement {
+ public:
+  FollowOnElement(std::vector<std::string>* log, History* history)
+      : LoggingElement(log, "action"), m_log(log), m_history(history) {}
+  void Redo() override {
+    LoggingElement::Redo();
+    if (m_history) m_history->PrependToLastGroup(std::make_unique<LoggingElement>(m_log, "follow-on"));
+    m_history = nullptr;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+  History* m_history;
+};
+
+TEST_F(HistoryTest, FollowOnsMadeWhileAStepIsAppliedJoinThatStep) {
+  Edit("before");
+  history.AddElement(std::make_unique<FollowOnElement>(&log, &history), 1);
+  EXPECT_EQ(history.GetGroup(0)->GetCount(), 1u);
+  EXPECT_EQ(history.GetGroup(1)->GetCount(), 2u);
+  auto group = std::make_unique<HistoryGroup>();
+  group->Append(std::make_unique<FollowOnElement>(&log, &history));
+  group->Append(Element("second"));
+  history.AddGroup(std::move(group), 1);
+  ASSERT_EQ(history.GetGroup(2)->GetCount(), 3u);
+  EXPECT_EQ(log, (Log{"action.redo", "action.redo", "second.redo"})) << "the added element is not run by that pass";
+}
+
 TEST_F(HistoryTest, ClearDeletesEveryStepOldestFirst) {
   Edit("a");
   Edit("b");
