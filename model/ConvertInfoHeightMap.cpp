@@ -80,7 +80,7 @@ class HeightTexels {
 _VlxVertexBuffer* ConvertInfo::Layer::GetHeightMapTexture(VlxBaseVideoManager* videoManager, std::uint32_t n) {
   if (HeightMapTexture) return HeightMapTexture;
   // n x n f32 heights must fit a buffer size of 32 bits.
-  if (!videoManager || n < 2 || n > 32768) return nullptr;
+  if (!videoManager || n < 2 || n > 32767) return nullptr;
   HeightTexels texels(HeightMapTextureOf(this));
   if (!texels.Ok()) return nullptr;
   _VlxVertexBuffer* grid = nullptr;
