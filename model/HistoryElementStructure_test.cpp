@@ -65,6 +65,16 @@ TEST_F(StructureTest, FirstInsertionAnnouncesSurfacesThenLayersThenGroups) {
   EXPECT_TRUE(gridDeleted);
 }
 
+TEST_F(StructureTest, AnInsertionNeverAppliedTakesItsNewNodesAlong) {
+  ConvertInfo::LayerGroup* group = AddGroup(info);
+  auto* fresh = new ConvertInfo::Layer();
+  bool gridDeleted = false;
+  fresh->HeightMapTexture = new FlagBuffer(&gridDeleted);
+  { HistoryElementLayer never(&info, 1, fresh, fresh, group->Layers, 1); }
+  EXPECT_TRUE(gridDeleted) << "the creator's reference went with the element";
+  EXPECT_TRUE(observer.events.empty());
+}
+
 TEST_F(StructureTest, FirstLayerInsertionAnnouncesEachLayersSurfacesFirst) {
   ConvertInfo::LayerGroup* group = AddGroup(info);
   ConvertInfo::Layer* kept = AddLayer(group);
