@@ -1,0 +1,16 @@
+// A layer group of the project: a list of layers behind a sentinel.
+#pragma once
+
+#include "framework/VlxBaseObject.h"
+#include "model/ConvertInfo.h"
+
+class ConvertInfo::LayerGroup : public VlxBaseObject {
+ public:
+  // A new sentinel layer; no next group.
+  LayerGroup();
+  // Releases every layer of its list, the sentinel included.
+  ~LayerGroup() override;
+
+  Layer* Layers;              // sentinel head
+  LayerGroup* Next = nullptr; // next group, null at the end
+};
