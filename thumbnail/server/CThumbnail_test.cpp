@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "model/ovp/OvpBytes.h"
 #include "model/ovp/testing/OvpTestFile.h"
@@ -220,4 +223,43 @@ TEST_F(Thumbnail, EachExtractReadsTheFileAnew) {
     EXPECT_EQ(row[0], colour);
     DeleteBitmap(b);
   }
+}
+
+TEST_F(Thumbnail, OneObjectServesSeveralThreads) {
+  // A file manager may name files, ask sizes and extract from its worker
+  // threads at once; each extraction sees one whole name and one size.
+  OvpPreview a = MakeQuadrantPreview(30, 20, kRed, kRed, kRed, kRed);
+  OvpPreview b = MakeQuadrantPreview(20, 30, kBlue, kBlue, kBlue, kBlue);
+  const std::string pathA = Write("a.ovp", MakeOvpProjectBytes(&a));
+  const std::string pathB = Write("b.ovp", MakeOvpProjectBytes(&b));
+  ComPtr<IClassFactory> factory = Factory();
+  ComPtr<IExtractImage> extract;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IExtractImage, extract.Out()), S_OK);
+  ComPtr<IPersistFile> file;
+  ASSERT_EQ(extract->QueryInterface(IID_IPersistFile, file.Out()), S_OK);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        file->Load(((t + i) % 2 ? pathA : pathB).c_str(), 0);
+        const SIZE size{10 + t, 10 + t};
+        extract->GetLocation(nullptr, 0, nullptr, &size, 32, nullptr);
+        HBITMAP bitmap = nullptr;
+        if (extract->Extract(&bitmap) != S_OK) {
+          ++wrong;
+          continue;
+        }
+        BITMAPINFO info{};
+        const int h = GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS);
+        std::uint32_t first[13] = {};
+        GetDIBits(nullptr, bitmap, 0, 1, first, &info, DIB_RGB_COLORS);
+        const int w = info.bmiHeader.biWidth;
+        // A red file is wider than high, a blue one higher than wide.
+        if (!((first[0] == kRed && w > h) || (first[0] == kBlue && h > w)) || std::max(w, h) > 13) ++wrong;
+        DeleteBitmap(bitmap);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
 }
