@@ -15,27 +15,27 @@ OvpStatus ReadOvpHeader(const OvpSource& source, OvpHeader& header) {
   if (std::memcmp(magic, kOvpMagic, sizeof magic) != 0) return OvpStatus::NotProject;
   std::uint64_t at = 4;
   OvpHeader h;
-  if (!ReadU32(source, at, h.version) || !ReadU32(source, at, h.numberBlocks) ||
-      !ReadU32(source, at, h.flags) || !ReadU32(source, at, h.tableOffset))
+  if (!OvpReadU32(source, at, h.version) || !OvpReadU32(source, at, h.numberBlocks) ||
+      !OvpReadU32(source, at, h.flags) || !OvpReadU32(source, at, h.tableOffset))
     return OvpStatus::BadHeader;
   if (h.flags & kOvpFlagField20) {
-    if (!ReadU32(source, at, h.field20)) return OvpStatus::BadHeader;
+    if (!OvpReadU32(source, at, h.field20)) return OvpStatus::BadHeader;
     if (h.version < 13 && h.field20 > 13) return OvpStatus::BadHeader;
   } else if (h.version > 13) {
     return OvpStatus::BadHeader;
   }
-  if (h.HasPreview() && !ReadU32(source, at, h.previewOffset)) return OvpStatus::BadHeader;
+  if (h.HasPreview() && !OvpReadU32(source, at, h.previewOffset)) return OvpStatus::BadHeader;
   header = h;
   return OvpStatus::Ok;
 }
 
 std::vector<std::uint8_t> EncodeOvpHeader(const OvpHeader& header) {
   std::vector<std::uint8_t> out(kOvpMagic, kOvpMagic + 4);
-  AppendU32(out, header.version);
-  AppendU32(out, header.numberBlocks);
-  AppendU32(out, header.flags);
-  AppendU32(out, header.tableOffset);
-  if (header.flags & kOvpFlagField20) AppendU32(out, header.field20);
-  if (header.HasPreview()) AppendU32(out, header.previewOffset);
+  OvpAppendU32(out, header.version);
+  OvpAppendU32(out, header.numberBlocks);
+  OvpAppendU32(out, header.flags);
+  OvpAppendU32(out, header.tableOffset);
+  if (header.flags & kOvpFlagField20) OvpAppendU32(out, header.field20);
+  if (header.HasPreview()) OvpAppendU32(out, header.previewOffset);
   return out;
 }

@@ -13,7 +13,7 @@ OvpStatus ReadOvpPreview(const OvpSource& source, const OvpHeader& header, OvpPr
   if (!header.HasPreview()) return OvpStatus::NoPreview;
   std::uint64_t at = header.previewOffset;
   std::uint32_t w = 0, h = 0;
-  if (!ReadU32(source, at, w) || !ReadU32(source, at, h)) return OvpStatus::BadPreview;
+  if (!OvpReadU32(source, at, w) || !OvpReadU32(source, at, h)) return OvpStatus::BadPreview;
   if (!SideFits(w) || !SideFits(h)) return OvpStatus::BadPreview;
   const std::uint64_t bytes = std::uint64_t{w} * h * 4;
   if (bytes > source.Size() - at) return OvpStatus::BadPreview;
@@ -34,8 +34,8 @@ HRESULT EncodeOvpPreviewBlock(const OvpPreview& preview, std::vector<std::uint8_
   if (!SideFits(preview.width) || !SideFits(preview.height) ||
       preview.pixels.size() != std::uint64_t{preview.width} * preview.height * 4)
     return E_INVALIDARG;
-  AppendU32(out, preview.width);
-  AppendU32(out, preview.height);
+  OvpAppendU32(out, preview.width);
+  OvpAppendU32(out, preview.height);
   out.insert(out.end(), preview.pixels.begin(), preview.pixels.end());
   return S_OK;
 }

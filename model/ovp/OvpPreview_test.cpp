@@ -33,8 +33,8 @@ OvpStatus ReadPreviewOf(const std::vector<std::uint8_t>& bytes, OvpPreview& p) {
 
 std::vector<std::uint8_t> Block(std::uint32_t w, std::uint32_t h, std::size_t pixelBytes) {
   std::vector<std::uint8_t> b;
-  AppendU32(b, w);
-  AppendU32(b, h);
+  OvpAppendU32(b, w);
+  OvpAppendU32(b, h);
   b.resize(b.size() + pixelBytes, 0x7F);
   return b;
 }

@@ -164,8 +164,8 @@ TEST_F(Thumbnail, DamagedAndForeignFilesFail) {
   std::vector<std::uint8_t> shortHeader(good.begin(), good.begin() + 22);
   std::vector<std::uint8_t> cutPixels(good.begin(), good.end() - 1);
   std::vector<std::uint8_t> hugeClaim(good.begin(), good.begin() + h.previewOffset);
-  AppendU32(hugeClaim, 4096);
-  AppendU32(hugeClaim, 4096);
+  OvpAppendU32(hugeClaim, 4096);
+  OvpAppendU32(hugeClaim, 4096);
   hugeClaim.resize(hugeClaim.size() + 1000);
   std::vector<std::uint8_t> previewPastEnd = good;
   previewPastEnd[24] = 0xF0;  // the preview offset's low byte

@@ -87,8 +87,8 @@ TEST(OvpThumbnailer, FailsCleanlyWritingNothing) {
   const std::vector<std::uint8_t> good = MakeOvpProjectBytes(&preview);
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
   std::vector<std::uint8_t> huge(good.begin(), good.begin() + 28 + 8 + 20);  // up to the preview
-  AppendU32(huge, 4096);
-  AppendU32(huge, 4096);
+  OvpAppendU32(huge, 4096);
+  OvpAppendU32(huge, 4096);
   std::vector<std::uint8_t> png(8, 0);
   const char sig[] = "\x89PNG\r\n\x1a\n";
   png.assign(sig, sig + 8);
