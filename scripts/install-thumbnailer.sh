@@ -52,7 +52,8 @@ if [ "$mode" = uninstall ]; then
     $sudo env XDG_DATA_HOME="$share" "$libdir/ovp-thumbnailer" --unregister
   fi
   $sudo rm -f "$libdir/ovp-thumbnailer" "$libdir/libovpthumb.so" "$desktop"
-  $sudo rmdir "$libdir" 2>/dev/null || true
+  # Folders the install made are left only when something else uses them.
+  $sudo rmdir "$libdir" "$share/thumbnailers" "$share/applications" 2>/dev/null || true
   refresh_desktop_database
   exit 0
 fi
