@@ -4,4 +4,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" release
+# Project thumbnails in file managers and the program for .ovp files; the
+# program still starts when this cannot be installed.
+bash "$top/scripts/install-thumbnailer.sh" "$top/build/release" ||
+  echo "Project thumbnails were not installed." >&2
 exec "$top/build/release/bin/orvalen" "$@"

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/print/DevMode.h"
+#include "platform/win32/BitmapInfo.h"
 #include "platform/win32/BaseTypes.h"
 
 using HGDIOBJ = void*;
@@ -38,51 +39,12 @@ constexpr int DT_RASPRINTER = 2;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
-constexpr DWORD BI_RGB = 0;
-constexpr UINT DIB_RGB_COLORS = 0;
-
 // Spooler results of StartDoc, StartPage, EndPage, EndDoc and AbortDoc.
 constexpr int SP_ERROR = -1;
 constexpr int SP_APPABORT = -2;
 constexpr int SP_USERABORT = -3;
 constexpr int SP_OUTOFDISK = -4;
 constexpr int SP_OUTOFMEMORY = -5;
-
-struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;  // negative: rows top-down
-  WORD biPlanes;
-  WORD biBitCount;  // 24 (B, G, R) or 32 (B, G, R, x)
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
-};
-
-struct RGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
-};
-
-struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
-};
-
-struct BITMAP {
-  LONG bmType;
-  LONG bmWidth;
-  LONG bmHeight;
-  LONG bmWidthBytes;  // bytes per row, a multiple of 4
-  WORD bmPlanes;
-  WORD bmBitsPixel;
-  void* bmBits;
-};
 
 struct DOCINFOA {
   int cbSize;

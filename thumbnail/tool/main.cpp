@@ -1,0 +1,3 @@
+#include "thumbnail/tool/Thumbnailer.h"
+
+int main(int argc, char** argv) { return RunThumbnailer(argc, argv); }
