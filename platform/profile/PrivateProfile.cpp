@@ -189,9 +189,10 @@ BOOL EditProfile(const char* file, bool create, const std::function<bool(IniDocu
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName) {
-  if (!section || !key || !fileName || !*fileName) return Fail(EINVAL);
+  if (!section || !fileName || !*fileName) return Fail(EINVAL);
   bool refused = false;
-  BOOL ok = EditProfile(fileName, value != nullptr, [&](IniDocument& doc) {
+  BOOL ok = EditProfile(fileName, key && value, [&](IniDocument& doc) {
+    if (!key) return doc.DeleteSection(section);  // no key: the whole section goes
     if (!value) return doc.DeleteKey(section, key);
     if (doc.Set(section, key, value)) return true;
     refused = true;

@@ -15,7 +15,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
                                DWORD size, const char* fileName);
 
 // Sets `key` in `section` to `value`, creating the file, section and key as
-// needed; a null value deletes the key. Returns FALSE (GetLastError tells
+// needed; a null value deletes the key, and a null key the whole section.
+// Returns FALSE (GetLastError tells
 // why) when the file cannot be written, is write-protected, or a name or
 // the value would not stay one line in the file.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,

@@ -38,6 +38,11 @@ TEST(PrivateProfile, ReadWriteDelete) {
   EXPECT_EQ(Read(file, "Window", "Width"), "<default>");
   EXPECT_EQ(TempDir::Read(file), "[Window]\nHeight=600\n");
 
+  // A null key removes the whole section and leaves the others.
+  ASSERT_TRUE(WritePrivateProfileStringA("Other", "k", "v", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("window", nullptr, nullptr, file.c_str()));
+  EXPECT_EQ(TempDir::Read(file), "[Other]\nk=v\n");
+
   // Deleting from a missing file succeeds and creates nothing.
   EXPECT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, dir.File("none.ini").c_str()));
   EXPECT_NE(::access(dir.File("none.ini").c_str(), F_OK), 0);
