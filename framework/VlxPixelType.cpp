@@ -46,6 +46,43 @@ inline BYTE InkToRgb(int v, int k) {
   return static_cast<BYTE>((65280 - v * (255 - k) - 256 * k) >> 8);
 }
 
+// ceil(2^32 / d) for d = 1..255, and 0 for d = 0: (n x kRecip[d]) >> 32 is
+// n / d rounded down for every n up to 255 x 255, so a row of pixels needs
+// no division. Black (d = 0) gets no ink, as RgbToCmyk gives it.
+struct Reciprocals {
+  std::uint64_t v[256];
+  constexpr Reciprocals() : v() {
+    for (std::uint64_t d = 1; d < 256; ++d) v[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+  }
+};
+constexpr Reciprocals kRecip;
+
+// RgbToCmyk over a row of B, G, R, A pixels: the image buffer's conversion
+// of every layer cache into a print's CMYK.
+void BgraRowToKymca(BYTE* out, const BYTE* in, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i, in += 4, out += 5) {
+    const std::uint32_t iB = 255u - in[0], iG = 255u - in[1], iR = 255u - in[2];
+    const std::uint32_t k = std::min(iB, std::min(iG, iR));
+    const std::uint64_t r = kRecip.v[255 - k];
+    out[0] = static_cast<BYTE>(k);
+    out[1] = static_cast<BYTE>((std::uint64_t((iB - k) * 255) * r) >> 32);
+    out[2] = static_cast<BYTE>((std::uint64_t((iG - k) * 255) * r) >> 32);
+    out[3] = static_cast<BYTE>((std::uint64_t((iR - k) * 255) * r) >> 32);
+    out[4] = in[3];
+  }
+}
+
+// K, Y, M, C, A to B, G, R, A, the way back for display.
+void KymcaRowToBgra(BYTE* out, const BYTE* in, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i, in += 5, out += 4) {
+    const int k = in[0];
+    out[0] = InkToRgb(in[1], k);
+    out[1] = InkToRgb(in[2], k);
+    out[2] = InkToRgb(in[3], k);
+    out[3] = in[4];
+  }
+}
+
 }  // namespace
 
 void ConvertPixelRow(void* dst, int dstType, void* src, int srcKind, BOOL srcHasAlpha,
@@ -59,6 +96,12 @@ void ConvertPixelRow(void* dst, int dstType, void* src, int srcKind, BOOL srcHas
     return;
   }
   if (s == 0 || d == 0) return;
+  // The two conversions between the image buffer's own layouts run as
+  // loops of their own, without the per-pixel choice of layouts below.
+  if (!swap && srcHasAlpha) {
+    if (srcKind == VlxColourKind_Rgb && dstType == VlxPixelType_KYMCA) return BgraRowToKymca(out, in, count);
+    if (srcKind == VlxColourKind_Cmyk && dstType == VlxPixelType_BGRA) return KymcaRowToBgra(out, in, count);
+  }
   for (std::uint32_t i = 0; i < count; ++i, in += s, out += d) {
     if (swap) {
       if (s == 3) {
