@@ -13,7 +13,9 @@ inline std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 
 // over the round costs half as much again.
 #define MD5_STEP(f, a, b, c, d, x, t, s) (a) = (b) + Rotl((a) + (f) + (x) + (t), (s))
 #define MD5_F(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
-#define MD5_G(b, c, d) ((c) ^ ((d) & ((b) ^ (c))))
+// G as the sum of two halves that share no bits: both depend only on the
+// step's inputs, not on each other, so they issue side by side.
+#define MD5_G(b, c, d) (((b) & (d)) + ((c) & ~(d)))
 #define MD5_H(b, c, d) ((b) ^ (c) ^ (d))
 #define MD5_I(b, c, d) ((c) ^ ((b) | ~(d)))
 
