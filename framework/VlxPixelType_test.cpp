@@ -79,7 +79,10 @@ TEST(ConvertPixelRow, BufferLayoutRowsMatchAPlainLoopForEveryColour) {
       e[3] = k == 255 ? 0 : BYTE((ir - k) * 255 / (255 - k));
       e[4] = p[3];
     }
-    ConvertPixelRow(kymca.data(), VlxPixelType_KYMCA, bgra.data(), VlxColourKind_Rgb, TRUE, kRow, FALSE);
+    // Rows of any length: the last three pixels as a row of their own.
+    ConvertPixelRow(kymca.data(), VlxPixelType_KYMCA, bgra.data(), VlxColourKind_Rgb, TRUE, kRow - 3, FALSE);
+    ConvertPixelRow(&kymca[(kRow - 3) * 5], VlxPixelType_KYMCA, &bgra[(kRow - 3) * 4], VlxColourKind_Rgb, TRUE, 3,
+                    FALSE);
     ASSERT_EQ(kymca, expected) << "colours from " << base;
   }
 
@@ -91,7 +94,9 @@ TEST(ConvertPixelRow, BufferLayoutRowsMatchAPlainLoopForEveryColour) {
     for (int c = 0; c < 3; ++c) want[i * 4 + c] = BYTE((255 - p[0]) * (256 - p[1 + c]) / 256);
     want[i * 4 + 3] = p[4];
   }
-  ConvertPixelRow(back.data(), VlxPixelType_BGRA, source.data(), VlxColourKind_Cmyk, TRUE, kRow, FALSE);
+  ConvertPixelRow(back.data(), VlxPixelType_BGRA, source.data(), VlxColourKind_Cmyk, TRUE, kRow - 3, FALSE);
+  ConvertPixelRow(&back[(kRow - 3) * 4], VlxPixelType_BGRA, &source[(kRow - 3) * 5], VlxColourKind_Cmyk, TRUE, 3,
+                  FALSE);
   EXPECT_EQ(back, want);
 }
 
