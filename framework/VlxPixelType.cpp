@@ -125,6 +125,51 @@ __attribute__((target("sse4.1"))) std::uint32_t BgraToKymcaSse41(BYTE* out, cons
   return i;
 }
 
+// The same eight pixels at a time with AVX2; each 128-bit half is four
+// pixels laid out as above.
+__attribute__((target("avx2"))) std::uint32_t BgraToKymcaAvx2(BYTE* out, const BYTE* in, std::uint32_t count) {
+  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const __m256i m255 = _mm256_set1_epi32(255);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256 f255 = _mm256_set1_ps(255.0f);
+  const __m256 nudge = _mm256_set1_ps(0.001f);
+  const __m256i spreadHead = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(0, 1, 2, 3, -1, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12));
+  const __m256i alphaHead = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(-1, -1, -1, -1, 3, -1, -1, -1, -1, 7, -1, -1, -1, -1, 11, -1));
+  const __m256i spreadTail = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m256i alphaTail = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(-1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8, in += 32, out += 40) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i inv = _mm256_xor_si256(v, _mm256_set1_epi32(-1));
+    const __m256i b = _mm256_and_si256(inv, byteMask);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(inv, 8), byteMask);
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(inv, 16), byteMask);
+    const __m256i k = _mm256_min_epi32(b, _mm256_min_epi32(g, r));
+    const __m256 scale = _mm256_div_ps(f255, _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_sub_epi32(m255, k), one)));
+    const __m256i y =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, k)), scale), nudge));
+    const __m256i m =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g, k)), scale), nudge));
+    const __m256i c =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(r, k)), scale), nudge));
+    const __m256i words = _mm256_or_si256(_mm256_or_si256(k, _mm256_slli_epi32(y, 8)),
+                                          _mm256_or_si256(_mm256_slli_epi32(m, 16), _mm256_slli_epi32(c, 24)));
+    const __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(words, spreadHead), _mm256_shuffle_epi8(v, alphaHead));
+    const __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(words, spreadTail), _mm256_shuffle_epi8(v, alphaTail));
+    const int tail0 = _mm_cvtsi128_si32(_mm256_castsi256_si128(tail));
+    const int tail1 = _mm_cvtsi128_si32(_mm256_extracti128_si256(tail, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(head));
+    std::memcpy(out + 16, &tail0, 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 20), _mm256_extracti128_si256(head, 1));
+    std::memcpy(out + 36, &tail1, 4);
+  }
+  return i;
+}
+
 // (65280 - ink x (255 - K) - 256 K) >> 8 in 16-bit lanes for the inks and
 // blacks that `inks` and `black` pick out of src: the result lies in
 // 0..65280, so the arithmetic may wrap on the way.
@@ -161,6 +206,11 @@ bool HaveSse41() {
   static const bool have = __builtin_cpu_supports("sse4.1");
   return have;
 }
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
 #endif
 
 // RgbToCmyk over a row of B, G, R, A pixels: the image buffer's conversion
@@ -168,7 +218,8 @@ bool HaveSse41() {
 void BgraRowToKymca(BYTE* out, const BYTE* in, std::uint32_t count) {
   std::uint32_t done = 0;
 #if defined(__x86_64__)
-  if (HaveSse41()) done = BgraToKymcaSse41(out, in, count);
+  if (HaveAvx2()) done = BgraToKymcaAvx2(out, in, count);
+  if (HaveSse41()) done += BgraToKymcaSse41(out + 5 * std::size_t(done), in + 4 * std::size_t(done), count - done);
 #endif
   BgraToKymcaScalar(out + 5 * std::size_t(done), in + 4 * std::size_t(done), count - done);
 }
