@@ -74,16 +74,32 @@ struct EvpContextFree {
 };
 using EvpContext = std::unique_ptr<EVP_CIPHER_CTX, EvpContextFree>;
 
-// A libcrypto context keyed for ECB without padding, or null when libcrypto
-// cannot give one.
-EvpContext EvpEcb(const uint8_t* key, bool encrypt) {
+// A thread's libcrypto context for one direction and the key it holds.
+struct KeyedContext {
+  EvpContext ctx;
+  uint8_t key[16] = {};
+  bool ready = false;
+};
+
+// The thread's context for the direction, keyed for ECB without padding, or
+// null when libcrypto cannot give one. It is keyed again only when the key
+// differs: the buffers always hold whole blocks, so a context carries
+// nothing from one buffer into the next, and setting one up costs a fifth of
+// enciphering 16 KiB.
+KeyedContext* EvpEcb(const uint8_t* key, bool encrypt) {
+  thread_local KeyedContext contexts[2];
+  KeyedContext& k = contexts[encrypt ? 1 : 0];
+  if (k.ready && std::memcmp(k.key, key, 16) == 0) return &k;
+  k.ready = false;
   const EVP_CIPHER* cipher = Aes128Ecb();
   if (!cipher) return nullptr;
-  EvpContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex2(ctx.get(), cipher, key, nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+  if (!k.ctx) k.ctx.reset(EVP_CIPHER_CTX_new());
+  if (!k.ctx || EVP_CipherInit_ex2(k.ctx.get(), cipher, key, nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(k.ctx.get(), 0) != 1)
     return nullptr;
-  return ctx;
+  std::memcpy(k.key, key, 16);
+  k.ready = true;
+  return &k;
 }
 
 // Runs the cipher over `blocks` whole blocks from `in` to `out` (the same
@@ -116,8 +132,10 @@ void SoftwareBlocks(const uint8_t* key, const uint8_t* in, uint8_t* out, uint64_
 // Enciphers or deciphers `blocks` whole blocks from `in` to `out`.
 void CipherBlocks(const uint8_t* key, const uint8_t* in, uint8_t* out, uint64_t blocks, bool encrypt) {
   if (blocks == 0) return;
-  EvpContext ctx = EvpEcb(key, encrypt);
-  if (ctx && EvpBlocks(ctx.get(), in, out, blocks)) return;
+  if (KeyedContext* k = EvpEcb(key, encrypt)) {
+    if (EvpBlocks(k->ctx.get(), in, out, blocks)) return;
+    k->ready = false;  // in an unknown state after the failure
+  }
   SoftwareBlocks(key, in, out, blocks, encrypt);
 }
 

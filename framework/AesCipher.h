@@ -7,8 +7,8 @@
 //             under the program-wide key; the last block zero-filled.
 //
 // The cipher is a file format, not protection: the key is a build setting.
-// Every buffer operation expands the key into its own schedule, so the main
-// thread and the print worker may encipher and decipher at the same time.
+// Each thread keeps its own key schedule, so the main thread and the print
+// worker may encipher and decipher at the same time.
 
 #include <cstdint>
 
