@@ -1,11 +1,10 @@
 #include "framework/AesCipher.h"
 
-#include <cstring>
+#include <openssl/evp.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ORVALEN_HAVE_AESNI 1
-#endif
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 #ifndef ORVALEN_CIPHER_KEY
 #define ORVALEN_CIPHER_KEY "OrvalenCipherKey"
@@ -47,16 +46,6 @@ constexpr InverseSbox kInvSbox;
 
 constexpr uint8_t XTime(uint8_t x) { return uint8_t((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
 
-uint8_t Mul(uint8_t a, uint8_t b) {
-  uint8_t r = 0;
-  while (b) {
-    if (b & 1) r ^= a;
-    a = XTime(a);
-    b >>= 1;
-  }
-  return r;
-}
-
 // Round key words are stored big-endian in the FIPS-197 sense: the first
 // byte of a word is its most significant byte.
 uint32_t Word(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
@@ -69,88 +58,85 @@ void WriteLe32(uint8_t* p, uint32_t v) {
 
 const uint8_t* CurrentKey() { return g_keySet ? g_key : AesBuiltInKey(); }
 
-#ifdef ORVALEN_HAVE_AESNI
-bool HaveAesNi() {
-  static const bool have = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
-  return have;
+// The block transform of the buffer operations is libcrypto's: it runs
+// eight blocks in flight with AES-NI and has a table-driven path for
+// processors without it, and it reads the source and writes the container in
+// one pass. Its output is the FIPS-197 cipher, the same as the block
+// operations below; those stay the reference and the fallback when no
+// provider offers AES-128-ECB.
+const EVP_CIPHER* Aes128Ecb() {
+  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+  return cipher;
 }
 
-// Hardware rounds over the same schedule; the inverse cipher needs the
-// decryption round keys passed through InvMixColumns (aesimc).
-struct HardwareKeys {
-  __m128i enc[11];
-  __m128i dec[11];
+struct EvpContextFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using EvpContext = std::unique_ptr<EVP_CIPHER_CTX, EvpContextFree>;
+
+// A thread's libcrypto context for one direction and the key it holds.
+struct KeyedContext {
+  EvpContext ctx;
+  uint8_t key[16] = {};
+  bool ready = false;
 };
 
-__attribute__((target("aes,sse2"))) void LoadHardwareKeys(const AesContext& ctx, HardwareKeys* keys) {
-  for (int r = 0; r < 11; ++r) {
-    uint8_t bytes[16];
-    for (int c = 0; c < 4; ++c) {
-      const uint32_t w = ctx.words[4 * r + c];
-      bytes[4 * c] = uint8_t(w >> 24), bytes[4 * c + 1] = uint8_t(w >> 16);
-      bytes[4 * c + 2] = uint8_t(w >> 8), bytes[4 * c + 3] = uint8_t(w);
-    }
-    keys->enc[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  }
-  keys->dec[0] = keys->enc[10];
-  for (int r = 1; r < 10; ++r) keys->dec[r] = _mm_aesimc_si128(keys->enc[10 - r]);
-  keys->dec[10] = keys->enc[0];
+// The thread's context for the direction, keyed for ECB without padding, or
+// null when libcrypto cannot give one. It is keyed again only when the key
+// differs: the buffers always hold whole blocks, so a context carries
+// nothing from one buffer into the next, and setting one up costs a fifth of
+// enciphering 16 KiB.
+KeyedContext* EvpEcb(const uint8_t* key, bool encrypt) {
+  thread_local KeyedContext contexts[2];
+  KeyedContext& k = contexts[encrypt ? 1 : 0];
+  if (k.ready && std::memcmp(k.key, key, 16) == 0) return &k;
+  k.ready = false;
+  const EVP_CIPHER* cipher = Aes128Ecb();
+  if (!cipher) return nullptr;
+  if (!k.ctx) k.ctx.reset(EVP_CIPHER_CTX_new());
+  if (!k.ctx || EVP_CipherInit_ex2(k.ctx.get(), cipher, key, nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(k.ctx.get(), 0) != 1)
+    return nullptr;
+  std::memcpy(k.key, key, 16);
+  k.ready = true;
+  return &k;
 }
 
-// Four blocks at a time keep the AES unit's pipeline full.
-template <bool kEncrypt>
-__attribute__((target("aes,sse2"))) inline __m128i Round(__m128i s, __m128i k) {
-  return kEncrypt ? _mm_aesenc_si128(s, k) : _mm_aesdec_si128(s, k);
+// Runs the cipher over `blocks` whole blocks from `in` to `out` (the same
+// buffer or apart, never partly overlapping). libcrypto takes lengths as
+// int, so long buffers go in runs.
+bool EvpBlocks(EVP_CIPHER_CTX* ctx, const uint8_t* in, uint8_t* out, uint64_t blocks) {
+  constexpr uint64_t kRun = uint64_t(1) << 30;
+  for (uint64_t done = 0, total = blocks * kAesBlockSize; done < total;) {
+    const uint64_t n = std::min(kRun, total - done);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx, out + done, &written, in + done, int(n)) != 1 || uint64_t(written) != n)
+      return false;
+    done += n;
+  }
+  return true;
 }
 
-template <bool kEncrypt>
-__attribute__((target("aes,sse2"))) inline __m128i LastRound(__m128i s, __m128i k) {
-  return kEncrypt ? _mm_aesenclast_si128(s, k) : _mm_aesdeclast_si128(s, k);
-}
-
-template <bool kEncrypt>
-__attribute__((target("aes,sse2"))) void CipherBlocksHw(const __m128i* k, uint8_t* data, uint64_t blocks) {
-  __m128i* p = reinterpret_cast<__m128i*>(data);
-  uint64_t b = 0;
-  for (; b + 4 <= blocks; b += 4) {
-    __m128i s0 = _mm_xor_si128(_mm_loadu_si128(p + b), k[0]);
-    __m128i s1 = _mm_xor_si128(_mm_loadu_si128(p + b + 1), k[0]);
-    __m128i s2 = _mm_xor_si128(_mm_loadu_si128(p + b + 2), k[0]);
-    __m128i s3 = _mm_xor_si128(_mm_loadu_si128(p + b + 3), k[0]);
-    for (int r = 1; r < 10; ++r) {
-      s0 = Round<kEncrypt>(s0, k[r]);
-      s1 = Round<kEncrypt>(s1, k[r]);
-      s2 = Round<kEncrypt>(s2, k[r]);
-      s3 = Round<kEncrypt>(s3, k[r]);
-    }
-    _mm_storeu_si128(p + b, LastRound<kEncrypt>(s0, k[10]));
-    _mm_storeu_si128(p + b + 1, LastRound<kEncrypt>(s1, k[10]));
-    _mm_storeu_si128(p + b + 2, LastRound<kEncrypt>(s2, k[10]));
-    _mm_storeu_si128(p + b + 3, LastRound<kEncrypt>(s3, k[10]));
-  }
-  for (; b < blocks; ++b) {
-    __m128i s = _mm_xor_si128(_mm_loadu_si128(p + b), k[0]);
-    for (int r = 1; r < 10; ++r) s = Round<kEncrypt>(s, k[r]);
-    _mm_storeu_si128(p + b, LastRound<kEncrypt>(s, k[10]));
-  }
-}
-#endif
-
-// Runs the cipher over `blocks` whole blocks in place.
-void CipherBlocks(const AesContext& ctx, uint8_t* data, uint64_t blocks, bool encrypt) {
-#ifdef ORVALEN_HAVE_AESNI
-  if (HaveAesNi()) {
-    HardwareKeys keys;
-    LoadHardwareKeys(ctx, &keys);
-    if (encrypt) CipherBlocksHw<true>(keys.enc, data, blocks);
-    else CipherBlocksHw<false>(keys.dec, data, blocks);
-    return;
-  }
-#endif
+// The same with the block operations of this file.
+void SoftwareBlocks(const uint8_t* key, const uint8_t* in, uint8_t* out, uint64_t blocks, bool encrypt) {
+  AesContext ctx;
+  AesInitContext(&ctx, key);
   for (uint64_t b = 0; b < blocks; ++b) {
-    if (encrypt) AesEncryptBlock(&ctx, data + 16 * b);
-    else AesDecryptBlock(&ctx, data + 16 * b);
+    uint8_t* block = out + kAesBlockSize * b;
+    if (block != in + kAesBlockSize * b) std::memcpy(block, in + kAesBlockSize * b, kAesBlockSize);
+    if (encrypt) AesEncryptBlock(&ctx, block);
+    else AesDecryptBlock(&ctx, block);
   }
+}
+
+// Enciphers or deciphers `blocks` whole blocks from `in` to `out`.
+void CipherBlocks(const uint8_t* key, const uint8_t* in, uint8_t* out, uint64_t blocks, bool encrypt) {
+  if (blocks == 0) return;
+  if (KeyedContext* k = EvpEcb(key, encrypt)) {
+    if (EvpBlocks(k->ctx.get(), in, out, blocks)) return;
+    k->ready = false;  // in an unknown state after the failure
+  }
+  SoftwareBlocks(key, in, out, blocks, encrypt);
 }
 
 }  // namespace
@@ -167,15 +153,20 @@ uint64_t AesContainerSize(uint64_t plainLength) {
 }
 
 HRESULT AesEncryptBuffer(const uint8_t* data, uint8_t* out, uint32_t length, uint32_t* outLength) {
+  // The container's size must fit the 32-bit out length.
+  if (AesContainerSize(length) > UINT32_MAX) return E_INVALIDARG;
   if (!out || (!data && length)) return E_INVALIDARG;
-  AesContext ctx;
-  AesInitContext(&ctx, CurrentKey());
+  const uint8_t* key = CurrentKey();
   WriteLe32(out, length);
   uint8_t* blocks = out + kAesContainerHeader;
-  const uint64_t count = (uint64_t(length) + 15) / 16;
-  if (length) std::memcpy(blocks, data, length);
-  std::memset(blocks + length, 0, size_t(count * 16 - length));
-  CipherBlocks(ctx, blocks, count, true);
+  const uint32_t whole = length / kAesBlockSize;
+  const uint32_t rest = length % kAesBlockSize;
+  CipherBlocks(key, data, blocks, whole, true);
+  if (rest) {
+    uint8_t last[kAesBlockSize] = {};
+    std::memcpy(last, data + uint64_t(whole) * kAesBlockSize, rest);
+    CipherBlocks(key, last, blocks + uint64_t(whole) * kAesBlockSize, 1, true);
+  }
   if (outLength) *outLength = uint32_t(AesContainerSize(length));
   return S_OK;
 }
@@ -185,10 +176,7 @@ HRESULT AesDecryptBuffer(const uint8_t* container, uint8_t* out, uint32_t contai
   const uint32_t body = containerLength - kAesContainerHeader;
   const uint32_t length = ReadLe32(container);
   if (body % kAesBlockSize != 0 || length > body) return E_INVALIDARG;
-  AesContext ctx;
-  AesInitContext(&ctx, CurrentKey());
-  std::memcpy(out, container + kAesContainerHeader, body);
-  CipherBlocks(ctx, out, body / kAesBlockSize, false);
+  CipherBlocks(CurrentKey(), container + kAesContainerHeader, out, body / kAesBlockSize, false);
   if (plainLength) *plainLength = length;
   return S_OK;
 }
@@ -246,14 +234,18 @@ void AesMixColumns(uint8_t s[16]) {
 }
 
 void AesInvMixColumns(uint8_t s[16]) {
+  // {0e,0b,0d,09} x a equals {02,03,01,01} x (a + {04,00,05,00} x a): two
+  // doublings ahead of MixColumns instead of general multiplications.
   for (int c = 0; c < 4; ++c) {
     uint8_t* a = s + 4 * c;
-    const uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-    a[0] = uint8_t(Mul(a0, 14) ^ Mul(a1, 11) ^ Mul(a2, 13) ^ Mul(a3, 9));
-    a[1] = uint8_t(Mul(a0, 9) ^ Mul(a1, 14) ^ Mul(a2, 11) ^ Mul(a3, 13));
-    a[2] = uint8_t(Mul(a0, 13) ^ Mul(a1, 9) ^ Mul(a2, 14) ^ Mul(a3, 11));
-    a[3] = uint8_t(Mul(a0, 11) ^ Mul(a1, 13) ^ Mul(a2, 9) ^ Mul(a3, 14));
+    const uint8_t u = XTime(XTime(uint8_t(a[0] ^ a[2])));
+    const uint8_t v = XTime(XTime(uint8_t(a[1] ^ a[3])));
+    a[0] ^= u;
+    a[1] ^= v;
+    a[2] ^= u;
+    a[3] ^= v;
   }
+  AesMixColumns(s);
 }
 
 void AesEncryptBlock(const AesContext* context, uint8_t state[16]) {

@@ -7,8 +7,8 @@
 //             under the program-wide key; the last block zero-filled.
 //
 // The cipher is a file format, not protection: the key is a build setting.
-// Every buffer operation expands the key into its own schedule, so the main
-// thread and the print worker may encipher and decipher at the same time.
+// Each thread keeps its own key schedule, so the main thread and the print
+// worker may encipher and decipher at the same time.
 
 #include <cstdint>
 
@@ -28,7 +28,8 @@ uint64_t AesContainerSize(uint64_t plainLength);
 
 // Writes the container of data[0..length) into out, which must hold
 // AesContainerSize(length) bytes; *outLength receives that size. data is not
-// changed. Answers S_OK, or E_INVALIDARG for a null buffer.
+// changed. Answers S_OK, or E_INVALIDARG for a null buffer or a length whose
+// container would not fit the 32-bit out length (above 4 GiB - 16 bytes).
 HRESULT AesEncryptBuffer(const uint8_t* data, uint8_t* out, uint32_t length, uint32_t* outLength);
 
 // Deciphers a container of containerLength bytes into out, which must hold

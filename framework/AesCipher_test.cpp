@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,7 @@ TEST(AesCipher, Fips197ExampleBlock) {
 TEST(AesCipher, ContainerLayoutAndRoundTrip) {
   const auto key = Hex("000102030405060708090a0b0c0d0e0f");
   AesSetKey(key.data());
-  for (uint32_t length : {0u, 1u, 15u, 16u, 17u, 100u, 4096u}) {
+  for (uint32_t length : {0u, 1u, 15u, 16u, 17u, 100u, 4096u, 65536u + 129u}) {
     std::vector<uint8_t> plain(length);
     for (uint32_t i = 0; i < length; ++i) plain[i] = uint8_t(i * 7 + 3);
     const std::vector<uint8_t> original = plain;
@@ -50,12 +51,15 @@ TEST(AesCipher, ContainerLayoutAndRoundTrip) {
     EXPECT_EQ(outLength, 4 + 16 * ((length + 15) / 16));
     EXPECT_EQ(plain, original) << "the input must not change";
     EXPECT_EQ(container[0] | container[1] << 8 | container[2] << 16 | uint32_t(container[3]) << 24, length);
-    if (length >= 16) {
-      AesContext ctx;
-      AesInitContext(&ctx, key.data());
-      std::vector<uint8_t> first(plain.begin(), plain.begin() + 16);
-      AesEncryptBlock(&ctx, first.data());
-      EXPECT_TRUE(std::equal(first.begin(), first.end(), container.begin() + 4));
+    // Every block, the zero-filled last one too, is the FIPS-197 block
+    // cipher of the plain block.
+    AesContext ctx;
+    AesInitContext(&ctx, key.data());
+    for (uint32_t at = 0; at < length; at += 16) {
+      uint8_t block[16] = {};
+      std::copy(plain.begin() + at, plain.begin() + std::min(at + 16, length), block);
+      AesEncryptBlock(&ctx, block);
+      ASSERT_TRUE(std::equal(block, block + 16, container.begin() + 4 + at)) << length << " block at " << at;
     }
     std::vector<uint8_t> back(outLength - 4 + 1);
     uint32_t plainLength = 99;
@@ -71,6 +75,17 @@ TEST(AesCipher, EqualBlocksGiveEqualCiphertext) {
   uint32_t n;
   AesEncryptBuffer(plain.data(), container.data(), 32, &n);
   EXPECT_TRUE(std::equal(container.begin() + 4, container.begin() + 20, container.begin() + 20));
+}
+
+TEST(AesCipher, LengthsWhoseContainerCannotBeCountedAreRefused) {
+  // A container over 4 GiB - 1 bytes would not fit the 32-bit out length.
+  uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  uint32_t n = 7;
+  const uint8_t byte = 0;
+  for (uint32_t length : {0xFFFFFFFFu, 0xFFFFFFF1u})
+    EXPECT_EQ(AesEncryptBuffer(&byte, out, length, &n), E_INVALIDARG) << length;
+  EXPECT_EQ(n, 7u);
+  EXPECT_EQ(out[0], 0xEE);
 }
 
 TEST(AesCipher, MalformedContainersAreRefused) {

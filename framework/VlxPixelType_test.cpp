@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -56,6 +57,47 @@ TEST(ConvertPixelRow, CmykInkFormulaMatchesFloorForEveryValue) {
       ASSERT_EQ(bgr[2], (255 - k) * 1 / 256);
     }
   }
+}
+
+// The row conversions between the image buffer's two layouts against a
+// plain pixel-by-pixel loop with the divisions written out: every one of the
+// 2^24 colours one way, every K with every ink value the other way.
+TEST(ConvertPixelRow, BufferLayoutRowsMatchAPlainLoopForEveryColour) {
+  constexpr std::uint32_t kRow = 1 << 16;
+  std::vector<BYTE> bgra(kRow * 4), kymca(kRow * 5), expected(kRow * 5);
+  for (std::uint32_t base = 0; base < (1u << 24); base += kRow) {
+    for (std::uint32_t i = 0; i < kRow; ++i) {
+      const std::uint32_t rgb = base + i;
+      BYTE* p = &bgra[i * 4];
+      p[0] = BYTE(rgb), p[1] = BYTE(rgb >> 8), p[2] = BYTE(rgb >> 16), p[3] = BYTE(rgb * 31 >> 3);
+      const int ib = 255 - p[0], ig = 255 - p[1], ir = 255 - p[2];
+      const int k = std::min(ib, std::min(ig, ir));
+      BYTE* e = &expected[i * 5];
+      e[0] = BYTE(k);
+      e[1] = k == 255 ? 0 : BYTE((ib - k) * 255 / (255 - k));
+      e[2] = k == 255 ? 0 : BYTE((ig - k) * 255 / (255 - k));
+      e[3] = k == 255 ? 0 : BYTE((ir - k) * 255 / (255 - k));
+      e[4] = p[3];
+    }
+    // Rows of any length: the last three pixels as a row of their own.
+    ConvertPixelRow(kymca.data(), VlxPixelType_KYMCA, bgra.data(), VlxColourKind_Rgb, TRUE, kRow - 3, FALSE);
+    ConvertPixelRow(&kymca[(kRow - 3) * 5], VlxPixelType_KYMCA, &bgra[(kRow - 3) * 4], VlxColourKind_Rgb, TRUE, 3,
+                    FALSE);
+    ASSERT_EQ(kymca, expected) << "colours from " << base;
+  }
+
+  // K and Y over all pairs, M and C walking through other values.
+  std::vector<BYTE> source(kRow * 5), back(kRow * 4), want(kRow * 4);
+  for (std::uint32_t i = 0; i < kRow; ++i) {
+    BYTE* p = &source[i * 5];
+    p[0] = BYTE(i >> 8), p[1] = BYTE(i), p[2] = BYTE(i * 7 + 3), p[3] = BYTE(i * 13 >> 2), p[4] = BYTE(i ^ 0x5A);
+    for (int c = 0; c < 3; ++c) want[i * 4 + c] = BYTE((255 - p[0]) * (256 - p[1 + c]) / 256);
+    want[i * 4 + 3] = p[4];
+  }
+  ConvertPixelRow(back.data(), VlxPixelType_BGRA, source.data(), VlxColourKind_Cmyk, TRUE, kRow - 3, FALSE);
+  ConvertPixelRow(&back[(kRow - 3) * 4], VlxPixelType_BGRA, &source[(kRow - 3) * 5], VlxColourKind_Cmyk, TRUE, 3,
+                  FALSE);
+  EXPECT_EQ(back, want);
 }
 
 struct Case {

@@ -1,13 +1,18 @@
 #include "psd/PsdChannelData.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "psd/PsdPixelConvert.h"
 #include "psd/PsdStatus.h"
@@ -55,17 +60,69 @@ int DecodeChannel(int compression, const uint8_t* data, int64_t dataLength, uint
   }
 }
 
+// One channel to decode into its slot.
+struct DecodeJob {
+  uint8_t* target = nullptr;
+  int64_t slot = 0;
+  int compression = 0;
+  const uint8_t* data = nullptr;
+  int64_t dataLength = 0;
+  int64_t limit = 0, rows = 0, rowBytes = 0, rowWidth = 0;
+  int depth = 0;
+  bool skip = false;  // its data could not be read whole
+  int status = PsdStatus::Ok;
+
+  void Run() {
+    if (skip) return;
+    // Rows a short channel leaves out stay zero.
+    memset(target, 0, static_cast<size_t>(slot));
+    if (dataLength < 1) return;
+    status = DecodeChannel(compression, data, dataLength, target, limit, rows, rowBytes, rowWidth, depth);
+  }
+};
+
+// Runs the jobs, on threads of their own when more than one is large enough
+// to pay for a thread; answers the first failure in channel order.
+int RunDecodeJobs(DecodeJob* jobs, int count) {
+  constexpr int64_t kWorthAThread = int64_t{1} << 20;
+  int large = 0;
+  for (int i = 0; i < count; ++i) large += !jobs[i].skip && jobs[i].slot >= kWorthAThread;
+  if (large >= 2) {
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(count));
+    try {
+      for (int i = 1; i < count; ++i) threads.emplace_back([job = &jobs[i]] { job->Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: what was not started runs here.
+      for (int i = int(threads.size()) + 1; i < count; ++i) jobs[i].Run();
+    }
+    jobs[0].Run();
+    for (std::thread& t : threads) t.join();
+  } else {
+    for (int i = 0; i < count; ++i) jobs[i].Run();
+  }
+  for (int i = 0; i < count; ++i)
+    if (!jobs[i].skip && jobs[i].status != PsdStatus::Ok) return jobs[i].status;
+  return PsdStatus::Ok;
+}
+
 }  // namespace
 
 void* PsdAllocZeroed(int64_t bytes) {
   if (bytes <= 0) return nullptr;
+  // calloc clears only memory it reuses: a large buffer comes straight from
+  // the kernel already zero, and clearing it again would fault in and write
+  // every page twice (the first write is the kernel's).
+  void* p = calloc(1, static_cast<size_t>(bytes));
   constexpr int64_t kHuge = int64_t{2} << 20;
-  if (bytes < 2 * kHuge) return calloc(1, static_cast<size_t>(bytes));
-  void* p = nullptr;
-  if (posix_memalign(&p, static_cast<size_t>(kHuge), static_cast<size_t>(bytes)) != 0) return nullptr;
-  // Advice only: without huge pages the buffer works the same.
-  madvise(p, static_cast<size_t>(bytes), MADV_HUGEPAGE);
-  memset(p, 0, static_cast<size_t>(bytes));
+  if (p && bytes >= 2 * kHuge) {
+    // Advice only, on the whole pages inside the buffer: without huge pages
+    // the buffer works the same.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + uintptr_t(bytes)) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
   return p;
 }
 
@@ -232,10 +289,26 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer) {
   bool present[kSlotCount] = {};
   memset(slots + kZeroSlot * slot, 0, static_cast<size_t>(slot));
 
-  for (int i = 0; i < layer->channelCount; ++i) {
+  // The file is read channel by channel; the channels are then decoded each
+  // into its own slot, side by side when there are several large ones.
+  int64_t compressedTotal = 0;
+  for (int i = 0; i < layer->channelCount; ++i)
+    if (layer->channels[i].length > 2) compressedTotal += layer->channels[i].length - 2;
+  compressedTotal = std::min(compressedTotal, PsdStreamRemaining(doc));
+  if (compressedTotal > 0 &&
+      !Grow(&doc->compressedBuffer, &doc->compressedCapacity, compressedTotal, 4096))
+    return PsdStatus::OutOfMemory;
+  DecodeJob jobs[kSlotCount];
+  int jobCount = 0;
+  int64_t compressedAt = 0;
+  int readStatus = PsdStatus::Ok;
+  for (int i = 0; i < layer->channelCount && readStatus == PsdStatus::Ok; ++i) {
     const PsdChannelInfo& ch = layer->channels[i];
     if (ch.length <= 0) continue;
-    if (ch.length > PsdStreamRemaining(doc)) return PsdStatus::UnexpectedEnd;
+    if (ch.length > PsdStreamRemaining(doc)) {
+      readStatus = PsdStatus::UnexpectedEnd;
+      break;
+    }
     if (ch.length < 2) {
       PsdStreamSkip(doc, ch.length);
       continue;
@@ -245,26 +318,41 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer) {
     bool isMask = ch.id == -2;
     bool used = ch.id >= kFirstId && ch.id <= kLastId && (!isMask || maskPlane > 0);
     if (!used) {
-      if (compression > 3) return PsdStatus::UnknownCompression;
-      if (PsdStreamSkip(doc, dataLength) != dataLength) return PsdStatus::UnexpectedEnd;
+      if (compression > 3) readStatus = PsdStatus::UnknownCompression;
+      else if (PsdStreamSkip(doc, dataLength) != dataLength) readStatus = PsdStatus::UnexpectedEnd;
       continue;
     }
     int index = ch.id - kFirstId;
     uint8_t* target = slots + index * slot;
-    memset(target, 0, static_cast<size_t>(slot));
     present[index] = true;
-    if (dataLength < 1) continue;
-    if (!Grow(&doc->compressedBuffer, &doc->compressedCapacity, dataLength, 4096))
-      return PsdStatus::OutOfMemory;
-    if (PsdStreamRead(doc, doc->compressedBuffer, dataLength) != dataLength)
-      return PsdStatus::UnexpectedEnd;
-    int status = isMask ? DecodeChannel(compression, doc->compressedBuffer, dataLength, target,
-                                        maskPlane, maskHeight, PsdRowBytes(maskWidth, depth),
-                                        maskWidth, depth)
-                        : DecodeChannel(compression, doc->compressedBuffer, dataLength, target,
-                                        plane, height, PsdRowBytes(width, depth), width, depth);
-    if (status != PsdStatus::Ok) return status;
+    // A channel id given twice: the later data replaces the earlier.
+    int k = 0;
+    while (k < jobCount && jobs[k].target != target) ++k;
+    if (k == jobCount) ++jobCount;
+    DecodeJob& job = jobs[k];
+    job = DecodeJob{};
+    job.target = target;
+    job.slot = slot;
+    job.compression = compression;
+    if (dataLength >= 1) {
+      job.data = doc->compressedBuffer + compressedAt;
+      job.dataLength = dataLength;
+      if (PsdStreamRead(doc, doc->compressedBuffer + compressedAt, dataLength) != dataLength) {
+        job.dataLength = 0;
+        job.skip = true;
+        readStatus = PsdStatus::UnexpectedEnd;
+      }
+      compressedAt += dataLength;
+    }
+    job.limit = isMask ? maskPlane : plane;
+    job.rows = isMask ? maskHeight : height;
+    job.rowBytes = PsdRowBytes(isMask ? maskWidth : width, depth);
+    job.rowWidth = isMask ? maskWidth : width;
+    job.depth = depth;
   }
+  const int decodeStatus = RunDecodeJobs(jobs, jobCount);
+  if (decodeStatus != PsdStatus::Ok) return decodeStatus;
+  if (readStatus != PsdStatus::Ok) return readStatus;
 
   auto planeOf = [&](int id) -> const uint8_t* {
     int index = id - kFirstId;

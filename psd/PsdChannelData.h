@@ -45,9 +45,9 @@ int PsdReadChannelData(PsdDocument* doc, PsdDocumentLayer* layer);
 int PsdSkipChannelData(PsdDocument* doc, PsdDocumentLayer* layer);
 
 // Allocates a zero-filled pixel or plane buffer that free() releases. Large
-// buffers are aligned so the kernel can back them with huge pages: a layer
-// is written once right after allocation, and faulting it in 4 KiB pages
-// costs more than decoding it.
+// buffers are offered to the kernel for huge pages: a layer is written once
+// right after allocation, and faulting it in 4 KiB pages costs more than
+// decoding it.
 void* PsdAllocZeroed(int64_t bytes);
 
 // Asks `provider` for a buffer of width x height pixels of `kind` and checks

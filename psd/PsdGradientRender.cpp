@@ -27,35 +27,45 @@ struct Table {
   uint32_t* entries;
 };
 
+// The entries of a run of k entries starting at `at` that fall inside a
+// table of count entries, as offsets into the run: [*first, *end). A stop
+// position read from a file may lie far outside the table, so the runs
+// visit only the part inside it.
+bool RunInside(int32_t count, int64_t at, int64_t k, int64_t* first, int64_t* end) {
+  *first = std::max<int64_t>(0, -at);
+  *end = std::min<int64_t>(k, int64_t(count) - at);
+  return *first < *end;
+}
+
 // Writes the colours of a run of k entries from `from` to `to` (RGB in
 // 16.16 accumulators rounded at the start), alpha 255.
-void ColorRun(uint32_t* table, int32_t count, int32_t at, int32_t k, uint32_t from, uint32_t to) {
-  if (k <= 0) return;
+void ColorRun(uint32_t* table, int32_t count, int64_t at, int64_t k, uint32_t from, uint32_t to) {
+  int64_t first = 0, end = 0;
+  if (k <= 0 || !RunInside(count, at, k, &first, &end)) return;
   int64_t acc[3], step[3];
   for (int c = 0; c < 3; ++c) {
     const int64_t f = Channel(from, c * 8), t = Channel(to, c * 8);
-    acc[c] = f * 65536 + 0x7FFF;
     step[c] = (t - f) * 65536 / k;
+    acc[c] = f * 65536 + 0x7FFF + step[c] * first;
   }
-  for (int32_t j = 0; j < k; ++j) {
-    const int32_t i = at + j;
+  for (int64_t j = first; j < end; ++j) {
     uint32_t v = 0xFF000000;
     for (int c = 0; c < 3; ++c) {
       v |= uint32_t(std::clamp<int64_t>(acc[c] >> 16, 0, 255)) << (c * 8);
       acc[c] += step[c];
     }
-    if (i >= 0 && i < count) table[i] = v;
+    table[at + j] = v;
   }
 }
 
-void AlphaRun(uint32_t* table, int32_t count, int32_t at, int32_t k, int32_t from, int32_t to) {
-  if (k <= 0) return;
-  int64_t acc = int64_t(from) * 65536;
+void AlphaRun(uint32_t* table, int32_t count, int64_t at, int64_t k, int32_t from, int32_t to) {
+  int64_t first = 0, end = 0;
+  if (k <= 0 || !RunInside(count, at, k, &first, &end)) return;
   const int64_t step = int64_t(to - from) * 65536 / k;
-  for (int32_t j = 0; j < k; ++j) {
-    const int32_t i = at + j;
+  int64_t acc = int64_t(from) * 65536 + step * first;
+  for (int64_t j = first; j < end; ++j) {
     const uint32_t a = uint32_t(std::clamp<int64_t>((acc + 0x7FFF) >> 16, 0, 255));
-    if (i >= 0 && i < count) table[i] = (table[i] & 0x00FFFFFF) | (a << 24);
+    table[at + j] = (table[at + j] & 0x00FFFFFF) | (a << 24);
     acc += step;
   }
 }
@@ -140,7 +150,7 @@ void PsdGradientTable(const PsdGradient* g, uint32_t* table, int32_t count, bool
         uint32_t mid = 0;
         for (int ch = 0; ch < 24; ch += 8) mid |= ((Channel(from, ch) + Channel(to, ch)) >> 1) << ch;
         ColorRun(table, count, a, t, from, mid);
-        ColorRun(table, count, a + t, c - t, mid, to);
+        ColorRun(table, count, int64_t(a) + t, int64_t(c) - t, mid, to);
       }
     }
     const PsdGradientColorStop& lastStop = s[nc - 1];
@@ -165,7 +175,7 @@ void PsdGradientTable(const PsdGradient* g, uint32_t* table, int32_t count, bool
         const int32_t t = int32_t((int64_t(length) * s[i + 1].midpoint + 50) / 100);
         const int32_t mid = (from + to) / 2;
         AlphaRun(table, count, a, t, from, mid);
-        AlphaRun(table, count, a + t, length - t, mid, to);
+        AlphaRun(table, count, int64_t(a) + t, int64_t(length) - t, mid, to);
       }
     }
     const PsdGradientOpacityStop& lastStop = s[no - 1];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -254,6 +256,57 @@ TEST(PsdLoad, FlatFileAllTagsAndSections) {
   EXPECT_EQ(d.doc->globalLightAngle, 0) << "empty resource section";
   EXPECT_EQ(d.doc->transparencyIndex, -1);
   ASSERT_EQ(d.doc->layerCount, 1);
+}
+
+// Layers whose planes are large enough to be decoded side by side, read
+// back against ImageMagick's own reading of the same file.
+std::vector<uint8_t> MagickRgba(const std::string& spec, size_t bytes) {
+  std::vector<uint8_t> out(bytes);
+  const std::string command = "convert '" + spec + "' -depth 8 rgba:- 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {};
+  const size_t got = fread(out.data(), 1, bytes, p);
+  if (pclose(p) != 0 || got != bytes) return {};
+  return out;
+}
+
+TEST(PsdLoad, LargeLayersDecodeAsImageMagickReadsThem) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  PsdTempFile file(std::vector<uint8_t>{});
+  const std::string path = std::string(file.path()) + ".psd";
+  const std::string make =
+      "convert -seed 5 -size 1100x1000 gradient:white-navy"
+      " \\( -size 1100x1000 gradient:red-blue -background none -rotate 30 -gravity center -extent 1100x1000 \\)"
+      " \\( -size 1100x1000 plasma:fractal -alpha set -channel A -evaluate set 60% +channel \\)"
+      " -depth 8 -compress RLE '" + path + "' 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  struct Remove {
+    std::string path;
+    ~Remove() { std::remove(path.c_str()); }
+  } remove{path};
+  DocPtr d;
+  ASSERT_EQ(PsdLoadLayers(&d.doc, path.c_str(), nullptr, nullptr), 0);
+  ASSERT_EQ(d.doc->layerCount, 2);
+  for (int i = 0; i < 2; ++i) {
+    const PsdDocumentLayer& layer = d.doc->layers[i];
+    ASSERT_EQ(layer.width, 1100);
+    ASSERT_EQ(layer.height, 1000);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const PsdDocumentLayer& layer = d.doc->layers[i];
+    const size_t n = size_t(layer.width) * size_t(layer.height);
+    const std::vector<uint8_t> want = MagickRgba(path + "[" + std::to_string(i + 1) + "]", n * 4);
+    ASSERT_EQ(want.size(), n * 4) << "ImageMagick could not read layer " << i;
+    size_t differ = 0;
+    for (size_t p = 0; p < n; ++p) {
+      const uint32_t v = layer.argb[p];
+      const uint8_t* w = &want[p * 4];
+      const bool sameAlpha = (v >> 24) == w[3];
+      const bool sameColour = w[3] == 0 || ((v >> 16 & 0xFF) == w[0] && (v >> 8 & 0xFF) == w[1] && (v & 0xFF) == w[2]);
+      differ += !(sameAlpha && sameColour);
+    }
+    EXPECT_EQ(differ, 0u) << "layer " << i;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 # and prints the path of its socket (the value for CUPS_SERVER) as the only
 # line on standard output. Nothing system-wide is touched: the server's
 # configuration, spool, logs and socket all live in one folder,
-# $ORVALEN_CUPS_DIR (default /tmp/orvalen-cups-<uid>), and it listens on a
-# unix socket only.
+# $ORVALEN_CUPS_DIR, and it listens on a unix socket only. Without that
+# setting the folder belongs to the build tree the tests run from
+# ($ORVALEN_BINARY_DIR/cups, which CTest sets), so that a run in one tree
+# never stops the server a run in another still uses; outside CTest it is
+# /tmp/orvalen-cups-<uid>. scripts/test.sh gives each of its runs a fresh
+# folder of its own.
 #
 # The server always has the queue "Orvalen_PDF", its default printer, which
 # prints to <folder>/out/Orvalen_PDF.pdf. With QUEUE and OUTPUT.pdf the queue
@@ -17,8 +21,16 @@
 # --stop ends the server started here and removes its folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=${ORVALEN_CUPS_DIR:-/tmp/orvalen-cups-$(id -u)}
+if [ -n "${ORVALEN_CUPS_DIR:-}" ]; then
+  dir=$ORVALEN_CUPS_DIR
+elif [ -n "${ORVALEN_BINARY_DIR:-}" ]; then
+  dir=$ORVALEN_BINARY_DIR/cups
+else
+  dir=/tmp/orvalen-cups-$(id -u)
+fi
 sock="$dir/cups.sock"
+# A unix socket's path holds at most 107 bytes.
+[ "${#sock}" -lt 108 ] || { echo "start-cups.sh: $sock is too long for a socket; set ORVALEN_CUPS_DIR to a shorter folder" >&2; exit 1; }
 ppd="$top/tests/fixtures/print/orvalen-test-pdf.ppd"
 
 die() { echo "start-cups.sh: $*" >&2; exit 1; }

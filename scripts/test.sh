@@ -7,7 +7,11 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" sanitize
 export SDL_VIDEODRIVER=offscreen
 # The print tests use a private CUPS server; start it once here (the tests
-# would start it themselves) and stop it when the tests are done.
+# would start it themselves) and stop it when the tests are done. Each run
+# has a folder of its own, so that stopping it never ends a server another
+# run (another checkout, or the same one started twice) still uses.
+ORVALEN_CUPS_DIR=$(mktemp -d /tmp/orvalen-cups-run-XXXXXX)
+export ORVALEN_CUPS_DIR
 trap 'bash "$top/scripts/start-cups.sh" --stop' EXIT
 bash "$top/scripts/start-cups.sh" >/dev/null || echo "No CUPS server could be started: the print tests will be skipped." >&2
 cd "$top/build/sanitize"

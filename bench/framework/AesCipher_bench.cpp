@@ -18,7 +18,7 @@ void BM_AesEncryptBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
-BENCHMARK(BM_AesEncryptBuffer)->Arg(16 << 10)->Arg(8 << 20);
+BENCHMARK(BM_AesEncryptBuffer)->Arg(16 << 10)->Arg(8 << 20)->Arg(256 << 20);
 
 void BM_AesDecryptBuffer(benchmark::State& state) {
   const uint32_t size = uint32_t(state.range(0));
@@ -31,7 +31,7 @@ void BM_AesDecryptBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
-BENCHMARK(BM_AesDecryptBuffer)->Arg(16 << 10)->Arg(8 << 20);
+BENCHMARK(BM_AesDecryptBuffer)->Arg(16 << 10)->Arg(8 << 20)->Arg(256 << 20);
 
 // The portable path alone (machines without AES instructions).
 void BM_AesSoftwareBlocks(benchmark::State& state) {

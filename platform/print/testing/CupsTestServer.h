@@ -91,8 +91,12 @@ class CupsTestServer {
   const std::string& Socket() const { return socket_; }
 
   static std::string CupsDir() {
+    // The same choice as scripts/start-cups.sh makes.
     const char* d = std::getenv("ORVALEN_CUPS_DIR");
-    return d && *d ? d : "/tmp/orvalen-cups-" + std::to_string(getuid());
+    if (d && *d) return d;
+    const char* build = std::getenv("ORVALEN_BINARY_DIR");
+    if (build && *build) return std::string(build) + "/cups";
+    return "/tmp/orvalen-cups-" + std::to_string(getuid());
   }
 
   // Waits until `queue` has no pending job and returns the number of jobs
