@@ -375,6 +375,7 @@ int PsdReadGlobalLayerMask(PsdDocument* doc, int64_t sectionEnd) {
 }
 
 int PsdReadLayerAndMask(PsdDocument* doc) {
+  if (PsdStreamRemaining(doc) < 4) return PsdStatus::UnexpectedEnd;
   int64_t length = static_cast<int32_t>(PsdStreamReadU32(doc));
   if (length <= 0) return PsdStatus::Ok;
   if (length > PsdStreamRemaining(doc)) return PsdStatus::UnexpectedEnd;
