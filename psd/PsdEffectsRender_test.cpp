@@ -8,6 +8,7 @@
 
 #include "psd/PsdBlendLayer.h"
 #include "psd/PsdColor.h"
+#include "psd/PsdEffectCommon.h"
 #include "psd/PsdEffectTestDoc.h"
 #include "psd/PsdRenderBevel.h"
 #include "psd/PsdRenderGlow.h"
@@ -261,6 +262,62 @@ TEST(PsdEffectsRender, AFailedRenderKeepsTheLastGoodBitmap) {
     EXPECT_EQ(std::memcmp(&t.Slot(c.slot), &kept, sizeof kept), 0) << c.index;
     t.layer->width = t.layer->height = 8;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A layer of 3000 x 40 pixels, most of it far left of a 40 x 40 document:
+// an opaque diagonal stripe pattern so that every part of it differs.
+uint32_t Stripes(int x, int y) { return (x + 2 * y) % 7 < 3 ? 0xFF204060u : 0x00FFFFFFu; }
+
+TEST(PsdEffectsRender, ShadowsOfAHugeLayerAreDrawnFromThePartNearTheDocument) {
+  for (int index : {int(PsdEffect::DropShadow), int(PsdEffect::OuterGlow), int(PsdEffect::Satin)}) {
+    SCOPED_TRACE(index);
+    // The same layer in a document wide enough to hold it whole, and in one
+    // that shows only its right end: the shown pixels must agree.
+    PsdEffectTestDoc whole(3100, 40, 0, 0, 3000, 40, Stripes);
+    PsdEffectTestDoc part(40, 40, -2970, 0, 3000, 40, Stripes);
+    for (PsdEffectTestDoc* d : {&whole, &part}) {
+      d->effects->dropShadow.size = d->effects->outerGlow.size = d->effects->satin.size = 6;
+      d->effects->dropShadow.distance = d->effects->satin.distance = 5;
+      d->Enable(index);
+    }
+    ASSERT_EQ(PsdBlendRect(&whole.doc, 2970, 0, 40, 40), 0);
+    part.Composite();
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(part.At(x, y), whole.doc.compositeBuffer[size_t(y) * 3100 + 2970 + x]) << x << "," << y;
+        drawn += part.At(x, y) != 0xFFFFFFFFu;
+      }
+    EXPECT_GT(drawn, 100);
+    // The huge layer's bitmap is about the document plus the reach.
+    EXPECT_LT(part.Slot(index).width, 200);
+    EXPECT_GT(whole.Slot(index).width, 3000);
+  }
+}
+
+TEST(PsdEffectsRender, RendersPastTheDocumentsEffectBudgetAreRefused) {
+  // The glow's bitmap: (120 + 2 x 5) squared pixels, more than are left.
+  PsdEffectTestDoc d(140, 140, 10, 10, 120, 120, PsdSquareShape(120, 120, 60, 0xFF000000));
+  d.effects->outerGlow.size = 5;
+  d.Enable(PsdEffect::OuterGlow);
+  // Another effect bitmap of the document already holds nearly the budget
+  // (only its recorded size counts; it is never blended).
+  uint32_t dummy = 0;
+  PsdEffectSlot& held = d.effects->slots[PsdEffect::Stroke];
+  held.bitmap = &dummy;
+  held.width = 16384;
+  held.height = int32_t(kPsdEffectPixelBudget / 16384) - 1;  // 16384 pixels left
+  d.Composite();
+  EXPECT_EQ(d.Slot(PsdEffect::OuterGlow).bitmap, nullptr);
+  EXPECT_EQ(d.effects->renderPending[PsdEffect::OuterGlow], 1) << "still to be drawn once memory allows";
+  held.height = 100;
+  d.Composite();
+  EXPECT_NE(d.Slot(PsdEffect::OuterGlow).bitmap, nullptr);
+  held.bitmap = nullptr;
 }
 
 }  // namespace
