@@ -321,3 +321,47 @@ TEST(PsdEffectsRender, RendersPastTheDocumentsEffectBudgetAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// An opaque blue 6 x 6 square in a 10 x 10 layer at (7, 7) over a white
+// 24 x 24 background, composited with one effect; values worked by hand.
+struct HandDoc : PsdEffectTestDoc {
+  HandDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, 0xFF0000FF)) {}
+};
+
+TEST(PsdEffectsRender, ColourOverlayCompositesAsWorkedByHand) {
+  HandDoc t;
+  t.effects->colorOverlay.color = 0xFFC86432;  // (200, 100, 50)
+  t.effects->colorOverlay.opacity = 128;
+  t.Enable(PsdEffect::ColorOverlay);
+  t.Composite();
+  // o = 255 x 128 / 255 = 128; w = (128 x 255) >> 8 = 127 over an opaque
+  // destination (0, 0, 255): red (127 x 200) >> 8 = 99, green
+  // (127 x 100) >> 8 = 49, blue (255 x 256 + 127 x (50 - 255)) >> 8 = 153.
+  EXPECT_EQ(t.At(7 + 4, 7 + 4), 0xFF633199u);
+  EXPECT_EQ(t.At(7 + 1, 7 + 1), 0xFFFFFFFFu) << "outside the shape the background stays";
+}
+
+TEST(PsdEffectsRender, DropShadowCompositesAsWorkedByHand) {
+  HandDoc t;
+  PsdDropShadow& fx = t.effects->dropShadow;
+  fx.blendMode = PsdBlendMode::Multiply;
+  fx.color = 0xFF000000;
+  fx.opacity = 191;
+  fx.angle = 120;
+  fx.useGlobalAngle = 0;
+  fx.distance = 5;
+  fx.size = 0;
+  t.Enable(PsdEffect::DropShadow);
+  t.Composite();
+  // Offset (2, 4): the shadow covers layer (4..9, 6..11); the square
+  // (2..7, 2..7) hides part of it. Shadow alpha 254 (the contour's ramp),
+  // o = 191, w = (191 x 254) >> 8 = 189; multiply of black over white
+  // targets 0: (255 x 256 - 189 x 255) >> 8 = 66.
+  EXPECT_EQ(t.At(7 + 9, 7 + 11), 0xFF424242u);
+  EXPECT_EQ(t.At(7 + 5, 7 + 5), 0xFF0000FFu) << "the square lies over its shadow";
+  EXPECT_EQ(t.At(7 + 3, 7 + 9), 0xFFFFFFFFu) << "left of the shadow";
+}
+
+}  // namespace

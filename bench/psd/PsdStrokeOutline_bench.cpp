@@ -48,7 +48,10 @@ void BM_StrokeOutline(benchmark::State& state) {
   }
   PsdBitmapFree(&target);
 }
-BENCHMARK(BM_StrokeOutline)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+// libart's stroking and intersection of 2 million segments takes longer than
+// a benchmark run can wait (over 15 minutes for 1024 x 1024), so the whole
+// outline is measured at the smaller sizes.
+BENCHMARK(BM_StrokeOutline)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
