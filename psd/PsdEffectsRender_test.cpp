@@ -365,3 +365,32 @@ TEST(PsdEffectsRender, DropShadowCompositesAsWorkedByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsdEffectsRender, InnerShadowCompositesAsWorkedByHand) {
+  HandDoc t;
+  PsdInnerShadow& fx = t.effects->innerShadow;
+  fx.blendMode = PsdBlendMode::Multiply;
+  fx.color = 0xFF000000;
+  fx.opacity = 191;
+  fx.angle = 120;
+  fx.useGlobalAngle = 0;
+  fx.distance = 5;
+  fx.size = 0;
+  t.Enable(PsdEffect::InnerShadow);
+  t.Composite();
+  // Offset (2, 4): the outside of the square, moved by it, falls on the
+  // square's two left columns and four top rows. The contour is the
+  // identity there (q(255) = 255) and the knock-out gives
+  // ((255 - 0) x 255) >> 8 = 254; w = (191 x 254) >> 8 = 189; multiply of
+  // black over blue 255: (255 x 256 - 189 x 255) >> 8 = 66.
+  const int x0 = 7 + 2, y0 = 7 + 2;  // the square's top-left corner
+  EXPECT_EQ(t.At(x0, y0), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 1, y0 + 5), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 5, y0 + 3), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 2, y0 + 4), 0xFF0000FFu) << "beyond the offset the square is untouched";
+  EXPECT_EQ(t.At(x0 - 1, y0), 0xFFFFFFFFu) << "nothing outside the square";
+}
+
+}  // namespace
