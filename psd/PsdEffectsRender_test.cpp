@@ -330,6 +330,18 @@ struct HandDoc : PsdEffectTestDoc {
   HandDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, 0xFF0000FF)) {}
 };
 
+// A hard black shadow in multiply at 75 %, lit from 120 degrees, 5 away.
+template <typename Shadow>
+void BlackMultiplyShadow(Shadow* fx) {
+  fx->blendMode = PsdBlendMode::Multiply;
+  fx->color = 0xFF000000;
+  fx->opacity = 191;
+  fx->angle = 120;
+  fx->useGlobalAngle = 0;
+  fx->distance = 5;
+  fx->size = 0;
+}
+
 TEST(PsdEffectsRender, ColourOverlayCompositesAsWorkedByHand) {
   HandDoc t;
   t.effects->colorOverlay.color = 0xFFC86432;  // (200, 100, 50)
@@ -345,14 +357,7 @@ TEST(PsdEffectsRender, ColourOverlayCompositesAsWorkedByHand) {
 
 TEST(PsdEffectsRender, DropShadowCompositesAsWorkedByHand) {
   HandDoc t;
-  PsdDropShadow& fx = t.effects->dropShadow;
-  fx.blendMode = PsdBlendMode::Multiply;
-  fx.color = 0xFF000000;
-  fx.opacity = 191;
-  fx.angle = 120;
-  fx.useGlobalAngle = 0;
-  fx.distance = 5;
-  fx.size = 0;
+  BlackMultiplyShadow(&t.effects->dropShadow);
   t.Enable(PsdEffect::DropShadow);
   t.Composite();
   // Offset (2, 4): the shadow covers layer (4..9, 6..11); the square
@@ -370,14 +375,7 @@ namespace {
 
 TEST(PsdEffectsRender, InnerShadowCompositesAsWorkedByHand) {
   HandDoc t;
-  PsdInnerShadow& fx = t.effects->innerShadow;
-  fx.blendMode = PsdBlendMode::Multiply;
-  fx.color = 0xFF000000;
-  fx.opacity = 191;
-  fx.angle = 120;
-  fx.useGlobalAngle = 0;
-  fx.distance = 5;
-  fx.size = 0;
+  BlackMultiplyShadow(&t.effects->innerShadow);
   t.Enable(PsdEffect::InnerShadow);
   t.Composite();
   // Offset (2, 4): the outside of the square, moved by it, falls on the
