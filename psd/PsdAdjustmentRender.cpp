@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "psd/PsdBitmap.h"
 #include "psd/PsdColor.h"
 #include "psd/PsdStatus.h"
 
@@ -145,6 +146,9 @@ bool PsdRenderAdjustment(PsdDocument* doc, PsdDocumentLayer* layer, const PsdRec
     if (bytes == 0 || bytes > SIZE_MAX) return false;
     layer->argb = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
     if (!layer->argb) return false;
+    // Renderers write only the blend rectangle, and a fill layer without
+    // pixels none at all: the rest must blend as nothing.
+    std::fill_n(layer->argb, bytes / 4, kPsdEmptyPixel);
     layer->ownsArgb = 1;
     layer->right = layer->width = doc->width;
     layer->bottom = layer->height = doc->height;

@@ -226,3 +226,34 @@ TEST(PsdAdjustmentRender, LayerWithoutBufferGetsOneOfTheDocumentSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsdAdjustmentRender, ColourBalanceMatchesWorkedValues) {
+  // Grey 128 through one amount on the cyan-red axis, worked by hand:
+  //   midtones and shadows add Q(128) = 0.667 (1 - (1/127)^2) = 0.66696;
+  //   highlights add S(128) = 1.075 - 1 / (128/16 + 1) = 0.96389;
+  //   shadows subtract S(255 - 128) = 1.075 - 1 / (127/16 + 1) = 0.96311.
+  const struct {
+    int tone;  // 0 shadows, 1 midtones, 2 highlights
+    int16_t amount;
+    int red;
+  } cases[] = {
+      {1, 50, 128 + 33},   // 50 x 0.66696 = 33.3
+      {1, -50, 128 - 33},  // the subtract curve of midtones is Q as well
+      {0, 50, 128 + 33},
+      {2, 50, 128 + 48},   // 50 x 0.96389 = 48.2
+      {0, -50, 128 - 48},  // 50 x 0.96311 = 48.2
+  };
+  for (const auto& c : cases) {
+    PsdColorBalance r{};
+    r.cyanRed[c.tone] = c.amount;
+    Fixture f(PsdLayerKind::ColorBalance, PsdLayerInfoKind::ColorBalance, &r);
+    ASSERT_TRUE(f.Render());
+    EXPECT_EQ(f.Red(128), c.red) << c.tone << " " << c.amount;
+    EXPECT_EQ(f.Green(128), 128);
+    EXPECT_EQ(f.Blue(128), 128);
+  }
+}
+
+}  // namespace

@@ -166,16 +166,80 @@ int32_t PsdFindSegmentAt(const PsdBoundarySegment* segments, int32_t count, int3
   return -1;
 }
 
+namespace {
+
+// Where the segments end, sorted by point and then by segment. Each end
+// knows the head of its point's group, and each group keeps a cursor that
+// only moves forward over visited segments, so that the first unvisited
+// segment at the point where a loop stands is found without a search.
+class SegmentEnds {
+ public:
+  bool Build(const PsdBoundarySegment* segments, int32_t count) {
+    n_ = int64_t(count) * 2;
+    ends_ = static_cast<End*>(std::malloc(sizeof(End) * size_t(n_ + 1)));
+    cursor_ = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(n_ + 1)));
+    headOf_ = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(n_ + 1)));
+    if (!ends_ || !cursor_ || !headOf_) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      ends_[2 * i] = End{segments[i].x1, segments[i].y1, i, 0};
+      ends_[2 * i + 1] = End{segments[i].x2, segments[i].y2, i, 1};
+    }
+    std::sort(ends_, ends_ + n_, [](const End& a, const End& b) {
+      return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.segment < b.segment;
+    });
+    int32_t head = 0;
+    for (int64_t i = 0; i < n_; ++i) {
+      if (i == 0 || !SamePoint(ends_[i], ends_[head])) head = int32_t(i);
+      cursor_[i] = int32_t(i);
+      headOf_[2 * int64_t(ends_[i].segment) + ends_[i].which] = head;
+    }
+    return true;
+  }
+  ~SegmentEnds() {
+    std::free(ends_);
+    std::free(cursor_);
+    std::free(headOf_);
+  }
+
+  // The first unvisited segment with an end where end `which` (0 the
+  // first, 1 the second) of `segment` lies, or -1.
+  int32_t FirstUnvisitedAt(const PsdBoundarySegment* segments, int32_t segment, int which) {
+    const int32_t head = headOf_[2 * int64_t(segment) + which];
+    int64_t i = cursor_[head];
+    while (i < n_ && SamePoint(ends_[i], ends_[head]) && segments[ends_[i].segment].visited) ++i;
+    cursor_[head] = int32_t(i);
+    return i < n_ && SamePoint(ends_[i], ends_[head]) ? ends_[i].segment : -1;
+  }
+
+ private:
+  struct End {
+    int32_t x, y, segment, which;
+  };
+  static bool SamePoint(const End& a, const End& b) { return a.x == b.x && a.y == b.y; }
+  End* ends_ = nullptr;
+  int32_t* cursor_ = nullptr;
+  int32_t* headOf_ = nullptr;
+  int64_t n_ = 0;
+};
+
+}  // namespace
+
 PsdBoundarySegment* PsdSortBoundary(PsdBoundarySegment* segments, int32_t count, int32_t* loopCount) {
   *loopCount = 0;
+  SegmentEnds ends;
+  if (count > 0 && !ends.Build(segments, count)) return nullptr;
   PsdBoundarySegment* out = nullptr;
   int32_t used = 0, capacity = 0;
   auto emit = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t open) {
     if (used == capacity) {
-      capacity += kSegmentBlock;
-      auto* grown = static_cast<PsdBoundarySegment*>(std::realloc(out, sizeof(PsdBoundarySegment) * size_t(capacity)));
+      // Every segment and a marker per loop: grow in large steps so that
+      // copying stays linear.
+      const int64_t grown64 = std::min<int64_t>(int64_t(capacity) + std::max(kSegmentBlock, capacity / 2), INT32_MAX);
+      if (grown64 <= capacity) return false;
+      auto* grown = static_cast<PsdBoundarySegment*>(std::realloc(out, sizeof(PsdBoundarySegment) * size_t(grown64)));
       if (!grown) return false;
       out = grown;
+      capacity = int32_t(grown64);
     }
     out[used++] = PsdBoundarySegment{x1, y1, x2, y2, open, 0};
     return true;
@@ -191,7 +255,8 @@ PsdBoundarySegment* PsdSortBoundary(PsdBoundarySegment* segments, int32_t count,
       return nullptr;
     }
     int32_t x = first.x2, y = first.y2;
-    for (int32_t i; (i = PsdFindSegmentAt(segments, count, x, y)) >= 0;) {
+    int32_t at = start, atEnd = 1;  // the loop stands at this end of this segment
+    for (int32_t i; (i = ends.FirstUnvisitedAt(segments, at, atEnd)) >= 0;) {
       PsdBoundarySegment& s = segments[i];
       s.visited = 1;
       const bool forward = s.x1 == x && s.y1 == y;
@@ -203,6 +268,8 @@ PsdBoundarySegment* PsdSortBoundary(PsdBoundarySegment* segments, int32_t count,
       }
       x = forward ? s.x2 : s.x1;
       y = forward ? s.y2 : s.y1;
+      at = i;
+      atEnd = forward ? 1 : 0;
     }
     if (!emit(-1, -1, -1, -1, 0)) {
       std::free(out);

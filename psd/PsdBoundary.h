@@ -69,5 +69,8 @@ bool PsdFindMaskBoundary(const PsdBitmap* bitmap, PsdBoundarySegment** segments,
 int32_t PsdFindSegmentAt(const PsdBoundarySegment* segments, int32_t count, int32_t x, int32_t y);
 // Chains the segments into loops: each loop's segments in order (reversed
 // where needed so that each starts where the last ended), then a marker
-// entry of -1 coordinates. Caller frees the result; null when out of memory.
+// entry of -1 coordinates. Each next segment is the first unvisited one (in
+// array order) with an end where the loop stands, as PsdFindSegmentAt finds
+// it, but looked up in an index of the ends: O(n log n) for n segments.
+// Caller frees the result; null when out of memory.
 PsdBoundarySegment* PsdSortBoundary(PsdBoundarySegment* segments, int32_t count, int32_t* loopCount);

@@ -259,7 +259,7 @@ int PsdSkipChannelData(PsdDocument* doc, PsdDocumentLayer* layer) {
   for (int i = 0; i < layer->channelCount; ++i) {
     int64_t length = layer->channels[i].length;
     if (length <= 0) continue;
-    if (PsdStreamSkip(doc, length) != length) return PsdStatus::UnexpectedEnd;
+    if (PsdStreamSkipChannel(doc, length) != length) return PsdStatus::UnexpectedEnd;
   }
   return PsdStatus::Ok;
 }

@@ -732,3 +732,15 @@ void PsdContourSegment(uint8_t table[256], const uint8_t* inputs, const uint8_t*
     }
   }
 }
+
+void PsdTransformPoints(const double a[4][4], const double b[4][4], double out[4][4]) {
+  double product[4][4];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
+      product[i][j] = s;
+    }
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) out[i][j] = product[i][j];
+}

@@ -188,6 +188,8 @@ void PsdContourSegment(uint8_t table[256], const uint8_t* inputs, const uint8_t*
                        const uint8_t* corners, int i0, int i1, int i2, int i3);
 // Sets table[i] = i.
 void PsdIdentityTable(uint8_t table[256]);
+// out = a x b for 4 x 4 matrices (rows first); out may be a or b.
+void PsdTransformPoints(const double a[4][4], const double b[4][4], double out[4][4]);
 
 // Walks the items of a descriptor body (class name, class id, count, items),
 // calling visit(const PsdDescriptorKey& key, uint32_t type) for each item; the

@@ -267,3 +267,34 @@ TEST(PsdDescriptor, PercentagesAndDoublesAreClampedIntoTheirTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsdDescriptor, TransformPointsMultipliesMatrices) {
+  // The spline basis times a matrix of counting numbers, worked out by hand
+  // for rows 0 and 3.
+  const double basis[4][4] = {{-0.5, 1.5, -1.5, 0.5}, {1, -2.5, 2, -0.5}, {-0.5, 0, 0.5, 0}, {0, 1, 0, 0}};
+  const double counting[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+  double out[4][4];
+  PsdTransformPoints(basis, counting, out);
+  // Row 0: -0.5 (1..4) + 1.5 (5..8) - 1.5 (9..12) + 0.5 (13..16).
+  const double row0[4] = {-0.5 + 7.5 - 13.5 + 6.5, -1 + 9 - 15 + 7, -1.5 + 10.5 - 16.5 + 7.5, -2 + 12 - 18 + 8};
+  for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(out[0][j], row0[j]);
+  for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(out[3][j], counting[1][j]);
+  // In place: a = a x identity keeps a.
+  const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  double a[4][4];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) a[i][j] = counting[i][j];
+  PsdTransformPoints(a, identity, a);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(a[i][j], counting[i][j]);
+  // The order matters: counting x basis, row 0, column 1 is
+  // 1 x 1.5 + 2 x -2.5 + 3 x 0 + 4 x 1.
+  double reversed[4][4];
+  PsdTransformPoints(counting, basis, reversed);
+  EXPECT_DOUBLE_EQ(reversed[0][1], 0.5);
+  EXPECT_DOUBLE_EQ(out[0][1], 0.0);
+}
+
+}  // namespace

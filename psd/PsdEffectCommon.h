@@ -23,6 +23,9 @@ constexpr int32_t kPsdMaxEffectDistance = 30000;
 // Effect bitmaps of more pixels than this are refused as out of memory: a
 // 30000 x 30000 document with the largest effect margin stays below it.
 constexpr int64_t kPsdMaxEffectPixels = int64_t(1) << 30;
+// The pixels that the effect bitmaps of one document's layers may hold
+// together (1 GiB of ARGB); a render that would pass it is refused.
+constexpr int64_t kPsdEffectPixelBudget = int64_t(1) << 28;
 // Pattern and gradient scales in percent are bounded to 1..this.
 constexpr int32_t kPsdMaxEffectScale = 1000;
 

@@ -1,8 +1,13 @@
 #include "psd/PsdEffectsRender.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 #include "psd/PsdBlendLayer.h"
+#include "psd/PsdEffectCommon.h"
 #include "psd/PsdRenderGlow.h"
 #include "psd/PsdRenderGradient.h"
 #include "psd/PsdRenderOverlay.h"
@@ -53,6 +58,92 @@ Renderer OverRenderer(int index) {
     case PsdEffect::Stroke: return PsdRenderStroke;
     default: return nullptr;
   }
+}
+
+// How far an effect's bitmap reaches beyond the layer's pixels, from its
+// bounded settings.
+int64_t Reach(const PsdLayerEffects* e, int index) {
+  auto distance = [](int32_t d) { return std::min<int64_t>(std::abs(int64_t(d)), kPsdMaxEffectDistance); };
+  switch (index) {
+    case PsdEffect::DropShadow: return PsdEffectSize(e->dropShadow.size) + distance(e->dropShadow.distance);
+    case PsdEffect::InnerShadow: return PsdEffectSize(e->innerShadow.size) + distance(e->innerShadow.distance);
+    case PsdEffect::OuterGlow: return PsdEffectSize(e->outerGlow.size);
+    case PsdEffect::InnerGlow: return PsdEffectSize(e->innerGlow.size);
+    case PsdEffect::Satin: return PsdEffectSize(e->satin.size) + distance(e->satin.distance);
+    case PsdEffect::Stroke: return PsdEffectSize(e->stroke.size);
+    case PsdEffect::Bevel: return 2 * int64_t(PsdEffectSize(e->bevel.size));
+    default: return 0;
+  }
+}
+
+// Pixels of every effect bitmap the document's layers hold.
+int64_t EffectPixels(const PsdDocument* doc) {
+  int64_t total = 0;
+  for (int16_t i = 0; doc->layers && i < doc->layerCount; ++i) {
+    if (const PsdLayerEffects* e = PsdFindLayerEffects(&doc->layers[i]))
+      for (const PsdEffectSlot& slot : e->slots)
+        if (slot.bitmap) total += int64_t(slot.width) * slot.height;
+  }
+  return total;
+}
+
+// Renders effect `index` from the part of the layer that can reach the
+// document: pixels farther outside than the effect reaches never show, so
+// the shadows and glows of a layer much larger than the document get
+// bitmaps of about the document's size plus the reach, not of its own. A render whose bitmaps would take the
+// document's effect pixels past kPsdEffectPixelBudget is refused as out of
+// memory and leaves its slot as it was.
+int RenderReachable(PsdDocument* doc, PsdDocumentLayer* layer, PsdLayerEffects* e, int index, Renderer render) {
+  const int64_t reach = Reach(e, index);
+  // Overlays and the stroke place gradients and patterns by the layer's
+  // bounds, so only the shadows, glows and satin draw from a part of it.
+  // The part keeps twice the reach around the document: the edges it cuts
+  // into the shape cast nothing that far.
+  const bool crops = index <= PsdEffect::Satin;
+  const int64_t margin = crops ? 2 * reach + 1 : int64_t(1) << 40;
+  const int64_t left = std::max<int64_t>(layer->left, -margin), top = std::max<int64_t>(layer->top, -margin);
+  const int64_t right = std::min<int64_t>(int64_t(layer->left) + layer->width, doc->width + margin);
+  const int64_t bottom = std::min<int64_t>(int64_t(layer->top) + layer->height, doc->height + margin);
+  if (right <= left || bottom <= top) {
+    // Nothing of the layer comes near the document.
+    for (int slot = 0; slot < kPsdEffectSlotCount; ++slot)
+      if (slot == index || (index == PsdEffect::Bevel && slot > PsdEffect::Bevel)) PsdEffectClearSlot(e, slot);
+    e->renderPending[index] = 0;
+    return PsdStatus::Ok;
+  }
+  const int64_t width = right - left + 2 * reach, height = bottom - top + 2 * reach;
+  if (EffectPixels(doc) + width * height > kPsdEffectPixelBudget) return PsdStatus::OutOfMemory;
+  if (left == layer->left && top == layer->top && right - left == layer->width && bottom - top == layer->height)
+    return render(doc, layer, e);
+
+  PsdDocumentLayer part = *layer;
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.resize(size_t((right - left) * (bottom - top)));
+  } catch (const std::bad_alloc&) {
+    return PsdStatus::OutOfMemory;
+  }
+  for (int64_t y = top; y < bottom; ++y)
+    std::copy_n(layer->argb + (y - layer->top) * layer->width + (left - layer->left), right - left,
+                pixels.data() + (y - top) * (right - left));
+  part.left = int32_t(left);
+  part.top = int32_t(top);
+  part.right = int32_t(right);
+  part.bottom = int32_t(bottom);
+  part.width = int32_t(right - left);
+  part.height = int32_t(bottom - top);
+  part.argb = pixels.data();
+  part.ownsArgb = 0;
+  const int status = render(doc, &part, e);
+  if (status != PsdStatus::Ok) return status;
+  // Slots are placed relative to the layer's own top-left corner.
+  const int32_t dx = int32_t(left - layer->left), dy = int32_t(top - layer->top);
+  for (int slot = 0; slot < kPsdEffectSlotCount; ++slot) {
+    if (slot != index && !(index == PsdEffect::Bevel && slot > PsdEffect::Bevel)) continue;
+    PsdEffectSlot& s = e->slots[slot];
+    s.left += dx, s.right += dx, s.top += dy, s.bottom += dy;
+  }
+  return PsdStatus::Ok;
 }
 
 // The layer's effects when any can be drawn, else null.
@@ -108,7 +199,8 @@ bool PsdRenderEffectsUnder(PsdDocument* doc, PsdDocumentLayer* layer, const PsdR
   }
   if (e->present[PsdEffect::DropShadow] && e->dropShadow.enabled) {
     // A failed render keeps the last good bitmap, which is blended below.
-    if (e->renderPending[PsdEffect::DropShadow]) (void)PsdRenderDropShadow(doc, layer, e);
+    if (e->renderPending[PsdEffect::DropShadow])
+      (void)RenderReachable(doc, layer, e, PsdEffect::DropShadow, PsdRenderDropShadow);
     PsdBlendEffectSlot(doc, layer, e, rect, 0);
   }
   return true;
@@ -120,7 +212,8 @@ bool PsdRenderEffectsOver(PsdDocument* doc, PsdDocumentLayer* layer, const PsdRe
   for (int index = PsdEffect::Bevel; index >= PsdEffect::InnerShadow; --index) {
     if (!e->present[index] || !Enabled(e, index)) continue;
     // The bevel is blended from what an explicit PsdRenderBevel left.
-    if (Renderer render = OverRenderer(index); render && e->renderPending[index]) (void)render(doc, layer, e);
+    if (Renderer render = OverRenderer(index); render && e->renderPending[index])
+      (void)RenderReachable(doc, layer, e, index, render);
     if (!e->slots[index].bitmap) continue;
     if (index == PsdEffect::Bevel) {
       for (int slot : {10, 12, 13}) PsdBlendEffectSlot(doc, layer, e, rect, slot);

@@ -8,6 +8,7 @@
 
 #include "psd/PsdBlendLayer.h"
 #include "psd/PsdColor.h"
+#include "psd/PsdEffectCommon.h"
 #include "psd/PsdEffectTestDoc.h"
 #include "psd/PsdRenderBevel.h"
 #include "psd/PsdRenderGlow.h"
@@ -261,6 +262,133 @@ TEST(PsdEffectsRender, AFailedRenderKeepsTheLastGoodBitmap) {
     EXPECT_EQ(std::memcmp(&t.Slot(c.slot), &kept, sizeof kept), 0) << c.index;
     t.layer->width = t.layer->height = 8;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A layer of 3000 x 40 pixels, most of it far left of a 40 x 40 document:
+// an opaque diagonal stripe pattern so that every part of it differs.
+uint32_t Stripes(int x, int y) { return (x + 2 * y) % 7 < 3 ? 0xFF204060u : 0x00FFFFFFu; }
+
+TEST(PsdEffectsRender, ShadowsOfAHugeLayerAreDrawnFromThePartNearTheDocument) {
+  for (int index : {int(PsdEffect::DropShadow), int(PsdEffect::OuterGlow), int(PsdEffect::Satin)}) {
+    SCOPED_TRACE(index);
+    // The same layer in a document wide enough to hold it whole, and in one
+    // that shows only its right end: the shown pixels must agree.
+    PsdEffectTestDoc whole(3100, 40, 0, 0, 3000, 40, Stripes);
+    PsdEffectTestDoc part(40, 40, -2970, 0, 3000, 40, Stripes);
+    for (PsdEffectTestDoc* d : {&whole, &part}) {
+      d->effects->dropShadow.size = d->effects->outerGlow.size = d->effects->satin.size = 6;
+      d->effects->dropShadow.distance = d->effects->satin.distance = 5;
+      d->Enable(index);
+    }
+    ASSERT_EQ(PsdBlendRect(&whole.doc, 2970, 0, 40, 40), 0);
+    part.Composite();
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(part.At(x, y), whole.doc.compositeBuffer[size_t(y) * 3100 + 2970 + x]) << x << "," << y;
+        drawn += part.At(x, y) != 0xFFFFFFFFu;
+      }
+    EXPECT_GT(drawn, 100);
+    // The huge layer's bitmap is about the document plus the reach.
+    EXPECT_LT(part.Slot(index).width, 200);
+    EXPECT_GT(whole.Slot(index).width, 3000);
+  }
+}
+
+TEST(PsdEffectsRender, RendersPastTheDocumentsEffectBudgetAreRefused) {
+  // The glow's bitmap: (120 + 2 x 5) squared pixels, more than are left.
+  PsdEffectTestDoc d(140, 140, 10, 10, 120, 120, PsdSquareShape(120, 120, 60, 0xFF000000));
+  d.effects->outerGlow.size = 5;
+  d.Enable(PsdEffect::OuterGlow);
+  // Another effect bitmap of the document already holds nearly the budget
+  // (only its recorded size counts; it is never blended).
+  uint32_t dummy = 0;
+  PsdEffectSlot& held = d.effects->slots[PsdEffect::Stroke];
+  held.bitmap = &dummy;
+  held.width = 16384;
+  held.height = int32_t(kPsdEffectPixelBudget / 16384) - 1;  // 16384 pixels left
+  d.Composite();
+  EXPECT_EQ(d.Slot(PsdEffect::OuterGlow).bitmap, nullptr);
+  EXPECT_EQ(d.effects->renderPending[PsdEffect::OuterGlow], 1) << "still to be drawn once memory allows";
+  held.height = 100;
+  d.Composite();
+  EXPECT_NE(d.Slot(PsdEffect::OuterGlow).bitmap, nullptr);
+  held.bitmap = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// An opaque blue 6 x 6 square in a 10 x 10 layer at (7, 7) over a white
+// 24 x 24 background, composited with one effect; values worked by hand.
+struct HandDoc : PsdEffectTestDoc {
+  HandDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, 0xFF0000FF)) {}
+};
+
+// A hard black shadow in multiply at 75 %, lit from 120 degrees, 5 away.
+template <typename Shadow>
+void BlackMultiplyShadow(Shadow* fx) {
+  fx->blendMode = PsdBlendMode::Multiply;
+  fx->color = 0xFF000000;
+  fx->opacity = 191;
+  fx->angle = 120;
+  fx->useGlobalAngle = 0;
+  fx->distance = 5;
+  fx->size = 0;
+}
+
+TEST(PsdEffectsRender, ColourOverlayCompositesAsWorkedByHand) {
+  HandDoc t;
+  t.effects->colorOverlay.color = 0xFFC86432;  // (200, 100, 50)
+  t.effects->colorOverlay.opacity = 128;
+  t.Enable(PsdEffect::ColorOverlay);
+  t.Composite();
+  // o = 255 x 128 / 255 = 128; w = (128 x 255) >> 8 = 127 over an opaque
+  // destination (0, 0, 255): red (127 x 200) >> 8 = 99, green
+  // (127 x 100) >> 8 = 49, blue (255 x 256 + 127 x (50 - 255)) >> 8 = 153.
+  EXPECT_EQ(t.At(7 + 4, 7 + 4), 0xFF633199u);
+  EXPECT_EQ(t.At(7 + 1, 7 + 1), 0xFFFFFFFFu) << "outside the shape the background stays";
+}
+
+TEST(PsdEffectsRender, DropShadowCompositesAsWorkedByHand) {
+  HandDoc t;
+  BlackMultiplyShadow(&t.effects->dropShadow);
+  t.Enable(PsdEffect::DropShadow);
+  t.Composite();
+  // Offset (2, 4): the shadow covers layer (4..9, 6..11); the square
+  // (2..7, 2..7) hides part of it. Shadow alpha 254 (the contour's ramp),
+  // o = 191, w = (191 x 254) >> 8 = 189; multiply of black over white
+  // targets 0: (255 x 256 - 189 x 255) >> 8 = 66.
+  EXPECT_EQ(t.At(7 + 9, 7 + 11), 0xFF424242u);
+  EXPECT_EQ(t.At(7 + 5, 7 + 5), 0xFF0000FFu) << "the square lies over its shadow";
+  EXPECT_EQ(t.At(7 + 3, 7 + 9), 0xFFFFFFFFu) << "left of the shadow";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PsdEffectsRender, InnerShadowCompositesAsWorkedByHand) {
+  HandDoc t;
+  BlackMultiplyShadow(&t.effects->innerShadow);
+  t.Enable(PsdEffect::InnerShadow);
+  t.Composite();
+  // Offset (2, 4): the outside of the square, moved by it, falls on the
+  // square's two left columns and four top rows. The contour is the
+  // identity there (q(255) = 255) and the knock-out gives
+  // ((255 - 0) x 255) >> 8 = 254; w = (191 x 254) >> 8 = 189; multiply of
+  // black over blue 255: (255 x 256 - 189 x 255) >> 8 = 66.
+  const int x0 = 7 + 2, y0 = 7 + 2;  // the square's top-left corner
+  EXPECT_EQ(t.At(x0, y0), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 1, y0 + 5), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 5, y0 + 3), 0xFF000042u);
+  EXPECT_EQ(t.At(x0 + 2, y0 + 4), 0xFF0000FFu) << "beyond the offset the square is untouched";
+  EXPECT_EQ(t.At(x0 - 1, y0), 0xFFFFFFFFu) << "nothing outside the square";
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ int PsdReadHeader(PsdDocument* doc) {
 }
 
 int PsdReadColorModeData(PsdDocument* doc) {
+  // Every section starts with its length: a file that ends before it is cut.
+  if (PsdStreamRemaining(doc) < 4) return PsdStatus::UnexpectedEnd;
   int32_t length = static_cast<int32_t>(PsdStreamReadU32(doc));
   doc->indexedColorCount = 0;
   doc->transparencyIndex = -1;

@@ -238,6 +238,7 @@ int Interpret(PsdDocument* doc, int id, const uint8_t* data, int64_t size) {
 }  // namespace
 
 int PsdReadImageResources(PsdDocument* doc) {
+  if (PsdStreamRemaining(doc) < 4) return PsdStatus::UnexpectedEnd;
   int32_t length = static_cast<int32_t>(PsdStreamReadU32(doc));
   if (length <= 0) return PsdStatus::Ok;
   if (length > PsdStreamRemaining(doc)) return PsdStatus::UnexpectedEnd;

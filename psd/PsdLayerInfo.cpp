@@ -7,6 +7,7 @@
 
 #include "psd/PsdChannelData.h"
 #include "psd/PsdLayerInfoDispatch.h"
+#include "psd/PsdLayerKeys.h"
 #include "psd/PsdPattern.h"
 #include "psd/PsdStatus.h"
 #include "psd/PsdStream.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr int64_t kMinLayerRecord = 16 + 2 + 4 + 4 + 4 + 4;
 
 bool KeyIs(const char key[4], const char* name) { return memcmp(key, name, 4) == 0; }
-
-int32_t TruncateToInt(double v) {
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
-  return static_cast<int32_t>(v);
-}
 
 // right - left as a width, or -1 when the difference does not fit.
 bool Extent(int32_t low, int32_t high, int32_t* out) {
@@ -147,8 +143,7 @@ int ReadSimpleBlock(PsdDocument* doc, PsdDocumentLayer* layer, const char key[4]
     PsdStreamRead(doc, b, 4);
     layer->sheetColor = 0xFF000000u | static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[2];
   } else if (KeyIs(key, "fxrp")) {
-    layer->referencePointX = TruncateToInt(PsdStreamReadDouble(doc));
-    layer->referencePointY = TruncateToInt(PsdStreamReadDouble(doc));
+    PsdReadReferencePoint(doc, layer);
   } else if (KeyIs(key, "knko")) {
     layer->knockout = PsdStreamReadU8(doc) != 0;
   } else if (KeyIs(key, "tsly")) {
@@ -375,6 +370,7 @@ int PsdReadGlobalLayerMask(PsdDocument* doc, int64_t sectionEnd) {
 }
 
 int PsdReadLayerAndMask(PsdDocument* doc) {
+  if (PsdStreamRemaining(doc) < 4) return PsdStatus::UnexpectedEnd;
   int64_t length = static_cast<int32_t>(PsdStreamReadU32(doc));
   if (length <= 0) return PsdStatus::Ok;
   if (length > PsdStreamRemaining(doc)) return PsdStatus::UnexpectedEnd;

@@ -20,6 +20,8 @@ int SectionStatus(int status, int sectionCode) {
 
 // Section lengths and positions are 32-bit in the format.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFF;
+// Header, three empty section lengths and the image data's compression.
+constexpr int64_t kMinDocument = 26 + 3 * 4 + 2;
 
 }  // namespace
 
@@ -77,6 +79,10 @@ int PsdReadSections(PsdDocument* doc) {
     switch (doc->section) {
       case PsdSection::Header:
         status = SectionStatus(PsdReadHeader(doc), PsdStatus::HeaderError);
+        // The header load reads nothing more, but a file too short for the
+        // lengths of the sections that follow is cut all the same.
+        if (status == PsdStatus::Ok && doc->loadTag == PsdLoadTag::Header && doc->stream.length < kMinDocument)
+          status = PsdStatus::UnexpectedEnd;
         PsdInitDecodeBudget(doc);
         doc->section = doc->loadTag == PsdLoadTag::Header ? PsdSection::Done : PsdSection::ColorModeData;
         break;

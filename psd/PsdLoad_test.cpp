@@ -70,7 +70,7 @@ TEST(PsdLoad, EntryPointArguments) {
 TEST(PsdLoad, HeaderTagReadsOnlyTheHeader) {
   // Everything after the header is garbage the header load must not touch.
   PsdBytes b = Header(1, 16, 1, 300, 200, 2);
-  b.u32(0xFFFFFFFF).str("garbage");
+  b.u32(0xFFFFFFFF).str("garbage after the header");
   PsdTempFile file(b.data);
   DocPtr d;
   ASSERT_EQ(PsdLoadHeader(&d.doc, file.path()), 0);
@@ -114,7 +114,8 @@ TEST(PsdLoad, HeaderChecks) {
     EXPECT_EQ(doc, nullptr);
   }
   for (uint16_t mode : {0, 1, 2, 3, 4, 7, 8, 9}) {
-    PsdTempFile file(Header(1, 8, mode).data);
+    // The header and empty sections: the smallest whole document.
+    PsdTempFile file(Header(1, 8, mode).u32(0).u32(0).u32(0).u16(0).data);
     DocPtr d;
     EXPECT_EQ(PsdLoadHeader(&d.doc, file.path()), 0) << mode;
   }
@@ -156,15 +157,14 @@ TEST(PsdLoad, TruncatedAndCorruptedFixtures) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes = PsdReadFixture(name);
     ASSERT_GT(bytes.size(), 26u);
-    int failures = 0;
-    for (size_t n = 0; n < bytes.size(); n += 1 + n / 16) {
+    // Every cut, down to the last byte of the merged image, is refused.
+    for (size_t n = 0; n < bytes.size(); n += n + 24 < bytes.size() ? 1 + n / 16 : 1) {
       PsdTempFile file(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
       DocPtr d;
       int status = PsdLoad(&d.doc, file.path(), nullptr, nullptr);
-      EXPECT_EQ(status == 0, d.doc != nullptr);
-      failures += status != 0;
+      EXPECT_LT(status, 0) << "cut at " << n;
+      EXPECT_EQ(d.doc, nullptr);
     }
-    EXPECT_GT(failures, 0);
     int round = 0;
     for (size_t at = 0; at < bytes.size(); at += 1 + at / 32) {
       for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}}) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "psd/PsdChannelData.h"
 #include "psd/PsdLayerInfo.h"
 #include "psd/PsdPixelConvert.h"
@@ -79,40 +81,114 @@ int MakeSingleLayer(PsdDocument* doc) {
   return PsdStatus::Ok;
 }
 
+// Whether a zlib stream that failed to inflate was cut off rather than
+// corrupt: it runs out of input before its end without a data error.
+bool ZipStreamCut(const uint8_t* data, int64_t length) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  uint8_t sink[16384];
+  int64_t inLeft = length;
+  bool cut = false;
+  z.next_in = const_cast<Bytef*>(data);
+  for (;;) {
+    if (z.avail_in == 0 && inLeft > 0) {
+      z.avail_in = static_cast<uInt>(std::min<int64_t>(inLeft, 1 << 30));
+      inLeft -= z.avail_in;
+    }
+    z.next_out = sink;
+    z.avail_out = sizeof sink;
+    int ret = inflate(&z, Z_NO_FLUSH);
+    if (ret == Z_STREAM_END) break;
+    if (ret != Z_OK && ret != Z_BUF_ERROR) break;
+    if (z.avail_in == 0 && inLeft == 0 && z.avail_out != 0) {
+      cut = true;
+      break;
+    }
+  }
+  inflateEnd(&z);
+  return cut;
+}
+
+// Bytes the PackBits data of `rows` rows declares (count table and rows);
+// -1 when the count table itself does not fit in `length` bytes.
+int64_t PackBitsDeclared(const uint8_t* data, int64_t length, int64_t rows) {
+  if (length < rows * 2) return -1;
+  int64_t total = rows * 2;
+  for (int64_t r = 0; r < rows; ++r) total += data[2 * r] << 8 | data[2 * r + 1];
+  return total;
+}
+
 int Decode(PsdDocument* doc, int compression, uint8_t* planes, int64_t plane, int channels) {
   const int64_t total = plane * channels;
-  if (compression == 0) {
-    PsdStreamRead(doc, planes, std::min(total, PsdStreamRemaining(doc)));
-    return PsdStatus::Ok;
-  }
+  if (compression == 0)
+    return PsdStreamRead(doc, planes, total) == total ? PsdStatus::Ok : PsdStatus::UnexpectedEnd;
   if (compression > 3) return PsdStatus::UnknownCompression;
   int64_t length = PsdStreamRemaining(doc);
-  if (length <= 0) return PsdStatus::Ok;
+  if (length <= 0) return PsdStatus::UnexpectedEnd;
   uint8_t* data = static_cast<uint8_t*>(malloc(static_cast<size_t>(length)));
   if (!data) return PsdStatus::OutOfMemory;
   length = PsdStreamRead(doc, data, length);
   int status = PsdStatus::Ok;
-  if (compression == 1)
-    PsdUnpackBits(data, length, static_cast<int64_t>(channels) * doc->height, planes,
-                  PsdRowBytes(doc->width, doc->depth));
-  else if (compression == 2)
-    status = PsdInflate(data, length, planes, total);
-  else
-    status = PsdInflatePredicted(data, length, planes, total, doc->width, doc->depth);
+  if (compression == 1) {
+    const int64_t rows = static_cast<int64_t>(channels) * doc->height;
+    const int64_t declared = PackBitsDeclared(data, length, rows);
+    if (declared < 0 || declared > length)
+      status = PsdStatus::UnexpectedEnd;
+    else
+      PsdUnpackBits(data, length, rows, planes, PsdRowBytes(doc->width, doc->depth));
+  } else {
+    status = compression == 2 ? PsdInflate(data, length, planes, total)
+                              : PsdInflatePredicted(data, length, planes, total, doc->width, doc->depth);
+    if (status == PsdStatus::InflateError && ZipStreamCut(data, length)) status = PsdStatus::UnexpectedEnd;
+  }
   free(data);
   return status;
+}
+
+// Image data that a load does not decode must still be in the file: a file
+// cut inside it is broken whichever part the caller asked for. Raw and
+// PackBits data declare their size; where a ZIP stream ends is known only by
+// inflating it, so a byte of it is all that is asked here.
+int CheckImageData(PsdDocument* doc) {
+  if (PsdStreamRemaining(doc) < 2) return PsdStatus::UnexpectedEnd;
+  const int compression = PsdStreamReadU16(doc);
+  const int channels = doc->channelCount;
+  const int64_t plane = PsdPlaneLength(doc->width, doc->height, doc->depth);
+  if (plane <= 0 || channels <= 0) return PsdStatus::Ok;
+  const int64_t remaining = PsdStreamRemaining(doc);
+  switch (compression) {
+    case 0:
+      return remaining >= plane * channels ? PsdStatus::Ok : PsdStatus::UnexpectedEnd;
+    case 1: {
+      const int64_t rows = static_cast<int64_t>(channels) * doc->height;
+      if (remaining < rows * 2) return PsdStatus::UnexpectedEnd;
+      uint8_t* table = static_cast<uint8_t*>(malloc(static_cast<size_t>(rows * 2)));
+      if (!table) return PsdStatus::OutOfMemory;
+      const int64_t got = PsdStreamRead(doc, table, rows * 2);
+      const int64_t declared = PackBitsDeclared(table, got, rows);
+      free(table);
+      return declared >= 0 && declared <= remaining ? PsdStatus::Ok : PsdStatus::UnexpectedEnd;
+    }
+    case 2:
+    case 3:
+      return remaining >= 1 ? PsdStatus::Ok : PsdStatus::UnexpectedEnd;
+    default:
+      return PsdStatus::Ok;  // not decoded by this load
+  }
 }
 
 }  // namespace
 
 int PsdReadMergedImage(PsdDocument* doc) {
-  if (doc->loadTag == PsdLoadTag::Thumbnail || doc->loadTag == PsdLoadTag::Header) return PsdStatus::Ok;
-  if (doc->loadTag == PsdLoadTag::Layers && doc->layerCount > 0) return PsdStatus::Ok;
+  if (doc->loadTag == PsdLoadTag::Header) return PsdStatus::Ok;
+  if (doc->loadTag == PsdLoadTag::Thumbnail || (doc->loadTag == PsdLoadTag::Layers && doc->layerCount > 0))
+    return CheckImageData(doc);
 
   const int channels = doc->channelCount;
   const int64_t plane = PsdPlaneLength(doc->width, doc->height, doc->depth);
   const int64_t pixels = plane > 0 ? static_cast<int64_t>(doc->width) * doc->height : 0;
   doc->planeLength = plane;
+  if (PsdStreamRemaining(doc) < 2) return PsdStatus::UnexpectedEnd;
   int compression = PsdStreamReadU16(doc);
 
   int status = PsdStatus::Ok;

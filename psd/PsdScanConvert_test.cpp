@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,64 @@ TEST(PsdScanConvert, FillsAClosedPolylineWithTheEvenOddRule) {
   EXPECT_EQ(target.alpha(1, 1), 0u);
   EXPECT_EQ(target.at(1, 1), 0u);  // the span overwrites the whole row part
   PsdScanConvertFree(scan);
+}
+
+}  // namespace
+
+namespace {
+
+// The chaining rule spelled out with the linear search: the indexed sort
+// must give exactly this order.
+std::vector<PsdBoundarySegment> SortByLinearSearch(PsdBoundarySegment* segs, int32_t count, int32_t* loops) {
+  std::vector<PsdBoundarySegment> out;
+  *loops = 0;
+  for (int32_t i = 0; i < count; ++i) segs[i].visited = 0;
+  for (int32_t start = 0; start < count; ++start) {
+    if (segs[start].visited) continue;
+    segs[start].visited = 1;
+    out.push_back(segs[start]);
+    int32_t x = segs[start].x2, y = segs[start].y2;
+    for (int32_t i; (i = PsdFindSegmentAt(segs, count, x, y)) >= 0;) {
+      PsdBoundarySegment s = segs[i];
+      segs[i].visited = 1;
+      const bool forward = s.x1 == x && s.y1 == y;
+      if (!forward) std::swap(s.x1, s.x2), std::swap(s.y1, s.y2);
+      out.push_back(s);
+      x = s.x2, y = s.y2;
+    }
+    out.push_back(PsdBoundarySegment{-1, -1, -1, -1, 0, 0});
+    ++*loops;
+  }
+  return out;
+}
+
+TEST(PsdBoundary, IndexedSortChainsLikeTheLinearSearch) {
+  // Random blobs and a checkerboard corner, where four segments meet at a
+  // point and the choice among them matters.
+  Bmp b(61, 47, 0);
+  uint32_t state = 12345;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      state = state * 1103515245u + 12345u;
+      const bool blob = (state >> 16) % 3 == 0;
+      const bool checker = x < 12 && y < 12 && (x + y) % 2 == 0;
+      if (blob || checker) b.at(x, y) = 0xFF000000;
+    }
+  int32_t count = 0;
+  PsdBoundarySegment* segs = PsdFindBoundary(&b, 0, 0, b.width, b.height, &count);
+  ASSERT_GT(count, 1000);
+  int32_t loops = 0, expectedLoops = 0;
+  PsdBoundarySegment* sorted = PsdSortBoundary(segs, count, &loops);
+  ASSERT_NE(sorted, nullptr);
+  const std::vector<PsdBoundarySegment> expected = SortByLinearSearch(segs, count, &expectedLoops);
+  ASSERT_EQ(loops, expectedLoops);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(std::tie(sorted[i].x1, sorted[i].y1, sorted[i].x2, sorted[i].y2, sorted[i].open),
+              std::tie(expected[i].x1, expected[i].y1, expected[i].x2, expected[i].y2, expected[i].open))
+        << "entry " << i;
+  }
+  std::free(sorted);
+  std::free(segs);
 }
 
 }  // namespace

@@ -89,7 +89,11 @@ int PsdStreamReadExact(PsdDocument* doc, void* destination, int64_t n) {
   return PsdStreamRead(doc, destination, n) == n ? PsdStatus::Ok : PsdStatus::UnexpectedEnd;
 }
 
-int64_t PsdStreamSkip(PsdDocument* doc, int64_t n) {
+namespace {
+
+// Moves forward up to n bytes (never past the end, never back); answers the
+// bytes skipped.
+int64_t SkipForward(PsdDocument* doc, int64_t n) {
   if (!doc || n < 1) return 0;
   PsdStream& s = doc->stream;
   if (!s.file || !EnsureBuffer(s)) return 0;
@@ -114,6 +118,15 @@ int64_t PsdStreamSkip(PsdDocument* doc, int64_t n) {
   s.consumed += skipped;
   return skipped;
 }
+
+}  // namespace
+
+int64_t PsdStreamSkip(PsdDocument* doc, int64_t n) {
+  if (n < 1) return 0;
+  return SkipForward(doc, n);
+}
+
+int64_t PsdStreamSkipChannel(PsdDocument* doc, int64_t n) { return SkipForward(doc, n); }
 
 int PsdStreamSkipTo(PsdDocument* doc, int64_t end) {
   if (!doc) return PsdStatus::UnexpectedEnd;
@@ -148,17 +161,30 @@ uint32_t PsdStreamReadU32(PsdDocument* doc) {
          static_cast<uint32_t>(b[2]) << 8 | b[3];
 }
 
-int PsdFloatByteOrder() {
-  int order = g_floatByteOrder.load(std::memory_order_relaxed);
+namespace {
+
+// 0 not settled, 1 little-endian, 2 big-endian.
+std::atomic<int> g_hostByteOrder{0};
+
+// Settles `flag` to the host's byte order at first use; 1 on a
+// little-endian host, else 0.
+int SettleByteOrder(std::atomic<int>& flag) {
+  int order = flag.load(std::memory_order_relaxed);
   if (order == 0) {
     const uint16_t probe = 1;
     uint8_t first;
     memcpy(&first, &probe, 1);
     order = first == 1 ? 1 : 2;
-    g_floatByteOrder.store(order, std::memory_order_relaxed);
+    flag.store(order, std::memory_order_relaxed);
   }
   return order == 1 ? 1 : 0;
 }
+
+}  // namespace
+
+int PsdFloatByteOrder() { return SettleByteOrder(g_floatByteOrder); }
+
+int PsdHostByteOrder() { return SettleByteOrder(g_hostByteOrder); }
 
 float PsdStreamReadFloat(PsdDocument* doc) {
   uint8_t b[4];

@@ -27,6 +27,9 @@ int PsdStreamReadExact(PsdDocument* doc, void* destination, int64_t n);
 // Moves forward n bytes, never past the end of the file; answers the bytes
 // actually skipped. n < 1 skips nothing.
 int64_t PsdStreamSkip(PsdDocument* doc, int64_t n);
+// The same skip for passing over a layer's channel data, whose callers never
+// pass less than 1 (a smaller n skips nothing: the stream never moves back).
+int64_t PsdStreamSkipChannel(PsdDocument* doc, int64_t n);
 // Moves forward to the absolute file position `end` (never back). Answers 0,
 // or PsdStatus::UnexpectedEnd when the file ends before `end`.
 int PsdStreamSkipTo(PsdDocument* doc, int64_t end);
@@ -50,5 +53,9 @@ uint32_t PsdStreamReadColor(PsdDocument* doc);
 int32_t PsdStreamReadBlendKey(PsdDocument* doc);
 // The PsdBlendMode of a key; 0 for keys not in the table.
 int32_t PsdBlendModeFromKey(const char key[4]);
-// Process-wide flag, settled at first use: 1 on a little-endian host.
+// Process-wide flag of the floating-point reads, settled at first use: 1 on
+// a little-endian host, else 0.
 int PsdFloatByteOrder();
+// The same for the host byte order that undoing ZIP prediction names, a
+// flag of its own: 1 on a little-endian host, else 0.
+int PsdHostByteOrder();

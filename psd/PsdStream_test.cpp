@@ -137,3 +137,28 @@ TEST(PsdStream, ColorRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsdStream, ChannelSkipMovesOnlyForward) {
+  std::vector<uint8_t> bytes = Counting(6000);
+  StreamFixture f(bytes);
+  EXPECT_EQ(PsdStreamReadU8(&f.doc), bytes[0]);
+  EXPECT_EQ(PsdStreamSkipChannel(&f.doc, 4500), 4500);
+  EXPECT_EQ(PsdStreamReadU8(&f.doc), bytes[4501]);
+  EXPECT_EQ(PsdStreamSkipChannel(&f.doc, -7), 0);
+  EXPECT_EQ(PsdStreamPosition(&f.doc), 4502);
+  EXPECT_EQ(PsdStreamSkipChannel(&f.doc, 2000), 6000 - 4502);
+}
+
+TEST(PsdStream, ByteOrderFlagsNameTheHost) {
+  const uint32_t probe = 0x01020304;
+  uint8_t first;
+  std::memcpy(&first, &probe, 1);
+  const int little = first == 0x04 ? 1 : 0;
+  EXPECT_EQ(PsdHostByteOrder(), little);
+  EXPECT_EQ(PsdHostByteOrder(), little) << "settled once, answered the same";
+  EXPECT_EQ(PsdFloatByteOrder(), little);
+}
+
+}  // namespace
