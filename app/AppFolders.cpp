@@ -55,17 +55,25 @@ void GetProgramAndTempFolders(char* programFolder, char* tempFolder) {
   if (GetModuleFileNameA(nullptr, module, MAX_PATH)) FolderOf(module, program);
   if (programFolder) Copy(programFolder, program);
   if (!tempFolder) return;
+  char system[MAX_PATH] = {};
+  if (GetTempPathA(MAX_PATH, system) == 0) system[0] = '\0';
+  char settings[MAX_PATH];
+  GetSettingsFilePath(settings, 0);
+  ChooseTempFolder(system, program, settings, tempFolder);
+}
+
+void ChooseTempFolder(const char* systemTemp, const char* programFolder, const char* settingsFile, char* tempFolder) {
   char temp[MAX_PATH] = {};
-  if (GetTempPathA(MAX_PATH, temp) > 0 && temp[0]) {
+  if (systemTemp && systemTemp[0]) {
+    Copy(temp, systemTemp);
     CreateDirectoryA(temp, nullptr);
     RemoveOneTrailingSlash(temp);
   } else {
-    std::snprintf(temp, MAX_PATH, "%s/Cache", program);
+    std::snprintf(temp, MAX_PATH, "%s/Cache", programFolder);
     CreateDirectoryA(temp, nullptr);
   }
-  char settings[MAX_PATH], chosen[MAX_PATH] = {};
-  GetSettingsFilePath(settings, 0);
-  if (IniReadString(settings, "Setup", "TempDirectory", chosen)) {
+  char chosen[MAX_PATH] = {};
+  if (IniReadString(settingsFile, "Setup", "TempDirectory", chosen)) {
     RemoveOneTrailingSlash(chosen);
     // The user's own folder holds files of their projects: private to them.
     mkdir(chosen, 0700);

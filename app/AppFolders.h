@@ -20,6 +20,11 @@ void GetSettingsFilePath(char* path, int lensDatabase);
 // (mode 0700). The settings file is read only when the temporary folder
 // is asked for.
 void GetProgramAndTempFolders(char* programFolder, char* tempFolder);
+// The temporary-folder rule on its own: `systemTemp` as the system gives
+// it (may be empty, may end in '/'), else "<programFolder>/Cache"
+// (created); a nonempty [Setup] TempDirectory of `settingsFile` replaces
+// it (one trailing '/' removed; created with mode 0700).
+void ChooseTempFolder(const char* systemTemp, const char* programFolder, const char* settingsFile, char* tempFolder);
 // Makes the program folder the current directory.
 void SetProgramFolderAsCurrentDirectory();
 
