@@ -112,7 +112,10 @@ SplashWindow::SplashWindow(HINSTANCE instance) : m_instance(instance) {
   RegisterClassA(&wc);
   // Without its picture there is nothing to show: no window at all.
   if (!Compose()) return;
-  m_window = CreateWindowExA(0, kClassName, "", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
+  // Made at its place and size at once: the display shows supplied pixels
+  // only in a window that was not resized after it was made.
+  m_window = CreateWindowExA(WS_EX_LAYERED, kClassName, "", WS_POPUP, (GetSystemMetrics(SM_CXSCREEN) - m_width) / 2,
+                             (GetSystemMetrics(SM_CYSCREEN) - m_height) / 2, m_width, m_height, nullptr, nullptr,
                              instance, nullptr);
   if (!m_window) return;
   ShowWindow(m_window, SW_SHOWNORMAL);
