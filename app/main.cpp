@@ -7,6 +7,7 @@
 //
 // Usage: orvalen [project.ovp] -- the whole command line names the project.
 #include <ctime>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -126,12 +127,14 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
 
   // GDI+ has nothing to start here: GIF frames are read by giflib.
   int exitCode = 0;
+  // The application object outlives the exit lines of the log.
+  std::optional<ConvertDXApp> application;
   {
     SplashWindow splash(instance);
     char title[512];
     std::snprintf(title, sizeof title, "%s(%s) %s", program_info::kProductName, program_info::kWordType,
                   program_info::kVersionText);
-    ConvertDXApp app(title, instance, commandLine);
+    ConvertDXApp& app = application.emplace(title, instance, commandLine);
 
     auto* video = new VlxVideoManagerDirectGraphics();
     auto* files = new VlxFileManagerWINAPI();
@@ -168,6 +171,7 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
   }
   log->Log(4, "Programm exit with error code 0x%08x", static_cast<unsigned>(exitCode));
   log->Log(4, "Log Ended %s", Now().c_str());
+  application.reset();
   return exitCode;
 }
 
