@@ -124,6 +124,8 @@ class ConvertDXAppTestAccess {
   // Empties the slots again, so that the test keeps ownership.
   static void ClearParts(ConvertDXApp& app) { SetParts(app, nullptr, nullptr, nullptr, nullptr); }
   static void SetGenerationRunning(ConvertDXApp& app, int running) { app.m_generationRunning = running; }
+  static void SetEngine(ConvertDXApp& app, AppEngine* engine) { app.m_engine = engine; }
+  static void SetPrinterQueue(ConvertDXApp& app, VlxPrinterQueue* queue) { app.m_printerQueue = queue; }
   // The values the constructor and OnPreCreate read from the settings.
   static int X(ConvertDXApp& app) { return app.m_x; }
   static int Y(ConvertDXApp& app) { return app.m_y; }
