@@ -100,6 +100,8 @@ TEST(VlxVector3Test, ArithmeticAndTransforms) {
   const VlxMatrix t = VlxMatrix().Translation(10, 20, 30);
   ExpectVec(VlxVector3(1, 2, 3) * t, 11, 22, 33, "coordinate transform");
   ExpectVec(VlxVector3(1, 2, 3).TransformNormal(t), 1, 2, 3, "normal transform");
+  ExpectVec(TransformCoord(VlxVector3(1, 2, 3), t), 11, 22, 33, "free coordinate transform");
+  ExpectVec(TransformNormal(VlxVector3(1, 2, 3), t), 1, 2, 3, "free normal transform");
   // The divide by w: z' = 51 * 1.01 - 1.01 = 50.5, w = 51.
   ExpectVec(VlxVector3(0, 0, 51) * VlxMatrix().PerspectiveFovLH(kPi / 2, 2, 1, 101), 0, 0, 50.5f / 51.0f,
             "projected point");

@@ -233,8 +233,9 @@ int VlxStringTable::LoadBuffer(const void* bytes, std::uint64_t size, const char
         if (cut) log->Log(1, "Language file %s: text %s (%s) cut to %d bytes", path, id, language, kTextSize - 1);
         if (arguments) {
           if (const char* why = VlxCheckFormat(text.c_str(), arguments)) {
-            log->Log(1, "Language file %s: text %s (%s) replaced by its identifier: %s", path, id, language, why);
-            text = id;
+            log->Log(1, "Language file %s: text %s (%s) does not fit its arguments: %s", path, id, language, why);
+            error = "a format text does not fit the program's arguments";
+            break;
           }
         }
         fresh.SetText(languageIndex[k], identifierIndex[j], text.c_str());

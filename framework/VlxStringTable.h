@@ -4,8 +4,9 @@
 //
 // Texts are UTF-8, at most 511 bytes. Texts that the program fills in as
 // printf formats are checked at load against the arguments the program
-// passes (VlxStringFormats.h); a text that does not match is replaced by
-// its identifier, so a stray '%' in a translation cannot crash the program.
+// passes (VlxStringFormats.h); a file with a text that does not match is
+// refused as a whole, so a stray '%' in a translation cannot crash the
+// program and the fault shows at once.
 #pragma once
 
 #include "framework/VlxArray.h"
@@ -40,8 +41,9 @@ class VlxStringTable {
   // does not start with "LANG", or any count, length or name breaks the
   // layout (counts beyond the bytes left, more than kMaxLanguages languages
   // or kMaxIdentifiers identifiers, a text over 511 code units, a file cut
-  // short). On failure the table is left as it was and the reason is
-  // logged. No language is selected by Load.
+  // short, a printf-format text that does not fit the arguments the
+  // program passes). On failure the table is left as it was and the reason
+  // is logged. No language is selected by Load.
   int Load(const char* path);
   // The same for a file already in memory; `path` only names it in the log.
   int LoadBuffer(const void* data, std::uint64_t size, const char* path);

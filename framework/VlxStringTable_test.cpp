@@ -89,40 +89,45 @@ TEST(VlxStringTable, LoadsSelectsAndFinds) {
   EXPECT_STREQ(out, "Queue: 3");
 }
 
-TEST(VlxStringTable, FormatTextsThatDoNotMatchTheirArgumentsAreReplaced) {
-  LangFile f;
-  f.languages = {u"English"};
+TEST(VlxStringTable, FilesWhoseFormatTextsDoNotMatchTheirArgumentsAreRefused) {
   struct {
     const char16_t* identifier;
     const char16_t* text;
-    const char* expected;
+    bool accepted;
   } rows[] = {
-      {u"gui_print_queue", u"Tasks: %s", "gui_print_queue"},                  // %s for an int
-      {u"message_error_print_error", u"%s failed: %08x", "%s failed: %08x"},  // matches
-      {u"message_error_cannot_write_used_file", u"%s %s", "message_error_cannot_write_used_file"},
-      {u"message_error_no_need_video_memory", u"Need %d MB (100%%)", "Need %d MB (100%%)"},
-      {u"message_error_no_vs_11", u"No shaders: %d", "message_error_no_vs_11"},  // no arguments passed
-      {u"message_error_unknown_process_error", u"Code %n", "message_error_unknown_process_error"},
-      {u"message_error_cannot_create_file", u"%s", "%s"},  // fewer conversions is fine
-      {u"gui_print_recomendations_small_resolution", u"%*d", "gui_print_recomendations_small_resolution"},
-      {u"gui_updates_new_version_available", u"%1$s", "gui_updates_new_version_available"},
-      {u"gui_updates_update_process_to_version", u"%s %ld", "gui_updates_update_process_to_version"},
-      {u"message_error_initializing_video_system", u"code %", "message_error_initializing_video_system"},
-      {u"app_plain_text", u"100% sure", "100% sure"},  // not a format: left alone
+      {u"gui_print_queue", u"Tasks: %s", false},                  // %s for an int
+      {u"message_error_print_error", u"%s failed: %08x", true},  // matches
+      {u"message_error_cannot_write_used_file", u"%s %s", false},
+      {u"message_error_no_need_video_memory", u"Need %d MB (100%%)", true},
+      {u"message_error_no_vs_11", u"No shaders: %d", false},  // no arguments passed
+      {u"message_error_unknown_process_error", u"Code %n", false},
+      {u"message_error_cannot_create_file", u"%s", true},  // fewer conversions is fine
+      {u"gui_print_recomendations_small_resolution", u"%*d", false},
+      {u"gui_updates_new_version_available", u"%1$s", false},
+      {u"gui_updates_update_process_to_version", u"%s %ld", false},
+      {u"message_error_initializing_video_system", u"code %", false},
+      {u"gui_print_selectable_text_format", u"%d of %d", true},
+      {u"message_error_heightmap_height_cant_be_negative", u"%s %d", false},  // swapped
+      {u"app_plain_text", u"100% sure", true},  // not a format: left alone
   };
   for (auto& row : rows) {
-    f.identifiers.push_back(row.identifier);
-    f.texts.push_back({row.text});
-  }
-  VlxStringTable table;
-  ASSERT_EQ(LoadBytes(table, f.Bytes()), 1);
-  ASSERT_EQ(table.SelectLanguage("English"), 1);
-  std::string memory = VlxErrorLog::Instance()->GetMemoryText();
-  for (auto& row : rows) {
     std::string id(row.identifier, row.identifier + std::char_traits<char16_t>::length(row.identifier));
-    EXPECT_STREQ(table.Find(id.c_str()), row.expected) << id;
-    if (id == row.expected) {
-      EXPECT_NE(memory.find("text " + id + " (English) replaced by its identifier"), std::string::npos) << id;
+    LangFile f;
+    f.languages = {u"English", u"Czech"};
+    f.identifiers = {u"message_text_error", row.identifier};
+    // The bad text may sit in any language, not only the first.
+    f.texts = {{u"Error", u"Chyba"}, {u"fine", row.text}};
+    VlxStringTable table;
+    ASSERT_EQ(LoadBytes(table, Sample().Bytes()), 1);
+    EXPECT_EQ(LoadBytes(table, f.Bytes()), row.accepted ? 1 : 0) << id;
+    if (row.accepted) {
+      ASSERT_EQ(table.SelectLanguage("Czech"), 1);
+      EXPECT_EQ(std::u16string(row.text).size(), std::string(table.Find(id.c_str())).size()) << id;
+    } else {
+      // Refused as a whole: the table keeps what it had.
+      EXPECT_EQ(table.SelectLanguage("Czech"), 0) << id;
+      std::string memory = VlxErrorLog::Instance()->GetMemoryText();
+      EXPECT_NE(memory.find("text " + id + " (Czech) does not fit its arguments"), std::string::npos) << id;
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxNetFeedback.h"
+#include "framework/VlxStringTable.h"
 #include "framework/XmlElementRef.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/Thread.h"
@@ -19,14 +20,23 @@ void CopyText(char* out, std::size_t size, const char* text) { std::snprintf(out
 VlxUpdateManager::VlxUpdateManager() { m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr); }
 
 VlxUpdateManager::~VlxUpdateManager() {
-  if (m_thread) {
-    m_ending = true;
-    m_cancel = 1;
-    PushTask(TaskParameters{kEndWorker, nullptr});
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-  }
+  StopWorker();
   if (m_wake) CloseHandle(m_wake);
+}
+
+void VlxUpdateManager::StopWorker() {
+  if (!m_thread) return;
+  m_ending = true;
+  m_cancel = 1;
+  PushTask(TaskParameters{kEndWorker, nullptr});
+  WaitForSingleObject(m_thread, INFINITE);
+  CloseHandle(m_thread);
+  m_thread = nullptr;
+}
+
+HRESULT VlxUpdateManager::Shutdown() {
+  StopWorker();
+  return S_OK;
 }
 
 void VlxUpdateManager::SetParam(int id, void* pointer) {
@@ -41,13 +51,14 @@ void VlxUpdateManager::SetUpdateType(std::int32_t type) {
   if (m_wake) SetEvent(m_wake);
 }
 
-void VlxUpdateManager::SetLanguageName(const char* language) {
-  CriticalSectionLock lock(m_lock);
-  CopyText(m_language, sizeof(m_language), language);
-}
-
 HRESULT VlxUpdateManager::StartThread() {
   if (!m_net || !m_app || m_thread || !m_wake) return E_FAIL;
+  {
+    char language[VlxStringTable::kTextSize] = {};
+    if (const VlxStringTable* table = GetStringTable()) table->GetCurrentLanguageName(language);
+    CriticalSectionLock lock(m_lock);
+    CopyText(m_language, sizeof(m_language), language);
+  }
   DWORD id = 0;
   m_thread = CreateThread(nullptr, 0, &VlxUpdateManager::WorkerEntry, this, 0, &id);
   return m_thread ? S_OK : E_FAIL;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/VlxArray.h"
-#include "framework/VlxBaseObject.h"
+#include "framework/VlxBaseManager.h"
 #include "framework/VlxNetFeedbackCallback.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "platform/win32/CriticalSection.h"
@@ -25,7 +25,7 @@
 class VlxNetManager;
 class VlxBaseFileManager;
 
-class VlxUpdateManager : public VlxBaseObject, public VlxNetFeedbackCallback {
+class VlxUpdateManager : public VlxBaseManager, public VlxNetFeedbackCallback {
  public:
   struct VersionInfo {
     struct ChangeDescription {
@@ -53,19 +53,22 @@ class VlxUpdateManager : public VlxBaseObject, public VlxNetFeedbackCallback {
   // progress (every sleep of the worker ends at once).
   ~VlxUpdateManager() override;
 
-  // id 1: the net manager, id 2: the file manager (both borrowed).
-  void SetParam(int id, void* pointer);
+  // The application's update-manager slot hands it its collaborators:
+  // id 1 the net manager, id 2 the file manager (both borrowed).
+  void SetParam(int id, void* pointer) override;
   // 0, or E_FAIL when no net manager is set.
-  HRESULT Init();
-  HRESULT Shutdown() { return S_OK; }
+  HRESULT Init() override;
+  // Ends the worker and waits for it, so that nothing it borrows (the net
+  // and file managers) is used after the application shuts them down.
+  // Safe to call more than once.
+  HRESULT Shutdown() override;
   // Set before StartThread.
   void SetCallback(VlxUpdateManagerCallback* callback) { m_app = callback; }
   void SetUpdateType(std::int32_t type);
   std::int32_t GetUpdateType() const { return m_updateType.load(); }
-  // The language name sent to the service (UTF-8); set before StartThread.
-  void SetLanguageName(const char* language);
   // Starts the worker once. E_FAIL without net manager or callback, or when
-  // no thread can be started.
+  // no thread can be started. The language sent to the service is the
+  // language table's current one at this moment (none: empty).
   HRESULT StartThread();
 
   // Queues a task. A download is dropped while another one is queued.
@@ -100,6 +103,7 @@ class VlxUpdateManager : public VlxBaseObject, public VlxNetFeedbackCallback {
   // Waits up to `ms` unless woken (a new task or the end).
   void Nap(DWORD ms);
   void Post(std::int32_t kind);
+  void StopWorker();
 
   VlxNetManager* m_net = nullptr;
   VlxBaseFileManager* m_files = nullptr;

@@ -15,6 +15,7 @@
 #include "framework/VlxMd5.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetService.h"
+#include "framework/VlxStringTable.h"
 #include "tests/support/FeedbackService.h"
 #include "tests/support/TempDir.h"
 
@@ -91,7 +92,10 @@ class UpdateManagerTest : public ::testing::Test {
     manager->SetParam(VlxUpdateManager::kParamNetManager, &net);
     manager->SetParam(VlxUpdateManager::kParamFileManager, &files);
     manager->SetCallback(&app);
-    manager->SetLanguageName("English");
+    // The service hears the language the user chose: the table's current one.
+    languages.AddLanguage("Russian");
+    languages.AddLanguage("English");
+    ASSERT_EQ(languages.SelectLanguage("English"), 1);
   }
   void TearDown() override { SetServiceEndpoint("", 0); }
 
@@ -124,6 +128,7 @@ class UpdateManagerTest : public ::testing::Test {
     return stat(app.target.c_str(), &st) == 0;
   }
 
+  VlxStringTable languages;
   VlxNetManager net{"OrvalenTest"};
   VlxFileManagerWINAPI files;
   TempDir dir;
@@ -257,6 +262,20 @@ TEST_F(UpdateManagerTest, StopsDuringASlowDownload) {
   manager.reset();
   EXPECT_FALSE(FileExists());
   EXPECT_EQ(app.GetStatus(), RecordingApp::kIdle);
+}
+
+TEST_F(UpdateManagerTest, ShutdownEndsTheWorkerBeforeItsCollaboratorsGo) {
+  slowMs = 200;
+  manager->SetUpdateType(1);
+  ASSERT_EQ(manager->StartThread(), S_OK);
+  ASSERT_TRUE(app.RunUntil([&] { return app.Count(RecordingApp::kVersionsChecked) == 1; }));
+  manager->PushTask(VlxUpdateManager::TaskParameters{VlxUpdateManager::kDownload, &(*manager->GetVersions())[0]});
+  ASSERT_TRUE(app.RunUntil([&] { return app.GetStatus() == RecordingApp::kDownloading; }));
+  // The application shuts the update manager down before the file and net
+  // managers; after Shutdown the worker must be gone, not merely asked.
+  EXPECT_EQ(manager->Shutdown(), S_OK);
+  EXPECT_EQ(app.GetStatus(), RecordingApp::kIdle);
+  EXPECT_EQ(manager->Shutdown(), S_OK);  // the application calls it twice
 }
 
 TEST(UpdateManager, StartNeedsNetManagerAndCallback) {

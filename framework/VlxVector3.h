@@ -46,3 +46,8 @@ class VlxVector3 : public D3DXVECTOR3 {
 };
 
 static_assert(sizeof(VlxVector3) == 12);
+
+// The free forms the program's code uses: the point transformed with the w
+// divide, and the direction transformed without the translation.
+inline VlxVector3 TransformCoord(const VlxVector3& v, const VlxMatrix& m) { return v * m; }
+inline VlxVector3 TransformNormal(const VlxVector3& v, const VlxMatrix& m) { return v.TransformNormal(m); }

@@ -244,8 +244,10 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     int sh = (width == CW_USEDEFAULT || height == CW_USEDEFAULT) ? 600 : (height < 1 ? 1 : height);
     const char* title = windowName ? windowName : "";
     // The OpenGL device draws into our windows; a desktop without OpenGL
-    // still gets a window so that the program can tell the user.
-    SDL_Window* sdl = SDL_CreateWindow(title, sx, sy, sw, sh, flags | SDL_WINDOW_OPENGL);
+    // still gets a window so that the program can tell the user. A window
+    // with OpenGL shows nothing put into its plain pixel surface.
+    const Uint32 gl = (exStyle & WS_EX_LAYERED) ? 0 : SDL_WINDOW_OPENGL;
+    SDL_Window* sdl = SDL_CreateWindow(title, sx, sy, sw, sh, flags | gl);
     if (!sdl) sdl = SDL_CreateWindow(title, sx, sy, sw, sh, flags);
     if (!sdl) {
       std::fprintf(stderr, "orvalen: cannot create a window: %s\n", SDL_GetError());

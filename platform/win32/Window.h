@@ -35,6 +35,9 @@ constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// A window whose pixels the program supplies whole (PaintWindowPixels); it
+// gets no OpenGL surface, so the desktop shows those pixels.
+constexpr DWORD WS_EX_LAYERED = 0x00080000;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 

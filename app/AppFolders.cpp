@@ -1,0 +1,112 @@
+#include "app/AppFolders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "framework/VlxSettingsFile.h"
+#include "platform/shell/ShellFolders.h"
+
+namespace {
+
+bool g_createDataFolder = true;
+
+void Copy(char* out, const char* text) { std::snprintf(out, MAX_PATH, "%s", text); }
+
+// The folder of `file`, without the last '/'.
+void FolderOf(const char* file, char* folder) {
+  Copy(folder, file);
+  if (char* slash = std::strrchr(folder, '/')) *slash = '\0';
+}
+
+void RemoveOneTrailingSlash(char* path) {
+  std::size_t n = std::strlen(path);
+  if (n > 1 && path[n - 1] == '/') path[n - 1] = '\0';
+}
+
+}  // namespace
+
+void ResetAppDataFolderForTests() { g_createDataFolder = true; }
+
+void GetAppDataFolder(char* path) {
+  char base[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) {
+    std::snprintf(path, MAX_PATH, "%s/Orvalen", base);
+    if (g_createDataFolder) {
+      CreateDirectoryA(base, nullptr);
+      CreateDirectoryA(path, nullptr);
+    }
+  } else {
+    GetProgramAndTempFolders(path, nullptr);
+  }
+  g_createDataFolder = false;
+}
+
+void GetSettingsFilePath(char* path, int lensDatabase) {
+  char folder[MAX_PATH];
+  GetAppDataFolder(folder);
+  std::snprintf(path, MAX_PATH, "%s/%s", folder, lensDatabase ? "LensesBase.ini" : "Orvalen.ini");
+}
+
+void GetProgramAndTempFolders(char* programFolder, char* tempFolder) {
+  char module[MAX_PATH] = {}, program[MAX_PATH] = {};
+  if (GetModuleFileNameA(nullptr, module, MAX_PATH)) FolderOf(module, program);
+  if (programFolder) Copy(programFolder, program);
+  if (!tempFolder) return;
+  char system[MAX_PATH] = {};
+  if (GetTempPathA(MAX_PATH, system) == 0) system[0] = '\0';
+  char settings[MAX_PATH];
+  GetSettingsFilePath(settings, 0);
+  ChooseTempFolder(system, program, settings, tempFolder);
+}
+
+void ChooseTempFolder(const char* systemTemp, const char* programFolder, const char* settingsFile, char* tempFolder) {
+  char temp[MAX_PATH] = {};
+  if (systemTemp && systemTemp[0]) {
+    Copy(temp, systemTemp);
+    CreateDirectoryA(temp, nullptr);
+    RemoveOneTrailingSlash(temp);
+  } else {
+    std::snprintf(temp, MAX_PATH, "%s/Cache", programFolder);
+    CreateDirectoryA(temp, nullptr);
+  }
+  char chosen[MAX_PATH] = {};
+  if (IniReadString(settingsFile, "Setup", "TempDirectory", chosen)) {
+    RemoveOneTrailingSlash(chosen);
+    // The user's own folder holds files of their projects: private to them.
+    mkdir(chosen, 0700);
+    Copy(temp, chosen);
+  }
+  Copy(tempFolder, temp);
+}
+
+void SetProgramFolderAsCurrentDirectory() {
+  char program[MAX_PATH];
+  GetProgramAndTempFolders(program, nullptr);
+  if (program[0] && chdir(program) != 0) {
+    // A program folder that cannot be entered leaves the current one; the
+    // asset loads that follow then report the missing files themselves.
+  }
+}
+
+void GetLogsDirectory(const char* settingsFile, const char* dataFolder, char* path) {
+  char value[MAX_PATH] = {};
+  if (!IniReadString(settingsFile, "Debug", "LogsDirectory", value)) {
+    std::snprintf(path, MAX_PATH, "%s/Logs/", dataFolder);
+  } else if (value[0] == '/') {
+    Copy(path, value);
+  } else {
+    std::snprintf(path, MAX_PATH, "%s/%s", dataFolder, value);
+  }
+}
+
+void GetReportsDirectory(const char* dataFolder, char* path) { std::snprintf(path, MAX_PATH, "%s/Logs", dataFolder); }
+
+void FindReportPath(const char* folder, char* path) {
+  for (int i = 0;; ++i) {
+    std::snprintf(path, MAX_PATH, "%s/Error%02d.log", folder, i);
+    if (!PathFileExistsA(path)) return;
+  }
+}

@@ -1,0 +1,474 @@
+#include "app/AppText.h"
+#include "app/ConvertDXApp.h"
+
+#include <magick/api.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/AppFolders.h"
+#include "app/ProgramInfo.h"
+#include "convert/AppEngine.h"
+#include "framework/AesCipher.h"
+#include "framework/VlxErrorLog.h"
+#include "framework/VlxFileDialog.h"
+#include "framework/VlxPrinterQueue.h"
+#include "framework/VlxRawFile.h"
+#include "framework/VlxSettingsFile.h"
+#include "framework/VlxUpdateManager.h"
+#include "framework/VlxUsbDevice.h"
+#include "model/AppHistory.h"
+#include "model/AppLensesDatabase.h"
+#include "model/AppModel.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/OsError.h"
+#include "render/VlxBaseVideoManager.h"
+#include "render/VlxEffect.h"
+#include "render/VlxFont.h"
+#include "render/VlxTexture.h"
+#include "render/VlxVertexBuffer.h"
+#include "ui/AppGUI.h"
+#include "ui/AppWorkPlace.h"
+
+namespace {
+
+const char* g_errorCaption = "";
+const char* g_noticeCaption = "";
+
+template <class T>
+void ReleaseAndClear(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+template <class T>
+void DeleteAndClear(T*& object) {
+  delete object;
+  object = nullptr;
+}
+
+// Shows a start-up failure before the GUI exists; leaves full screen first.
+void ShowStartupError(ConvertDXApp* app, const char* format) {
+  if (app->IsFullscreen()) app->ToggleFullscreen();
+  char text[1024];
+  std::snprintf(text, sizeof text, "%s", format);
+  MessageBoxA(nullptr, text, g_errorCaption, MB_OK);
+}
+
+}  // namespace
+
+const char* GetErrorCaption() { return g_errorCaption; }
+const char* GetNoticeCaption() { return g_noticeCaption; }
+
+ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* commandLine)
+    : VlxApplicationWINAPI(title, instance) {
+  g_errorCaption = AppText("message_text_error");
+  g_noticeCaption = AppText("message_text_notice");
+
+  m_width = 1024;
+  m_height = 768;
+  m_x = 0;
+  m_y = 0;
+  GetSettingsFilePath(m_settingsFile, 0);
+  GetSettingsFilePath(m_lensesDatabaseFile, 1);
+  m_maximized = 1;
+  m_lensesDatabase = CreateLensesDatabase(m_lensesDatabaseFile);
+
+  const char* ini = m_settingsFile;
+  IniReadInt(ini, "Window", "Width", &m_width);
+  IniReadInt(ini, "Window", "Height", &m_height);
+  IniReadInt(ini, "Window", "OffsetX", &m_x);
+  IniReadInt(ini, "Window", "OffsetY", &m_y);
+  IniReadInt(ini, "Window", "Maximized", &m_maximized);
+  IniReadInt(ini, "Setup", "ForceSoftwareVertexProcessing", &m_forceSoftwareVertexProcessing);
+  m_fullscreen = 0;
+  m_multiMonitor = 0;
+  IniReadInt(ini, "Preferences", "Multimonitor", &m_multiMonitor);
+  IniReadInt(ini, "Window", "ForceUseMultimonitor", &m_forceTwoHeads);
+  m_forcedMaxTextureSize = 0;
+  IniReadInt(ini, "Setup", "ForceMaxTextureSize", &m_forcedMaxTextureSize);
+  // A window the settings file sizes absurdly would fail to open: keep
+  // the client size within what a display can show.
+  if (m_width < 320 || m_width > 16384) m_width = 1024;
+  if (m_height < 240 || m_height > 16384) m_height = 768;
+
+  m_backBufferFormat = 2;  // X8R8G8B8
+  m_depthFormat = 19;      // D24X8
+  m_vertexShaderVersion = 0xFFFE0101;
+
+  std::snprintf(m_projectPath, sizeof m_projectPath, "%s", commandLine ? commandLine : "");
+  std::snprintf(m_title, sizeof m_title, "%s", title ? title : "");
+  InitializeCriticalSection(&m_renderLock);
+  IniReadInt(ini, "Parameters", "ICM_mode", &m_icmMode);
+}
+
+ConvertDXApp::~ConvertDXApp() {
+  // OnDestroy normally freed these; a failed start may not have run it.
+  DeleteAndClear(m_lensesDatabase);
+  DeleteCriticalSection(&m_renderLock);
+}
+
+HRESULT ConvertDXApp::OnPreCreate() {
+  AesSetKey(AesBuiltInKey());
+  SetProgramFolderAsCurrentDirectory();
+  const char* ini = m_settingsFile;
+  IniReadString(ini, "AutomaticUpdates", "SkipUpdateMessagesAboutVersion", m_skippedUpdateVersion);
+  auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
+  int updateType = 0;
+  if (updates && IniReadInt(ini, "AutomaticUpdates", "UpdateType", &updateType)) updates->SetUpdateType(updateType);
+  // A pending update installer is run by the update integration.
+  int firstRun = 0;
+  if (IniReadInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", &firstRun) && firstRun)
+    IniWriteInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", 0);
+  if (updates) updates->SetCallback(this);
+  m_heightMapAllowed = 1;
+  if (VlxBaseVideoManager* video = GetVideoManager()) {
+    int adapter = 0;
+    if (IniReadInt(ini, "Window", "Monitor0", &adapter)) video->SetHeadAdapter(0, static_cast<std::uint32_t>(adapter));
+    if (IniReadInt(ini, "Window", "Monitor1", &adapter)) video->SetHeadAdapter(1, static_cast<std::uint32_t>(adapter));
+  }
+  return 0;
+}
+
+HRESULT ConvertDXApp::OnCreate() {
+  VlxErrorLog* log = VlxErrorLog::Instance();
+  log->Log(6, "ConvertDXApp::OnCreate()");
+  VlxCrashDump::Instance()->AddCallback(this);
+  m_printer.SetFileManager(GetFileManager());
+  SetProjectFileName(m_projectPath);
+  m_imagesFolder.SetKey("DirectoryImages", m_settingsFile);
+
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (video && (video->GetAvailableVideoMemory() >> 20) < 45) {
+    if (IsFullscreen()) ToggleFullscreen();
+    int skip = 0;
+    if (!IniReadInt(m_settingsFile, "Setup", "SkipWarningAboutMemorySize", &skip) || !skip) {
+      char text[1024];
+      std::snprintf(text, sizeof text, AppText("message_error_no_need_video_memory"), 64);
+      if (MessageBoxA(nullptr, text, g_errorCaption, MB_YESNO) == IDNO) return E_FAIL;
+    }
+  }
+  if (video) {
+    std::uint32_t vs = 0, ps = 0, software = 0;
+    const char* refusal = nullptr;
+    if (FAILED(video->GetShaderVersions(&vs, &ps, &software)))
+      refusal = "message_error_cannon_get_video_shaders_information";
+    else if (!software && vs < 0xFFFE0101u)
+      refusal = "message_error_no_vs_11";
+    else if (ps < 0xFFFF0104u)
+      refusal = "message_error_no_ps_14";
+    if (refusal) {
+      ShowStartupError(this, AppText(refusal));
+      return E_FAIL;
+    }
+  }
+  m_stereoEmitterPresent = IsUsbDevicePresent(0x0955, 0x0007) || IsUsbDevicePresent(0x0955, 0x7002);
+
+  SetLastError(0);
+  SetProgramFolderAsCurrentDirectory();
+  if (!video) return E_FAIL;
+
+  log->Log(6, "ConvertDXApp::OnCreate::EnumPrinters");
+  m_printer.EnumPrinters();
+  m_history = CreateHistory();
+  SetFileDialogOwner(m_instance, m_mainWindow);
+  InitializeMagick(nullptr);
+
+  const double primitives = static_cast<double>(video->GetMaxPrimitiveCount());
+  const int grid = static_cast<int>(std::sqrt(primitives / 3.0 * 0.5) + 1.0);
+  m_depthMeshGridSize = grid < 250 ? grid : 250;
+
+  m_model = CreateModel();
+  m_workPlace = CreateWorkPlace();
+  m_engine = CreateEngine();
+  if (m_engine) {
+    m_engine->AddCallback(this);
+    m_engine->Init();
+  }
+
+  log->Log(6, "ConvertDXApp::OnCreate::LoadParameters");
+  LoadParameters();
+  m_font = nullptr;
+  LoadEncryptedFont("Fonts/font.fnt", &m_font);
+
+  log->Log(6, "ConvertDXApp::OnCreate::VlxPrinterQueue");
+  m_printerQueue = new (std::nothrow) VlxPrinterQueue();
+
+  log->Log(6, "ConvertDXApp::OnCreate::CreateGUI");
+  m_gui = CreateGUI();
+  SetProgramFolderAsCurrentDirectory();
+  log->Log(6, "ConvertDXApp::OnCreate::GUIInit Start");
+  HRESULT hr = m_gui ? m_gui->Init() : 0;
+  log->Log(6, "ConvertDXApp::OnCreate::GUIInit End");
+
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->StartThread();
+
+  if (m_projectPath[0]) {
+    if (m_gui) m_gui->ResetLayersPanel();
+    if (LoadProject(m_projectPath)) {
+      m_projectHasHeightMap = m_model ? m_model->HasHeightMapLayer() : 0;
+      if (m_gui) m_gui->RebuildAfterProjectLoad();
+    } else {
+      SetProjectFileName("");
+      m_loadedBlockCount = -1;
+      m_loadedVersion = 0;
+    }
+  }
+  if (FAILED(hr)) return hr;
+  if (m_model) m_model->SetGUI(m_gui);
+
+  log->Log(6, "ConvertDXApp::OnCreate::CreateEffects");
+  CreateSharedResources();
+  if (m_history) m_history->Clear();
+  log->Log(6, "ConvertDXApp::OnCreate::End::hr = %08x", static_cast<unsigned>(hr));
+  return hr;
+}
+
+HRESULT ConvertDXApp::OnDestroy() {
+  SaveSettings();
+  if (m_mainWindow) ShowWindow(m_mainWindow, SW_HIDE);
+  if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
+  DeleteAndClear(m_lensesDatabase);
+  ReleaseSharedResources();
+  if (m_font) {
+    m_font->Release();  // its device resources
+    static_cast<VlxBaseObject*>(m_font)->Release();
+    m_font = nullptr;
+  }
+  DeleteAndClear(m_engine);
+  DeleteAndClear(m_history);
+  DeleteAndClear(m_model);
+  DeleteAndClear(m_workPlace);
+  DeleteAndClear(m_gui);
+  DeleteAndClear(m_printerQueue);
+  ClearFileDialogOwner();
+  return 0;
+}
+
+HRESULT ConvertDXApp::OnLostDevice() {
+  EnterRenderLock();
+  if (m_depthMapEffect) m_depthMapEffect->OnLostDevice();
+  if (m_transparentBackgroundEffect) m_transparentBackgroundEffect->OnLostDevice();
+  if (m_workPlace) m_workPlace->OnLostDevice();
+  if (m_gui) m_gui->OnLostDevice();
+  if (m_font) m_font->OnLostDevice();
+  if (m_engine) m_engine->OnLostDevice();
+  if (m_printerQueue) m_printerQueue->OnLostDevice();
+  return 0;
+}
+
+HRESULT ConvertDXApp::OnResetDevice() {
+  if (m_depthMapEffect) m_depthMapEffect->OnResetDevice();
+  if (m_transparentBackgroundEffect) m_transparentBackgroundEffect->OnResetDevice();
+  if (m_workPlace) m_workPlace->OnResetDevice();
+  if (m_gui) m_gui->OnResetDevice();
+  if (m_font) m_font->OnResetDevice();
+  if (m_engine) m_engine->OnResetDevice();
+  if (m_printerQueue) m_printerQueue->OnResetDevice();
+  LeaveRenderLock();
+  return 0;
+}
+
+HRESULT ConvertDXApp::EnterRenderLock() {
+  EnterCriticalSection(&m_renderLock);
+  return 0;
+}
+
+HRESULT ConvertDXApp::LeaveRenderLock() {
+  LeaveCriticalSection(&m_renderLock);
+  return 0;
+}
+
+void ConvertDXApp::FireCommand(int command) {
+  if (m_gui) m_gui->OnControlEvent(0, command, nullptr);
+}
+
+void ConvertDXApp::SetProjectFileName(const char* name) {
+  char copy[260];
+  std::snprintf(copy, sizeof copy, "%s", name ? name : "");
+  std::memcpy(m_projectPath, copy, sizeof copy);
+  char caption[1024];
+  if (copy[0])
+    std::snprintf(caption, sizeof caption, "%s - %s", m_title, copy);
+  else
+    std::snprintf(caption, sizeof caption, "%s", m_title);
+  if (m_mainWindow) SetWindowTextA(m_mainWindow, caption);
+}
+
+int ConvertDXApp::SaveProjectAs(int saveInPlace) {
+  (void)saveInPlace;
+  return 0;
+}
+
+int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
+  (void)shiftHeld;
+  return 0;
+}
+
+int ConvertDXApp::LoadProject(const char* path) {
+  // Until the project reader is part of the program, a project named on
+  // the command line is reported as one that cannot be opened.
+  char text[1024];
+  std::snprintf(text, sizeof text, AppText("message_error_cannot_open_file"), path, 0);
+  if (m_gui)
+    m_gui->ShowMessage(g_errorCaption, text);
+  else
+    MessageBoxA(nullptr, text, g_errorCaption, MB_OK);
+  return 0;
+}
+
+bool ConvertDXApp::ReadEncipheredFile(const char* file, std::vector<std::uint8_t>* plain) {
+  char program[MAX_PATH], path[MAX_PATH * 2];
+  GetProgramAndTempFolders(program, nullptr);
+  std::snprintf(path, sizeof path, "%s/%s", program, file);
+  VlxRawFile raw(path, GENERIC_READ, OPEN_EXISTING);
+  if (!raw.Open()) return false;
+  const ULONGLONG size = raw.GetSize();
+  // Assets are small; anything this large is not one of ours.
+  if (size < 4 || size > (256u << 20)) return false;
+  std::vector<std::uint8_t> data(size + 64);
+  DWORD got = 0;
+  if (FAILED(raw.Read(data.data(), static_cast<DWORD>(size), &got)) || got != size) return false;
+  // The plain length comes from the file: never let it exceed the blocks.
+  const std::uint64_t blocks = (size - 4 + 15) / 16;
+  plain->assign(blocks * 16 + 64, 0);
+  std::uint32_t plainLength = 0;
+  AesDecryptBuffer(data.data(), plain->data(), static_cast<std::uint32_t>(size), &plainLength);
+  if (plainLength > blocks * 16) return false;
+  plain->resize(plainLength);
+  return true;
+}
+
+int ConvertDXApp::CreateEffect(const char* file, _VlxEffect** out, int enciphered) {
+  VlxErrorLog* log = VlxErrorLog::Instance();
+  log->Log(6, "ConvertDXApp::CreateEffect::Start");
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (!video) return 0;
+  if (!enciphered) {
+    char program[MAX_PATH], path[MAX_PATH * 2];
+    GetProgramAndTempFolders(program, nullptr);
+    std::snprintf(path, sizeof path, "%s/%s", program, file);
+    log->Log(6, "ConvertDXApp::CreateEffect::CreateFromFile = %s", path);
+    video->CreateEffectFromFile(path, out);
+    return 1;
+  }
+  std::vector<std::uint8_t> plain;
+  if (!ReadEncipheredFile(file, &plain)) return 0;
+  video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(plain.size()));
+  return 1;
+}
+
+int ConvertDXApp::LoadEncryptedFont(const char* file, VlxFont** out) {
+  std::vector<std::uint8_t> plain;
+  if (!ReadEncipheredFile(file, &plain)) return 0;
+  VlxFont* font = new (std::nothrow) VlxFont(GetVideoManager());
+  if (!font) return 0;
+  *out = font;
+  font->CreateFromMemory(plain.data(), plain.size());
+  return 1;
+}
+
+void ConvertDXApp::GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height) {
+  std::uint32_t w = 0, h = 0, memory = 0;
+  if (VlxBaseVideoManager* video = GetVideoManager()) {
+    video->GetMaxTextureSize(&w, &h);
+    memory = video->GetAvailableVideoMemory();
+  }
+  const bool lowMemory = memory < 0x7800000u;
+  if (use == 0) {
+    w = w < 2048 ? w : 2048;
+    h = h < 2048 ? h : 2048;
+    if (lowMemory) w = h = 1024;
+  } else if (use >= 1 && use <= 3) {
+    w = w < 1024 ? w : 1024;
+    h = h < 1024 ? h : 1024;
+    if (lowMemory) w = h = 512;
+  }
+  if (m_forcedMaxTextureSize > 0) {
+    const std::uint32_t forced = static_cast<std::uint32_t>(m_forcedMaxTextureSize);
+    w = w < forced ? w : forced;
+    h = h < forced ? h : forced;
+  }
+  *width = w;
+  *height = h;
+}
+
+void ConvertDXApp::CreateSharedResources() {
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (!video) return;
+  CreateEffect("Effects/DepthMap.fx", &m_depthMapEffect, 1);
+  const VlxVertexElement declarationA[] = {
+      {0, 0, 2, 0, 1, 0},  // position, two floats
+      {1, 0, 1, 0, 6, 0},  // texture coordinate 0, one float
+      {0xFF, 0, 0, 0, 0, 0},
+  };
+  video->CreateVertexDeclaration(declarationA, &m_declarationA);
+  if (SUCCEEDED(video->CreateVertexBuffer(80, &m_quad)) && m_quad) {
+    void* data = nullptr;
+    if (SUCCEEDED(m_quad->Lock(0, 0, &data)) && data) {
+      const float quad[20] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+      std::memcpy(data, quad, sizeof quad);
+      m_quad->Unlock();
+    }
+  }
+  const VlxVertexElement declarationB[] = {
+      {0, 0, 3, 0, 1, 0},   // position, three floats
+      {0, 12, 2, 0, 6, 0},  // texture coordinate 0, two floats
+      {0xFF, 0, 0, 0, 0, 0},
+  };
+  video->CreateVertexDeclaration(declarationB, &m_declarationB);
+  const std::uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const std::uint32_t checker[4] = {0xFFFFFFFF, 0xFFCCCCCC, 0xFFCCCCCC, 0xFFFFFFFF};
+  struct {
+    _VlxTexture** texture;
+    const std::uint32_t* texels;
+  } textures[] = {{&m_whiteTexture, white}, {&m_checkerTexture, checker}};
+  for (auto& t : textures) {
+    if (FAILED(video->CreateTexture(2, 2, 1, 1, t.texture, 0)) || !*t.texture) continue;
+    VlxLockedRect locked{};
+    if (SUCCEEDED((*t.texture)->LockRect(0, &locked, nullptr)) && locked.bits) {
+      // The four texels as 16 consecutive bytes, as the work area expects.
+      std::memcpy(locked.bits, t.texels, 16);
+      (*t.texture)->UnlockRect(0);
+    }
+  }
+  CreateEffect("Effects/TransparentBG.fx", &m_transparentBackgroundEffect, 1);
+}
+
+void ConvertDXApp::ReleaseSharedResources() {
+  ReleaseAndClear(m_declarationA);
+  ReleaseAndClear(m_depthMapEffect);
+  ReleaseAndClear(m_quad);
+  ReleaseAndClear(m_declarationB);
+  ReleaseAndClear(m_checkerTexture);
+  ReleaseAndClear(m_whiteTexture);
+  ReleaseAndClear(m_transparentBackgroundEffect);
+}
+
+void ConvertDXApp::OnBeforeReport() {
+  if (VlxBaseVideoManager* video = GetVideoManager()) video->Shutdown();
+  if (m_mainWindow) {
+    ShowWindow(m_mainWindow, SW_HIDE);
+    UpdateWindow(m_mainWindow);
+  }
+}
+
+void ConvertDXApp::OnAfterReport() {
+  if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
+}
+
+int ConvertDXApp::GetUpdateFileName(char path[512], int kind) {
+  // The download target is chosen by the update integration; until then
+  // the update manager is told there is none and downloads nothing.
+  (void)kind;
+  path[0] = '\0';
+  return 0;
+}
+
+void ConvertDXApp::GetProductInfo(char name[512], char version[512], char clientId[512]) {
+  std::snprintf(name, 512, "%s", program_info::kProductName);
+  std::snprintf(version, 512, "%s", program_info::kVersionText);
+  std::snprintf(clientId, 512, "%s", m_clientIdentification);
+}

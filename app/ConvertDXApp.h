@@ -1,0 +1,239 @@
+// The program's application object: it fills in the framework's hooks
+// (start-up, shut-down, frames, window messages, device loss), owns the
+// program's parts and the render lock, and answers the engine's progress,
+// crash-report and update-manager callbacks. Exactly one lives, on
+// WinMain's stack.
+//
+// Files: ConvertDXApp.cpp (construction, start-up, shut-down, assets),
+// ConvertDXAppFrame.cpp (frames and progress), ConvertDXAppMessages.cpp
+// (window messages and shortcuts), ConvertDXAppSettings.cpp (settings).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/NovarConvertCallback.h"
+#include "framework/VlxCrashDump.h"
+#include "framework/VlxFileDialogDirectory.h"
+#include "framework/VlxPrinter.h"
+#include "framework/VlxProgressIndicator.h"
+#include "framework/VlxUpdateManagerCallback.h"
+#include "framework/app/VlxApplicationWINAPI.h"
+#include "platform/win32/CriticalSection.h"
+
+class AppEngine;
+class AppGUI;
+class AppHistory;
+class AppLensesDatabase;
+class AppModel;
+class AppWorkPlace;
+class VlxFont;
+class VlxPrinterQueue;
+class _VlxEffect;
+class _VlxTexture;
+class _VlxVertexBuffer;
+class _VlxVertexDeclaration;
+struct D3DXIMAGE_INFO;
+
+class ConvertDXApp : public VlxApplicationWINAPI,
+                     public NovarConvertCallback,
+                     public VlxCrashDump::Callback,
+                     public VlxUpdateManagerCallback {
+ public:
+  // GUI command ids fired by shortcuts and the close box.
+  enum Command : int { kCommandNewProject = 16, kCommandOpenProject = 17, kCommandQuit = 31 };
+
+  // title: the application title (window class and caption); commandLine:
+  // the project to open, taken whole (cut to 259 bytes). Reads the window
+  // geometry, set-up and ICM keys of the settings file.
+  ConvertDXApp(const char* title, HINSTANCE instance, const char* commandLine);
+  ~ConvertDXApp() override;
+
+  // --- start-up and shut-down (framework hooks) ---
+  HRESULT OnPreCreate() override;
+  // 0x80004005 for a refused video check or no video manager, the GUI's
+  // own negative code, else 0.
+  HRESULT OnCreate() override;
+  // Saves the settings and frees every part that exists; safe after a
+  // failed or partial start. Returns 0.
+  HRESULT OnDestroy() override;
+  // Enter the render lock and pass the loss on; the lock stays held until
+  // OnResetDevice.
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
+  // Re-entrant for the thread that holds it; both return 0.
+  HRESULT EnterRenderLock() override;
+  HRESULT LeaveRenderLock() override;
+  HICON GetIcon() override { return nullptr; }
+
+  // --- frames and progress (ConvertDXAppFrame.cpp) ---
+  // Shows the print jobs that failed on the print worker. Returns 0.
+  HRESULT OnFrameMove() override;
+  // Runs a requested generation, then draws every head; the last EndScene
+  // result or the first failure, with the render lock always left.
+  HRESULT OnFrameRender() override;
+  HRESULT OnConvertProgress(float fraction) override;
+  int IsGenerationAborted() override { return m_abortRequested; }
+  virtual HRESULT OnRenderProgress(float fraction);
+  HRESULT ShowProcessingProgress(float fraction);
+
+  // --- window messages and shortcuts (ConvertDXAppMessages.cpp) ---
+  LRESULT MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // 1 for kind 1 or 2 with code 112 (kind 1 also requests the quit), else 0.
+  virtual int OnKeyboardEvent(int kind, int code);
+  virtual int OnInputEvent() { return 0; }
+
+  // --- settings (ConvertDXAppSettings.cpp) ---
+  // Reads the parameters, printers, lens database and preferences; 1.
+  int LoadParameters();
+  // Writes every key the application keeps; 1.
+  int SaveSettings();
+  HRESULT SaveWindowSettings() override;
+
+  // --- commands the shortcuts reach (their bodies come with the
+  // application commands; until then they do nothing and return 0) ---
+  virtual int SaveProjectAs(int saveInPlace);
+  virtual int ReloadChangedImages(int shiftHeld);
+  // Opens a project; 1 on success, else 0 after showing why.
+  virtual int LoadProject(const char* path);
+  // The window title follows the project name ("title - name").
+  void SetProjectFileName(const char* name);
+  const char* GetProjectFileName() const { return m_projectPath; }
+
+  // --- assets ---
+  // file is relative to the program folder. 1, or 0 when an enciphered
+  // file cannot be opened; a failed compile leaves *out null.
+  int CreateEffect(const char* file, _VlxEffect** out, int enciphered);
+  // 1, or 0 when the file cannot be opened (*out is then unchanged).
+  int LoadEncryptedFont(const char* file, VlxFont** out);
+  // use 0: engine textures; 1 to 3: layer textures; other: device limits.
+  void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height);
+  int IsHeightMapAllowed() const { return m_heightMapAllowed | m_projectHasHeightMap; }
+
+  // --- crash-report callback ---
+  void OnBeforeReport() override;
+  void OnAfterReport() override;
+
+  // --- update-manager callback (the update integration fills these) ---
+  int GetUpdateFileName(char path[512], int kind) override;
+  void GetProductInfo(char name[512], char version[512], char clientId[512]) override;
+
+  // --- modifier keys: kept from key messages, refreshed from the input
+  // layer at every key and mouse message; settable for replayed clicks ---
+  int IsShiftPressed() const { return m_shiftPressed; }
+  int IsCtrlPressed() const { return m_ctrlPressed; }
+  int IsAltPressed() const { return m_altPressed; }
+  void SetCtrlPressed(int pressed) { m_ctrlPressed = pressed; }
+  // Shift pressed, inverted while InvertShiftWhenScale is set.
+  int GetScaleShiftState() const { return m_invertShiftWhenScale ? !m_shiftPressed : m_shiftPressed; }
+
+  // Generation flags: the generate command only sets the request.
+  void RequestGeneration() { m_generationRequested = 1; }
+  void RequestAbort() { m_abortRequested = 1; }
+  int IsGenerationRunning() const { return m_generationRunning; }
+
+  // Parts, null until OnCreate made them.
+  AppGUI* GetGUI() const { return m_gui; }
+  AppWorkPlace* GetWorkPlace() const { return m_workPlace; }
+  AppModel* GetModel() const { return m_model; }
+  AppHistory* GetHistory() const { return m_history; }
+  VlxPrinter* GetPrinter() { return &m_printer; }
+  VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
+  const char* GetTitle() const { return m_title; }
+  const char* GetSettingsFile() const { return m_settingsFile; }
+  int GetDepthMeshGridSize() const { return m_depthMeshGridSize; }
+
+ protected:
+  // Makers of the parts that later steps of the program build; each
+  // returns null until its part exists (the model and lens database come
+  // with the project model, the history with the undo history, the engine
+  // with the conversion engine, the GUI and work area with the user
+  // interface). Tests put doubles in.
+  virtual AppModel* CreateModel() { return nullptr; }
+  virtual AppWorkPlace* CreateWorkPlace() { return nullptr; }
+  virtual AppEngine* CreateEngine() { return nullptr; }
+  virtual AppHistory* CreateHistory() { return nullptr; }
+  virtual AppGUI* CreateGUI() { return nullptr; }
+  virtual AppLensesDatabase* CreateLensesDatabase(const char* path) {
+    (void)path;
+    return nullptr;
+  }
+  // Fires a GUI command as its button would (event 0, no control).
+  void FireCommand(int command);
+
+ private:
+  friend class ConvertDXAppTestAccess;
+
+  int HandleShortcutKey(WPARAM key, bool* handled);
+  LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void RefreshModifierKeys(UINT message);
+  void CreateSharedResources();
+  void ReleaseSharedResources();
+  // Reads a file of the program folder whole and deciphers it; false when
+  // it cannot be opened or read.
+  bool ReadEncipheredFile(const char* file, std::vector<std::uint8_t>* plain);
+
+  AppEngine* m_engine = nullptr;
+  int m_shiftPressed = 0;
+  VlxFileDialogDirectory m_imagesFolder;
+  int m_altPressed = 0;
+  int m_ctrlPressed = 0;
+  int m_generationRequested = 0;
+  int m_generationRunning = 0;
+  int m_abortRequested = 0;
+  int m_icmMode = 0;
+  int m_anagliphType = 0;
+  char m_projectPath[260] = {};
+  int m_loadedBlockCount = -1;
+  int m_loadedVersion = 0;
+  int m_heightMapAllowed = 0;
+  int m_projectHasHeightMap = 0;
+  int m_replacingLayersAllowed = 1;
+
+  _VlxEffect* m_depthMapEffect = nullptr;
+  _VlxVertexDeclaration* m_declarationA = nullptr;
+  _VlxVertexBuffer* m_quad = nullptr;
+  _VlxVertexDeclaration* m_declarationB = nullptr;
+  _VlxTexture* m_checkerTexture = nullptr;
+  _VlxTexture* m_whiteTexture = nullptr;
+  _VlxEffect* m_transparentBackgroundEffect = nullptr;
+
+ public:
+  // Load-dialog and preference flags (settings keys of the same names).
+  int m_layersAsSurfaces = 1;
+  int m_layersInGroupAsSurfaces = 1;
+  int m_floatingMenu = 0;
+  int m_showTransparentBackground = 1;
+  int m_invertShiftWhenScale = 1;
+  int m_addLayerNamesToReplacingFiles = 0;
+  int m_setCanvasByFirstFile = 1;
+  int m_antialiasingEnable = 1;
+  int m_useSeparateDPI = 0;
+
+ private:
+  int m_stereoEmitterPresent = 0;
+  int m_printCopiesAcross = 1;
+  int m_printCopiesDown = 1;
+  char m_title[512] = {};
+  AppModel* m_model = nullptr;
+  AppWorkPlace* m_workPlace = nullptr;
+  AppGUI* m_gui = nullptr;
+  VlxFont* m_font = nullptr;
+  char m_clientIdentification[512] = {};
+  VlxProgressIndicator m_processingProgress;
+  AppHistory* m_history = nullptr;
+  AppLensesDatabase* m_lensesDatabase = nullptr;
+  VlxPrinter m_printer{nullptr};
+  VlxPrinterQueue* m_printerQueue = nullptr;
+  CRITICAL_SECTION m_renderLock;
+  int m_forcedMaxTextureSize = 0;
+  int m_depthMeshGridSize = 0;
+  char m_skippedUpdateVersion[512] = {};
+  char m_settingsFile[260] = {};
+  char m_lensesDatabaseFile[260] = {};
+};
+
+// The error and notice captions, kept from the language table at
+// construction ("" before).
+const char* GetErrorCaption();
+const char* GetNoticeCaption();

@@ -1,0 +1,144 @@
+// Frames: failed print jobs, a requested generation, every monitor head,
+// and the progress callbacks that keep the window alive in long work.
+#include <cstdio>
+
+#include "app/AppText.h"
+#include "app/ConvertDXApp.h"
+#include "convert/AppEngine.h"
+#include "framework/VlxMatrix.h"
+#include "framework/VlxPrinterQueue.h"
+#include "render/VlxBaseVideoManager.h"
+#include "ui/AppGUI.h"
+#include "ui/AppWorkPlace.h"
+
+namespace {
+
+constexpr std::uint32_t kClearTargetAndDepth = 3;
+constexpr std::uint32_t kHead0Colour = 0x00CCCAB5;
+constexpr std::uint32_t kHead1Colour = 0x00000000;
+
+}  // namespace
+
+HRESULT ConvertDXApp::OnFrameMove() {
+  if (!m_printerQueue) return 0;
+  while (m_printerQueue->HasErrors()) {
+    VlxPrinterQueue::Error* error = m_printerQueue->PopError();
+    if (!error) break;
+    if (m_gui) {
+      char text[1024];
+      VlxPrinterQueue::Task* task = error->GetTask();
+      std::snprintf(text, sizeof text, AppText("message_error_print_error"), task ? task->GetName() : "",
+                    static_cast<int>(error->GetResult()));
+      m_gui->ShowInformation(text, 3.0f);
+    }
+    error->ReleaseTask();
+    delete error;
+  }
+  return 0;
+}
+
+HRESULT ConvertDXApp::OnFrameRender() {
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (m_generationRequested) {
+    m_generationRequested = 0;
+    m_generationRunning = 1;
+    m_abortRequested = 0;
+    EnterRenderLock();
+    if (video) video->BeginScene();
+    if (m_gui) m_gui->OnGenerationStarted();
+    const HRESULT result = m_engine ? m_engine->ProcessNewVariant() : 0;
+    if (FAILED(result)) {
+      char text[1024] = {};
+      if (result == E_OUTOFMEMORY) {
+        std::snprintf(text, sizeof text, AppText("message_error_out_of_memory"), static_cast<int>(result));
+      } else if (result == STG_E_MEDIUMFULL) {
+        std::snprintf(text, sizeof text, "%s", AppText("message_error_out_of_disk_space"));
+      } else if (!m_gui || !m_gui->IsModalDialogOpen()) {
+        std::snprintf(text, sizeof text, AppText("message_error_unknown_process_error"), static_cast<int>(result));
+      }
+      if (text[0] && m_gui) m_gui->ShowMessage(GetErrorCaption(), text);
+    }
+    if (m_gui) m_gui->OnGenerationFinished();
+    m_generationRunning = 0;
+    m_abortRequested = 0;
+    if (video) video->EndScene();
+    LeaveRenderLock();
+  }
+  if (!video) return 0;
+
+  const bool secondHead = m_workPlace && m_workPlace->IsImagesPanelOpen() && m_workPlace->GetPreviewMode() == 8 &&
+                          !m_workPlace->IsSurfaceSelected() && !(m_gui && m_gui->IsModalDialogOpen());
+  HRESULT last = 0;
+  EnterRenderLock();
+  const int heads = video->GetHeadCount(0);
+  for (int head = 0; head < heads; ++head) {
+    video->SetCurrentHead(static_cast<std::uint32_t>(head));
+    HRESULT hr = video->BeginScene();
+    if (FAILED(hr)) {
+      LeaveRenderLock();
+      return hr;
+    }
+    hr = video->Clear(kClearTargetAndDepth, head == 0 ? kHead0Colour : kHead1Colour, 1.0f, 0);
+    if (FAILED(hr)) {
+      video->EndScene();
+      LeaveRenderLock();
+      return hr;
+    }
+    if (head == 1) {
+      const VlxMatrix identity = VlxMatrix::Identity();
+      video->PushWorldMatrix(&identity, 0, nullptr);
+    }
+    if (head != 1 || secondHead) {
+      if (!(m_gui && m_gui->IsProcessingDialogShown())) {
+        if (m_gui && m_gui->IsPitchTestWindowOpen()) {
+          if (head == 0 && m_workPlace) m_workPlace->GeneratePitchTest(0);
+        } else if (m_workPlace) {
+          m_workPlace->Render(head);
+        }
+      }
+      if (head != 1 && m_gui) {
+        // One pending update-manager result is shown by the update
+        // integration here, before the dialogs draw.
+        m_gui->OnFrameRender();
+      }
+    }
+    if (head == 1) video->PopWorldMatrix(nullptr);
+    last = video->EndScene();
+    if (FAILED(last)) {
+      LeaveRenderLock();
+      return last;
+    }
+  }
+  LeaveRenderLock();
+  return last;
+}
+
+HRESULT ConvertDXApp::OnConvertProgress(float fraction) {
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (m_gui) m_gui->SetGenerationProgress(fraction);
+  if (video) video->EndScene();
+  LeaveRenderLock();
+  PumpMessages();
+  OnFrameRender();
+  if (video) video->Present();
+  EnterRenderLock();
+  return video ? video->BeginScene() : 0;
+}
+
+HRESULT ConvertDXApp::OnRenderProgress(float fraction) {
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (m_gui) m_gui->SetProcessingProgress(fraction);
+  if (video) video->EndScene();
+  LeaveRenderLock();
+  OnFrameRender();
+  if (video) video->Present();
+  EnterRenderLock();
+  return video ? video->BeginScene() : 0;
+}
+
+HRESULT ConvertDXApp::ShowProcessingProgress(float fraction) {
+  VlxBaseVideoManager* video = GetVideoManager();
+  if (m_gui) m_gui->SetProcessingProgress(fraction);
+  OnFrameRender();
+  return video ? video->Present() : 0;
+}

@@ -1,0 +1,140 @@
+// The settings the application keeps in "Orvalen.ini": read at start-up,
+// written at shut-down, when the preferences are applied and after every
+// change of the window.
+#include <cmath>
+#include <cstdio>
+
+#include "app/AppFolders.h"
+#include "app/ConvertDXApp.h"
+#include "framework/VlxCrashDump.h"
+#include "framework/VlxSettingsFile.h"
+#include "framework/VlxUpdateManager.h"
+#include "model/AppLensesDatabase.h"
+#include "model/AppModel.h"
+#include "ui/AppGUI.h"
+
+namespace {
+
+// Lenses per inch that a lens sheet can have; anything else in the file is
+// a damaged value and the default stays.
+constexpr double kMinLenseSize = 5.0;
+constexpr double kMaxLenseSize = 150.0;
+
+void PrinterDataPath(char* path) {
+  char folder[MAX_PATH];
+  GetAppDataFolder(folder);
+  std::snprintf(path, MAX_PATH, "%s/Printers.dat", folder);
+}
+
+}  // namespace
+
+int ConvertDXApp::LoadParameters() {
+  const char* ini = m_settingsFile;
+  ConvertInfoSettings* model = m_model ? m_model->GetSettings() : nullptr;
+  if (model) IniReadInt(ini, "Parameters", "HorizontalPhoto", &model->HorizontalPhoto);
+  m_imagesFolder.Load();
+  if (m_model) {
+    m_model->OnSizeParametersChanged();
+    m_model->UpdateStereoscopeLayout(1);
+  }
+  if (model) {
+    double lenseSize = model->LenseSize;
+    if (IniReadDouble(ini, "Parameters", "LenseSize", &lenseSize) && std::isfinite(lenseSize) &&
+        lenseSize >= kMinLenseSize && lenseSize <= kMaxLenseSize)
+      model->LenseSize = lenseSize;
+    IniReadInt(ini, "Parameters", "LenseOrientation", &model->LenseOrientation);
+    IniReadInt(ini, "Parameters", "DepthSetupType", &model->DepthSetupType);
+    IniReadInt(ini, "Parameters", "LenseSetupType", &model->LenseSetupType);
+    char lenseType[VLX_INI_VALUE_SIZE];
+    if (IniReadString(ini, "Parameters", "LenseType", lenseType))
+      std::snprintf(model->LenseType, sizeof model->LenseType, "%s", lenseType);
+    IniReadFloat(ini, "Parameters", "ViewDistance", &model->ViewDistance);
+    IniReadFloat(ini, "Parameters", "ViewAngle", &model->ViewAngle);
+  }
+  IniReadInt(ini, "LoadDialog", "LayersAsSurfaces", &m_layersAsSurfaces);
+  IniReadInt(ini, "LoadDialog", "LayersInGroupAsSurfaces", &m_layersInGroupAsSurfaces);
+
+  char printers[MAX_PATH];
+  PrinterDataPath(printers);
+  m_printer.LoadSettings(ini, "Printer", printers);
+  char name[VLX_INI_VALUE_SIZE];
+  if (IniReadString(ini, "Printer", "Default", name)) {
+    if (!m_printer.SelectPrinterByName(name)) m_printer.SelectDefaultPrinter();
+  } else if (!m_printer.SelectDefaultPrinter()) {
+    m_printer.SelectPrinter(0);
+  }
+  if (m_lensesDatabase) m_lensesDatabase->Load();
+  if (m_model) m_model->SyncLayoutOrientation();
+
+  IniReadInt(ini, "Preferences", "FloatingMenu", &m_floatingMenu);
+  IniReadInt(ini, "Preferences", "ShowTransparentBackground", &m_showTransparentBackground);
+  IniReadInt(ini, "Preferences", "InvertShiftWhenScale", &m_invertShiftWhenScale);
+  IniReadInt(ini, "Preferences", "AddLayerNamesToReplacingFiles", &m_addLayerNamesToReplacingFiles);
+  IniReadInt(ini, "Preferences", "SetCanvasByFirstFile", &m_setCanvasByFirstFile);
+  IniReadInt(ini, "Preferences", "AntialiasingEnable", &m_antialiasingEnable);
+  IniReadInt(ini, "Preferences", "UseSeparateDPI", &m_useSeparateDPI);
+  return 1;
+}
+
+int ConvertDXApp::SaveSettings() {
+  const char* ini = m_settingsFile;
+  m_imagesFolder.Save();
+  if (!m_model) return 1;
+  const ConvertInfoSettings* model = m_model->GetSettings();
+  if (model) {
+    IniWriteInt(ini, "Parameters", "HorizontalPhoto", model->HorizontalPhoto);
+    IniWriteInt(ini, "Parameters", "Resolution", model->Resolution);
+    if (m_useSeparateDPI) IniWriteInt(ini, "Parameters", "ResolutionAlong", model->ResolutionAlong);
+    IniWriteDouble(ini, "Parameters", "LenseSize", model->LenseSize);
+    IniWriteInt(ini, "Parameters", "LenseOrientation", model->LenseOrientation);
+    IniWriteInt(ini, "Parameters", "ICM_mode", m_icmMode);
+    IniWriteInt(ini, "Parameters", "DepthSetupType", model->DepthSetupType);
+    IniWriteInt(ini, "Parameters", "LenseSetupType", model->LenseSetupType);
+    IniWriteString(ini, "Parameters", "LenseType", model->LenseType);
+    IniWriteFloat(ini, "Parameters", "ViewDistance", model->ViewDistance);
+    IniWriteFloat(ini, "Parameters", "ViewAngle", model->ViewAngle);
+  }
+  IniWriteInt(ini, "LoadDialog", "LayersAsSurfaces", m_layersAsSurfaces);
+  IniWriteInt(ini, "LoadDialog", "LayersInGroupAsSurfaces", m_layersInGroupAsSurfaces);
+
+  if (VlxPrinter::Printer* current = m_printer.GetCurrentPrinter())
+    IniWriteString(ini, "Printer", "Default", current->name);
+  else
+    IniDeleteKey(ini, "Printer", "Default");
+  char printers[MAX_PATH];
+  PrinterDataPath(printers);
+  m_printer.SaveSettings(ini, "Printer", printers);
+
+  IniWriteInt(ini, "Preferences", "FloatingMenu", m_floatingMenu);
+  IniWriteInt(ini, "Preferences", "ShowTransparentBackground", m_showTransparentBackground);
+  IniWriteInt(ini, "Preferences", "InvertShiftWhenScale", m_invertShiftWhenScale);
+  IniWriteInt(ini, "Preferences", "AddLayerNamesToReplacingFiles", m_addLayerNamesToReplacingFiles);
+  IniWriteInt(ini, "Preferences", "SetCanvasByFirstFile", m_setCanvasByFirstFile);
+  IniWriteInt(ini, "Preferences", "AntialiasingEnable", m_antialiasingEnable);
+  IniWriteInt(ini, "Preferences", "UseSeparateDPI", m_useSeparateDPI);
+  IniWriteInt(ini, "Debug", "ReportsSend", VlxCrashDump::Instance()->GetReportsSendMode());
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager()))
+    IniWriteInt(ini, "AutomaticUpdates", "UpdateType", updates->GetUpdateType());
+  return 1;
+}
+
+HRESULT ConvertDXApp::SaveWindowSettings() {
+  if (m_gui) m_gui->ArrangeDialogs();
+  if (!m_mainWindow) return 0;
+  RECT window{};
+  GetWindowRect(m_mainWindow, &window);
+  const int maximized = IsZoomed(m_mainWindow) ? 1 : 0;
+  if (!maximized && !IsFullscreen()) {
+    m_x = window.left;
+    m_y = window.top;
+  }
+  RECT client{};
+  GetClientRect(m_mainWindow, &client);
+  const char* ini = m_settingsFile;
+  IniWriteInt(ini, "Window", "Width", client.right - client.left);
+  IniWriteInt(ini, "Window", "Height", client.bottom - client.top);
+  IniWriteInt(ini, "Window", "OffsetX", m_x);
+  IniWriteInt(ini, "Window", "OffsetY", m_y);
+  IniWriteInt(ini, "Window", "Maximized", maximized);
+  return 0;
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/ConvertDXAppTestSupport.h"
+#include "framework/VlxCrashDump.h"
+#include "framework/VlxSettingsFile.h"
+#include "framework/VlxUpdateManager.h"
+
+namespace {
+
+// The application with a model double in its slot, read as at start-up.
+struct Started {
+  explicit Started(const TestDataFolder& folder) : app("Orvalen(x64) 3.6.1.1", nullptr, "") {
+    (void)folder;
+    ConvertDXAppTestAccess::SetParts(app, &model, nullptr, nullptr, nullptr);
+    updates->SetCallback(&app);
+    app.SetUpdateManager(updates);
+    updates->Release();
+    app.OnPreCreate();
+    app.LoadParameters();
+  }
+  ~Started() {
+    ConvertDXAppTestAccess::ClearParts(app);
+    app.ShutdownManagers();  // drops the slot's reference, as Destroy does
+  }
+  CallLog log;
+  ModelDouble model{&log};
+  VlxUpdateManager* updates = new VlxUpdateManager();
+  ConvertDXApp app;
+};
+
+struct Key {
+  const char* section;
+  const char* key;
+  const char* fileValue;  // written to the file before the start
+  std::string defaultValue;
+  std::string readValue;  // what the program then holds ("" : not read)
+  std::function<std::string(Started&)> get;
+};
+
+std::string Int(int v) { return std::to_string(v); }
+std::string Num(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::vector<Key> ReadKeys() {
+  using S = Started;
+  using A = ConvertDXAppTestAccess;
+  return {
+      {"Window", "Width", "800", "1024", "800", [](S& s) { return Int(s.app.GetWidth()); }},
+      {"Window", "Height", "600", "768", "600", [](S& s) { return Int(s.app.GetHeight()); }},
+      {"Window", "OffsetX", "12", "0", "12", [](S& s) { return Int(A::X(s.app)); }},
+      {"Window", "OffsetY", "34", "0", "34", [](S& s) { return Int(A::Y(s.app)); }},
+      {"Window", "Maximized", "0", "1", "0", [](S& s) { return Int(A::Maximized(s.app)); }},
+      {"Window", "ForceUseMultimonitor", "1", "0", "1", [](S& s) { return Int(A::ForceTwoHeads(s.app)); }},
+      {"Setup", "ForceSoftwareVertexProcessing", "1", "0", "1",
+       [](S& s) { return Int(A::SoftwareVertexProcessing(s.app)); }},
+      {"Setup", "ForceMaxTextureSize", "256", "0", "256", [](S& s) { return Int(A::ForcedMaxTextureSize(s.app)); }},
+      {"Preferences", "Multimonitor", "1", "0", "1", [](S& s) { return Int(s.app.GetMultiMonitor()); }},
+      {"Parameters", "ICM_mode", "1", "0", "1", [](S& s) { return Int(A::IcmMode(s.app)); }},
+      {"AutomaticUpdates", "SkipUpdateMessagesAboutVersion", "3.7.0.0", "", "3.7.0.0",
+       [](S& s) { return A::SkippedUpdateVersion(s.app); }},
+      {"AutomaticUpdates", "UpdateType", "2", "0", "2", [](S& s) { return Int(s.updates->GetUpdateType()); }},
+      {"Parameters", "HorizontalPhoto", "0", "1", "0", [](S& s) { return Int(s.model.settings.HorizontalPhoto); }},
+      {"Parameters", "LenseSize", "62.5", "70", "62.5", [](S& s) { return Num(s.model.settings.LenseSize); }},
+      {"Parameters", "LenseOrientation", "1", "2", "1", [](S& s) { return Int(s.model.settings.LenseOrientation); }},
+      {"Parameters", "DepthSetupType", "1", "0", "1", [](S& s) { return Int(s.model.settings.DepthSetupType); }},
+      {"Parameters", "LenseSetupType", "0", "1", "0", [](S& s) { return Int(s.model.settings.LenseSetupType); }},
+      {"Parameters", "LenseType", "Lens 75 LPI", "", "Lens 75 LPI",
+       [](S& s) { return std::string(s.model.settings.LenseType); }},
+      {"Parameters", "ViewDistance", "45.5", "30", "45.5", [](S& s) { return Num(s.model.settings.ViewDistance); }},
+      {"Parameters", "ViewAngle", "-3.25", "0", "-3.25", [](S& s) { return Num(s.model.settings.ViewAngle); }},
+      {"LoadDialog", "LayersAsSurfaces", "0", "1", "0", [](S& s) { return Int(s.app.m_layersAsSurfaces); }},
+      {"LoadDialog", "LayersInGroupAsSurfaces", "0", "1", "0",
+       [](S& s) { return Int(s.app.m_layersInGroupAsSurfaces); }},
+      {"Preferences", "FloatingMenu", "1", "0", "1", [](S& s) { return Int(s.app.m_floatingMenu); }},
+      {"Preferences", "ShowTransparentBackground", "0", "1", "0",
+       [](S& s) { return Int(s.app.m_showTransparentBackground); }},
+      {"Preferences", "InvertShiftWhenScale", "0", "1", "0", [](S& s) { return Int(s.app.m_invertShiftWhenScale); }},
+      {"Preferences", "AddLayerNamesToReplacingFiles", "1", "0", "1",
+       [](S& s) { return Int(s.app.m_addLayerNamesToReplacingFiles); }},
+      {"Preferences", "SetCanvasByFirstFile", "0", "1", "0", [](S& s) { return Int(s.app.m_setCanvasByFirstFile); }},
+      {"Preferences", "AntialiasingEnable", "0", "1", "0", [](S& s) { return Int(s.app.m_antialiasingEnable); }},
+      {"Preferences", "UseSeparateDPI", "1", "0", "1", [](S& s) { return Int(s.app.m_useSeparateDPI); }},
+  };
+}
+
+TEST(ConvertDXAppSettings, EveryKeyHasItsDefaultIsReadAndAnEmptyValueCountsAsMissing) {
+  for (const Key& k : ReadKeys()) {
+    const std::string id = std::string(k.section) + " " + k.key;
+    {
+      TestDataFolder folder;  // no settings file at all
+      Started s(folder);
+      EXPECT_EQ(k.get(s), k.defaultValue) << id << " default";
+    }
+    {
+      TestDataFolder folder;
+      folder.WriteSettings(std::string("[") + k.section + "]\n" + k.key + "=" + k.fileValue + "\n");
+      Started s(folder);
+      EXPECT_EQ(k.get(s), k.readValue) << id << " read";
+    }
+    {
+      TestDataFolder folder;
+      folder.WriteSettings(std::string("[") + k.section + "]\n" + k.key + "=\n");
+      Started s(folder);
+      EXPECT_EQ(k.get(s), k.defaultValue) << id << " empty";
+    }
+  }
+}
+
+TEST(ConvertDXAppSettings, SaveSettingsWritesEveryKeyAndReadsBackTheSame) {
+  TestDataFolder folder;
+  {
+    Started s(folder);
+    s.model.settings.HorizontalPhoto = 0;
+    s.model.settings.Resolution = 600;
+    s.model.settings.ResolutionAlong = 300;
+    s.model.settings.LenseSize = 62.5;
+    std::snprintf(s.model.settings.LenseType, sizeof s.model.settings.LenseType, "%s", "Lens 75");
+    s.model.settings.ViewDistance = 45.5f;
+    s.app.m_floatingMenu = 1;
+    s.app.m_useSeparateDPI = 1;
+    s.updates->SetUpdateType(1);
+    VlxCrashDump::Instance()->SetReportsSendMode(2);
+    ASSERT_EQ(s.app.SaveSettings(), 1);
+  }
+  const std::string ini = folder.Settings();
+  struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } written[] = {
+      {"Parameters", "HorizontalPhoto", "0"},   {"Parameters", "Resolution", "600"},
+      {"Parameters", "ResolutionAlong", "300"}, {"Parameters", "LenseSize", "62.500000"},
+      {"Parameters", "LenseOrientation", "2"},  {"Parameters", "ICM_mode", "0"},
+      {"Parameters", "DepthSetupType", "0"},    {"Parameters", "LenseSetupType", "1"},
+      {"Parameters", "LenseType", "Lens 75"},   {"Parameters", "ViewDistance", "45.500000"},
+      {"Parameters", "ViewAngle", "0.000000"},  {"LoadDialog", "LayersAsSurfaces", "1"},
+      {"LoadDialog", "LayersInGroupAsSurfaces", "1"}, {"Preferences", "FloatingMenu", "1"},
+      {"Preferences", "ShowTransparentBackground", "1"}, {"Preferences", "InvertShiftWhenScale", "1"},
+      {"Preferences", "AddLayerNamesToReplacingFiles", "0"}, {"Preferences", "SetCanvasByFirstFile", "1"},
+      {"Preferences", "AntialiasingEnable", "1"}, {"Preferences", "UseSeparateDPI", "1"},
+      {"Debug", "ReportsSend", "2"},            {"AutomaticUpdates", "UpdateType", "1"},
+  };
+  for (const auto& w : written) {
+    char value[VLX_INI_VALUE_SIZE];
+    EXPECT_TRUE(IniReadString(ini.c_str(), w.section, w.key, value)) << w.section << " " << w.key;
+    EXPECT_STREQ(value, w.value) << w.section << " " << w.key;
+  }
+  char value[VLX_INI_VALUE_SIZE];
+  EXPECT_FALSE(IniReadString(ini.c_str(), "Printer", "Default", value));  // no printer: deleted
+  // Resolution and ResolutionAlong are written only; a new start keeps the
+  // model's own values.
+  Started again(folder);
+  EXPECT_EQ(again.model.settings.Resolution, 720);
+  EXPECT_EQ(again.model.settings.LenseSize, 62.5);
+  EXPECT_STREQ(again.model.settings.LenseType, "Lens 75");
+  VlxCrashDump::Instance()->SetReportsSendMode(0);
+}
+
+TEST(ConvertDXAppSettings, ResolutionAlongIsWrittenOnlyWithSeparateResolutions) {
+  TestDataFolder folder;
+  Started s(folder);
+  s.model.settings.ResolutionAlong = 300;
+  s.app.m_useSeparateDPI = 0;
+  s.app.SaveSettings();
+  EXPECT_EQ(folder.ReadSettings().find("ResolutionAlong"), std::string::npos);
+}
+
+TEST(ConvertDXAppSettings, WithoutAModelOnlyTheFileDialogFolderIsWritten) {
+  TestDataFolder folder;
+  ConvertDXApp app("Orvalen(x64) 3.6.1.1", nullptr, "");
+  app.SaveSettings();
+  const std::string text = folder.ReadSettings();
+  EXPECT_EQ(text.find("[Parameters]"), std::string::npos);
+  EXPECT_EQ(text.find("[Preferences]"), std::string::npos);
+}
+
+TEST(ConvertDXAppSettings, DamagedFilesStartWithDefaults) {
+  struct {
+    const char* name;
+    std::string file;
+  } rows[] = {
+      {"garbage", std::string("\x01\x02garbage\xff\xfe[[[\n=\n[Parameters\nLenseSize\n", 38)},
+      {"lens pitch too small", "[Parameters]\nLenseSize=0.5\n"},
+      {"lens pitch too large", "[Parameters]\nLenseSize=1e308\n"},
+      {"lens pitch not a number", "[Parameters]\nLenseSize=nan\n"},
+      {"lens pitch infinite", "[Parameters]\nLenseSize=inf\n"},
+      {"huge window", "[Window]\nWidth=99999999999\nHeight=-5\n"},
+      {"sections only", "[Window]\n[Parameters]\n[Preferences]\n"},
+  };
+  for (const auto& row : rows) {
+    TestDataFolder folder;
+    folder.WriteSettings(row.file);
+    Started s(folder);
+    EXPECT_EQ(s.model.settings.LenseSize, 70.0) << row.name;
+    EXPECT_EQ(s.app.GetWidth(), 1024) << row.name;
+    EXPECT_EQ(s.app.GetHeight(), 768) << row.name;
+  }
+}
+
+TEST(ConvertDXAppSettings, LoadParametersRunsTheModelStepsInOrder) {
+  TestDataFolder folder;
+  Started s(folder);
+  EXPECT_EQ(s.log.calls, (std::vector<std::string>{"OnSizeParametersChanged", "UpdateStereoscopeLayout 1",
+                                                   "SyncLayoutOrientation"}));
+}
+
+TEST(ConvertDXAppSettings, FirstRunAfterAnUpdateIsClearedAtStart) {
+  TestDataFolder folder;
+  folder.WriteSettings("[AutomaticUpdates]\nIsFirstRunAfterUpdate=1\n");
+  Started s(folder);
+  int value = -1;
+  ASSERT_TRUE(IniReadInt(folder.Settings().c_str(), "AutomaticUpdates", "IsFirstRunAfterUpdate", &value));
+  EXPECT_EQ(value, 0);
+}
+
+}  // namespace

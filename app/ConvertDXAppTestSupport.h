@@ -1,0 +1,155 @@
+// Test doubles of the parts ConvertDXApp holds, and a way to put them in
+// its slots without a device. For app/ tests only.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AppFolders.h"
+#include "app/ConvertDXApp.h"
+#include "model/AppHistory.h"
+#include "model/AppModel.h"
+#include "tests/support/TempDir.h"
+#include "ui/AppGUI.h"
+#include "ui/AppWorkPlace.h"
+
+// Records every call as a short line, so a test can read what reached it.
+struct CallLog {
+  std::vector<std::string> calls;
+  void Add(const std::string& call) { calls.push_back(call); }
+  bool Has(const std::string& call) const {
+    for (const auto& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+};
+
+class ModelDouble : public AppModel {
+ public:
+  explicit ModelDouble(CallLog* log) : m_log(log) {}
+  ConvertInfoSettings* GetSettings() override { return &settings; }
+  void OnSizeParametersChanged() override { m_log->Add("OnSizeParametersChanged"); }
+  void UpdateStereoscopeLayout(int reset) override { m_log->Add("UpdateStereoscopeLayout " + std::to_string(reset)); }
+  void SyncLayoutOrientation() override { m_log->Add("SyncLayoutOrientation"); }
+  void SetGUI(AppGUI*) override { m_log->Add("SetGUI"); }
+  int HasHeightMapLayer() override { return 0; }
+  ConvertInfoSettings settings;
+
+ private:
+  CallLog* m_log;
+};
+
+class HistoryDouble : public AppHistory {
+ public:
+  explicit HistoryDouble(CallLog* log) : m_log(log) {}
+  HRESULT Undo() override { m_log->Add("Undo"); return 0; }
+  HRESULT Redo() override { m_log->Add("Redo"); return 0; }
+  void Clear() override { m_log->Add("Clear"); }
+
+ private:
+  CallLog* m_log;
+};
+
+class GUIDouble : public AppGUI {
+ public:
+  explicit GUIDouble(CallLog* log) : m_log(log) {}
+  HRESULT Init() override { return 0; }
+  void OnControlEvent(UINT event, int id, VlxGUIControl*) override {
+    m_log->Add("Command " + std::to_string(event) + " " + std::to_string(id));
+  }
+  int MsgProc(HWND, UINT message, WPARAM wParam, LPARAM) override {
+    if (message == WM_KEYDOWN || message == WM_CHAR) m_log->Add("GUI key " + std::to_string(wParam));
+    return takeMessages;
+  }
+  int HandleShortcut(UINT, WPARAM, LPARAM, int, int, int) override { return 0; }
+  int IsModalDialogOpen() override { return modal; }
+  int IsMouseOverTopBar() override { return 0; }
+  int IsProcessingDialogShown() override { return 0; }
+  int IsPitchTestWindowOpen() override { return 0; }
+  void SelectPreviewOff() override { m_log->Add("SelectPreviewOff"); }
+  void OnImagesReloaded() override { m_log->Add("OnImagesReloaded"); }
+  HRESULT OnFrameRender() override { return 0; }
+  void ShowMessage(const char*, const char* text) override { m_log->Add(std::string("Message ") + text); }
+  void ShowInformation(const char* text, float) override { m_log->Add(std::string("Notice ") + text); }
+  void OnGenerationStarted() override {}
+  void OnGenerationFinished() override {}
+  void SetGenerationProgress(float) override {}
+  void SetProcessingProgress(float) override {}
+  void ArrangeDialogs() override {}
+  void ResetLayersPanel() override {}
+  void RebuildAfterProjectLoad() override {}
+  HRESULT OnLostDevice() override { return 0; }
+  HRESULT OnResetDevice() override { return 0; }
+  int takeMessages = 0;
+  int modal = 0;
+
+ private:
+  CallLog* m_log;
+};
+
+class WorkPlaceDouble : public AppWorkPlace {
+ public:
+  explicit WorkPlaceDouble(CallLog* log) : m_log(log) {}
+  int MsgProc(HWND, UINT message, WPARAM wParam, LPARAM) override {
+    if (message == WM_KEYDOWN || message == WM_CHAR) m_log->Add("WorkPlace key " + std::to_string(wParam));
+    return 0;
+  }
+  int IsMouseActionInProgress() override { return dragging; }
+  void SetIgnoreMouse(int) override {}
+  int GetPreviewMode() override { return previewMode; }
+  int IsImagesPanelOpen() override { return 0; }
+  int IsSurfaceSelected() override { return 0; }
+  HRESULT Render(int) override { return 0; }
+  HRESULT GeneratePitchTest(int) override { return 0; }
+  HRESULT OnLostDevice() override { return 0; }
+  HRESULT OnResetDevice() override { return 0; }
+  int dragging = 0;
+  int previewMode = 0;
+
+ private:
+  CallLog* m_log;
+};
+
+class ConvertDXAppTestAccess {
+ public:
+  // Puts the doubles in the application's slots (null leaves a slot empty).
+  static void SetParts(ConvertDXApp& app, AppModel* model, AppGUI* gui, AppWorkPlace* workPlace,
+                       AppHistory* history) {
+    app.m_model = model;
+    app.m_gui = gui;
+    app.m_workPlace = workPlace;
+    app.m_history = history;
+  }
+  // Empties the slots again, so that the test keeps ownership.
+  static void ClearParts(ConvertDXApp& app) { SetParts(app, nullptr, nullptr, nullptr, nullptr); }
+  static void SetGenerationRunning(ConvertDXApp& app, int running) { app.m_generationRunning = running; }
+  static void SetEngine(ConvertDXApp& app, AppEngine* engine) { app.m_engine = engine; }
+  static void SetPrinterQueue(ConvertDXApp& app, VlxPrinterQueue* queue) { app.m_printerQueue = queue; }
+  // The values the constructor and OnPreCreate read from the settings.
+  static int X(ConvertDXApp& app) { return app.m_x; }
+  static int Y(ConvertDXApp& app) { return app.m_y; }
+  static int Maximized(ConvertDXApp& app) { return app.m_maximized; }
+  static int SoftwareVertexProcessing(ConvertDXApp& app) { return app.m_forceSoftwareVertexProcessing; }
+  static int ForceTwoHeads(ConvertDXApp& app) { return app.m_forceTwoHeads; }
+  static int ForcedMaxTextureSize(ConvertDXApp& app) { return app.m_forcedMaxTextureSize; }
+  static int IcmMode(ConvertDXApp& app) { return app.m_icmMode; }
+  static std::string SkippedUpdateVersion(ConvertDXApp& app) { return app.m_skippedUpdateVersion; }
+};
+
+// A data folder of the test's own: XDG_CONFIG_HOME points into a temporary
+// folder for the test's life.
+class TestDataFolder {
+ public:
+  TestDataFolder() {
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    ResetAppDataFolderForTests();
+    char data[MAX_PATH];
+    GetAppDataFolder(data);
+  }
+  ~TestDataFolder() { unsetenv("XDG_CONFIG_HOME"); }
+  std::string Settings() const { return dir.File("Orvalen/Orvalen.ini"); }
+  void WriteSettings(const std::string& text) const { TempDir::Write(Settings(), text); }
+  std::string ReadSettings() const { return TempDir::Read(Settings()); }
+  TempDir dir;
+};

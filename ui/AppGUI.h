@@ -1,0 +1,48 @@
+// What the application object asks of the GUI. The GUI implements it; the
+// application holds the GUI through it, so the program shell is written
+// and tested before the whole user interface stands.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/BaseTypes.h"
+
+class VlxGUIControl;
+
+class AppGUI {
+ public:
+  virtual ~AppGUI() = default;
+
+  // Builds every dialog; a negative result ends the start-up.
+  virtual HRESULT Init() = 0;
+  // The one control-event entry: also fired directly by shortcuts with
+  // event 0, the command's control id and no control.
+  virtual void OnControlEvent(UINT event, int controlId, VlxGUIControl* control) = 0;
+  // Nonzero when a dialog used the message.
+  virtual int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Nonzero when the message was one of the GUI's own shortcuts.
+  virtual int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) = 0;
+  virtual int IsModalDialogOpen() = 0;
+  virtual int IsMouseOverTopBar() = 0;
+  virtual int IsProcessingDialogShown() = 0;
+  virtual int IsPitchTestWindowOpen() = 0;
+  virtual void SelectPreviewOff() = 0;
+  virtual void OnImagesReloaded() = 0;
+  // Draws every dialog (once per frame, on head 0).
+  virtual HRESULT OnFrameRender() = 0;
+  // The message box through which every user-level failure is shown; the
+  // title is not shown.
+  virtual void ShowMessage(const char* title, const char* text) = 0;
+  // A fading notice for `seconds`.
+  virtual void ShowInformation(const char* text, float seconds) = 0;
+  virtual void OnGenerationStarted() = 0;
+  virtual void OnGenerationFinished() = 0;
+  virtual void SetGenerationProgress(float fraction) = 0;
+  virtual void SetProcessingProgress(float fraction) = 0;
+  // Fits the bars and centres the dialogs to the back buffer.
+  virtual void ArrangeDialogs() = 0;
+  virtual void ResetLayersPanel() = 0;
+  virtual void RebuildAfterProjectLoad() = 0;
+  virtual HRESULT OnLostDevice() = 0;
+  virtual HRESULT OnResetDevice() = 0;
+};

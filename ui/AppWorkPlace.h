@@ -1,0 +1,28 @@
+// What the application object asks of the 3D work area. The work area
+// implements it; the application holds it through it.
+#pragma once
+
+#include "platform/win32/BaseTypes.h"
+
+class AppWorkPlace {
+ public:
+  virtual ~AppWorkPlace() = default;
+
+  // Nonzero when the work area used the message.
+  virtual int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Nonzero while a mouse action (drag, move, scale) is in progress.
+  virtual int IsMouseActionInProgress() = 0;
+  // The mouse is ignored while it is over the GUI's top bar.
+  virtual void SetIgnoreMouse(int ignore) = 0;
+  // 7 NVIDIA stereo glasses, 8 multi-monitor, others per the preview panel.
+  virtual int GetPreviewMode() = 0;
+  virtual int IsImagesPanelOpen() = 0;
+  // Nonzero while a surface is being edited.
+  virtual int IsSurfaceSelected() = 0;
+  // Draws the layers on monitor head `head`.
+  virtual HRESULT Render(int head) = 0;
+  // The pitch-test sheet; `toFile` 0 draws the preview only.
+  virtual HRESULT GeneratePitchTest(int toFile) = 0;
+  virtual HRESULT OnLostDevice() = 0;
+  virtual HRESULT OnResetDevice() = 0;
+};
