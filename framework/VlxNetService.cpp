@@ -64,13 +64,9 @@ HRESULT SetServiceEndpoint(const char* address, std::uint16_t port) {
 
 const char* GetServiceSiteName() { return ORVALEN_SERVICE_SITE; }
 
-bool IsAllowedServiceHost(const char* host) {
-  if (!host || !*host) return false;
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    const VlxServiceEndpoint& e = Current();
-    if (e.host[0] && strcasecmp(e.host, host) == 0) return true;
-  }
+namespace {
+
+bool IsListedRedirectHost(const char* host) {
   const std::string list = ORVALEN_SERVICE_REDIRECT_HOSTS;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -81,4 +77,26 @@ bool IsAllowedServiceHost(const char* host) {
     start = end + 1;
   }
   return false;
+}
+
+}  // namespace
+
+bool IsAllowedServiceHost(const char* host) {
+  if (!host || !*host) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const VlxServiceEndpoint& e = Current();
+    if (e.host[0] && strcasecmp(e.host, host) == 0) return true;
+  }
+  return IsListedRedirectHost(host);
+}
+
+bool IsAllowedServiceTarget(const char* host, std::uint16_t port, bool secure, bool fromSecure) {
+  if (!host || !*host || (fromSecure && !secure)) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const VlxServiceEndpoint& e = Current();
+    if (e.host[0] && strcasecmp(e.host, host) == 0 && e.port == port) return true;
+  }
+  return IsListedRedirectHost(host);
 }

@@ -26,6 +26,13 @@ HRESULT SetServiceEndpoint(const char* address, std::uint16_t port);
 // The site name a reply's "X-AnswerFromSite" header must carry.
 const char* GetServiceSiteName();
 
-// Whether an absolute redirect of the service may lead to `host`: the
-// service's own host or one listed in the build's allowed redirect hosts.
+// Whether `host` is the service's own host or one listed in the build's
+// allowed redirect hosts.
 bool IsAllowedServiceHost(const char* host);
+
+// Whether a reply of the service, received over https when `fromSecure`,
+// may send the client (its report, log and identity, or its download) to
+// host:port over https when `secure`: never from https to plain http, and
+// only to the service's own host and port or to a host listed in the
+// build's allowed redirect hosts (any port).
+bool IsAllowedServiceTarget(const char* host, std::uint16_t port, bool secure, bool fromSecure);
