@@ -168,6 +168,8 @@ uint64_t AesContainerSize(uint64_t plainLength) {
 
 HRESULT AesEncryptBuffer(const uint8_t* data, uint8_t* out, uint32_t length, uint32_t* outLength) {
   if (!out || (!data && length)) return E_INVALIDARG;
+  // Its size must fit the 32-bit out length.
+  if (AesContainerSize(length) > UINT32_MAX) return E_INVALIDARG;
   AesContext ctx;
   AesInitContext(&ctx, CurrentKey());
   WriteLe32(out, length);

@@ -28,7 +28,9 @@ uint64_t AesContainerSize(uint64_t plainLength);
 
 // Writes the container of data[0..length) into out, which must hold
 // AesContainerSize(length) bytes; *outLength receives that size. data is not
-// changed. Answers S_OK, or E_INVALIDARG for a null buffer.
+// changed. Answers S_OK, or E_INVALIDARG, touching nothing, for a null
+// buffer or a length whose container would not fit 32 bits (above
+// 0xFFFFFFF0).
 HRESULT AesEncryptBuffer(const uint8_t* data, uint8_t* out, uint32_t length, uint32_t* outLength);
 
 // Deciphers a container of containerLength bytes into out, which must hold
