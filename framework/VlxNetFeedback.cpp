@@ -30,24 +30,6 @@ std::string ToService(const char* utf8) {
   return out;
 }
 
-// Whether the header block carries the line "X-AnswerFromSite: <site>".
-bool HasMarker(const std::string& headers, const char* site) {
-  static const char kName[] = "X-AnswerFromSite:";
-  const std::size_t nameLen = sizeof(kName) - 1;
-  std::size_t start = 0;
-  while (start < headers.size()) {
-    std::size_t end = headers.find("\r\n", start);
-    if (end == std::string::npos) end = headers.size();
-    const std::string line = headers.substr(start, end - start);
-    if (line.size() > nameLen && strncasecmp(line.c_str(), kName, nameLen) == 0 && line[nameLen] == ' ' &&
-        line.compare(nameLen + 1, std::string::npos, site) == 0) {
-      return true;
-    }
-    start = end + 2;
-  }
-  return false;
-}
-
 bool CopyText(const char* text, char* out, std::size_t size) {
   const std::size_t n = std::strlen(text);
   if (n >= size) return false;
@@ -194,7 +176,7 @@ HRESULT VlxNetFeedback::ReceiveReply(XmlDoc* reply) {
   VlxNetSocket::ReplyStatus status;
   const HRESULT hr = m_socket->Receive(&body, &status, nullptr, kMaxReplyBytes);
   if (FAILED(hr)) return hr;
-  if (status.statusCode != 200 || !HasMarker(status.rawHeaders, GetServiceSiteName())) return E_FAIL;
+  if (status.statusCode != 200 || !HasServiceMarker(status.rawHeaders, GetServiceSiteName())) return E_FAIL;
   std::int32_t length = 0;
   const char* data = body.GetData(&length);
   if (!data) return E_OUTOFMEMORY;

@@ -100,3 +100,20 @@ bool IsAllowedServiceTarget(const char* host, std::uint16_t port, bool secure, b
   }
   return IsListedRedirectHost(host);
 }
+
+bool HasServiceMarker(const std::string& headers, const char* site) {
+  static const char kName[] = "X-AnswerFromSite:";
+  const std::size_t nameLen = sizeof(kName) - 1;
+  std::size_t start = 0;
+  while (start < headers.size()) {
+    std::size_t end = headers.find("\r\n", start);
+    if (end == std::string::npos) end = headers.size();
+    const std::string line = headers.substr(start, end - start);
+    if (line.size() > nameLen && strncasecmp(line.c_str(), kName, nameLen) == 0 && line[nameLen] == ' ' &&
+        line.compare(nameLen + 1, std::string::npos, site) == 0) {
+      return true;
+    }
+    start = end + 2;
+  }
+  return false;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/ResultCodes.h"
 
@@ -25,6 +26,9 @@ VlxServiceEndpoint GetServiceEndpoint();
 HRESULT SetServiceEndpoint(const char* address, std::uint16_t port);
 // The site name a reply's "X-AnswerFromSite" header must carry.
 const char* GetServiceSiteName();
+// Whether a reply's header block (CR LF line ends) carries the line
+// "X-AnswerFromSite: <site>" (the name in any case, the site exactly).
+bool HasServiceMarker(const std::string& headers, const char* site);
 
 // Whether `host` is the service's own host or one listed in the build's
 // allowed redirect hosts.
