@@ -70,6 +70,18 @@ TEST(AesCipher, ContainerLayoutAndRoundTrip) {
   }
 }
 
+TEST(AesCipher, PlainLengthsWhoseContainerPassesFourGigabytesAreRefused) {
+  // Refused before anything is read or written, so small buffers do.
+  uint8_t data[16] = {}, out[36] = {};
+  for (uint32_t length : {0xFFFFFFF1u, 0xFFFFFFFCu, 0xFFFFFFFFu}) {
+    uint32_t outLength = 7;
+    EXPECT_EQ(AesEncryptBuffer(data, out, length, &outLength), E_INVALIDARG) << length;
+    EXPECT_EQ(outLength, 7u);
+    EXPECT_EQ(out[0], 0);
+  }
+  EXPECT_EQ(AesContainerSize(0xFFFFFFF0u), 0xFFFFFFF4u) << "the largest that fits";
+}
+
 TEST(AesCipher, EqualBlocksGiveEqualCiphertext) {
   std::vector<uint8_t> plain(32, 0x5A), container(36);
   uint32_t n;

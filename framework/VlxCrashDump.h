@@ -51,6 +51,9 @@ class VlxCrashDump {
   void SetReportsSendMode(std::int32_t mode) { m_mode = mode; }
   // Appends a callback (not owned); called in list order.
   void AddCallback(Callback* callback) { m_callbacks.Add(callback); }
+  // Takes a callback out of the list (before it goes away); nothing for
+  // one not in the list.
+  void RemoveCallback(Callback* callback) { m_callbacks.Remove(callback); }
 
   static LONG ExceptionFilter(EXCEPTION_POINTERS* info);
   // Runs the report on the calling thread; returns EXCEPTION_EXECUTE_HANDLER.

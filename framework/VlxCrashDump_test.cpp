@@ -180,6 +180,13 @@ TEST_F(CrashDumpTest, SendModesAndAnswers) {
 TEST_F(CrashDumpTest, CallbacksAroundTheReportAndNoFileManager) {
   OrderCallback cb;
   VlxCrashDump* d = Dump(&files);
+  // The handler is the process's: the callback must leave it before the
+  // test's stack frame does, or a later report calls through a dead pointer.
+  struct Registered {
+    VlxCrashDump* dump;
+    VlxCrashDump::Callback* callback;
+    ~Registered() { dump->RemoveCallback(callback); }
+  } registered{d, &cb};
   d->AddCallback(&cb);
   d->SetReportsSendMode(VlxCrashDump::kTellAndSave);
   EXCEPTION_POINTERS p = Fault(EXCEPTION_ACCESS_VIOLATION);
@@ -192,6 +199,11 @@ TEST_F(CrashDumpTest, CallbacksAroundTheReportAndNoFileManager) {
   d->HandleException(&p);
   EXPECT_EQ(cb.calls, std::vector<std::string>{"before:0"});
   EXPECT_TRUE(g_boxes.empty());
+  // Once removed it is called no more.
+  d->RemoveCallback(&cb);
+  cb.calls.clear();
+  d->HandleException(&p);
+  EXPECT_TRUE(cb.calls.empty());
 }
 
 TEST(CrashDump, ExceptionChainAndNumbering) {

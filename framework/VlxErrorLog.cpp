@@ -1,5 +1,7 @@
 #include "framework/VlxErrorLog.h"
 
+#include <unistd.h>
+
 #include "framework/VlxArray.h"
 
 #include <cstring>
@@ -107,6 +109,8 @@ int VlxErrorLog::LogV(int level, const char* format, std::va_list args) {
   if (!f) return 0;
   WriteIndent(f);
   std::fwrite(text, 1, static_cast<std::size_t>(n), f);
+  // An error line must survive a crash or power cut that may follow it.
+  if (level <= kErrorLevel && std::fflush(f) == 0) ::fsync(fileno(f));
   std::fclose(f);
   return 0;
 }

@@ -1,10 +1,14 @@
 // The program log: every line stays in memory for the whole run (crash and
 // bug reports carry it), and lines at or below the file level are appended
-// to the log file, each one on disk before Log returns. Safe to use from
-// any thread; each thread has its own stack of open scopes.
+// to the log file. Each file line is handed to the system before Log
+// returns (the file is closed after it), so it survives a crash of the
+// program; error lines (level kErrorLevel and below) are also synced to the
+// disk before Log returns, so they survive a crash of the machine too.
+// Safe to use from any thread; each thread has its own stack of open
+// scopes.
 //
-// Levels in use: 4 start and end of the run, 5 scope opening and closing
-// lines, 6 step traces.
+// Levels in use: 1 errors, 4 start and end of the run, 5 scope opening and
+// closing lines, 6 step traces.
 #pragma once
 
 #include "framework/VlxMemoryContainer.h"
@@ -16,6 +20,8 @@
 
 class VlxErrorLog {
  public:
+  static constexpr int kErrorLevel = 1;
+
   // Marks a longer operation: logs its name at level 5 when constructed and
   // "/name" when left; lines logged inside are indented one tab more in the
   // file. Lives on its user's stack; scopes nest strictly per thread.

@@ -3,9 +3,27 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
+
+namespace {
+// The inode of every file this program synced: the test binary's own fsync
+// stands in front of the C library's and passes each call on.
+std::atomic<ino_t> g_lastSyncedInode{0};
+std::atomic<int> g_syncs{0};
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0) g_lastSyncedInode = st.st_ino;
+  ++g_syncs;
+  static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  return real ? real(fd) : 0;
+}
 
 namespace {
 
@@ -85,6 +103,20 @@ TEST_F(ErrorLogFile, ThreadsKeepTheirOwnScopesAndWholeLines) {
       std::string line = "\tworker " + std::to_string(id) + " line " + std::to_string(i) + "\n";
       EXPECT_NE(text.find("\n" + line), std::string::npos) << line;
     }
+}
+
+TEST_F(ErrorLogFile, ErrorLinesAreSyncedToDiskOthersAreNot) {
+  log->SetLevel(6);
+  const int before = g_syncs;
+  log->Log(4, "started");
+  log->Log(6, "a step");
+  EXPECT_EQ(g_syncs.load(), before) << "routine lines are not synced";
+  log->Log(VlxErrorLog::kErrorLevel, "the save failed");
+  ASSERT_GT(g_syncs.load(), before);
+  struct stat st;
+  ASSERT_EQ(::stat(log->GetFileName(), &st), 0);
+  EXPECT_EQ(g_lastSyncedInode.load(), st.st_ino) << "the log file itself was synced";
+  EXPECT_EQ(FileText(), "started\na step\nthe save failed\n");
 }
 
 TEST(VlxErrorLog, SetFileNameTakesTheFirstFreeNumber) {

@@ -1,16 +1,20 @@
 #include "framework/VlxNetDownload.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/VlxBaseFileManager.h"
 #include "framework/VlxMd5.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetUrl.h"
+#include "platform/win32/OsError.h"
 
 namespace {
 
-// One try: fetch into the target. The file is complete and closed on 0.
+// One try: fetch into `target` (here a temporary name). The file is
+// complete and closed on 0; on a failure it is removed.
 HRESULT FetchOnce(VlxNetManager* net, VlxBaseFileManager* files, const char* host, std::uint16_t port, bool secure,
                   const char* path, const char* target, VlxNetSocketCallback* callback) {
   VlxBaseFile* file = nullptr;
@@ -66,21 +70,26 @@ HRESULT DownloadFileWithMd5(VlxNetManager* net, VlxBaseFileManager* files, const
   std::uint16_t port = 0;
   const HRESULT split = SplitUrl(url, scheme, host, path, &port);
   if (FAILED(split)) return split;
+  // The file arrives under a name of its own beside the target and takes
+  // the target's name only whole and verified: a failed try leaves what
+  // was at the target.
+  const std::string partial = std::string(target) + kPartialSuffix;
   HRESULT hr = S_OK;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (callback && callback->IsCancelled()) return E_ABORT;
-    hr = FetchOnce(net, files, host, port, IsSecureScheme(scheme), path, target, callback);
+    hr = FetchOnce(net, files, host, port, IsSecureScheme(scheme), path, partial.c_str(), callback);
     if (FAILED(hr)) return hr;
-    if (!expectedMd5 || !*expectedMd5) return S_OK;
-    char hex[33];
-    hr = Md5OfFile(files, target, hex);
-    if (FAILED(hr)) {
-      std::remove(target);
-      return hr;
+    if (expectedMd5 && *expectedMd5) {
+      char hex[33];
+      hr = Md5OfFile(files, partial.c_str(), hex);
+      if (SUCCEEDED(hr) && std::strcmp(hex, expectedMd5) != 0) hr = NTE_BAD_HASH;
     }
-    if (std::strcmp(hex, expectedMd5) == 0) return S_OK;
-    std::remove(target);
-    hr = NTE_BAD_HASH;
+    if (SUCCEEDED(hr)) {
+      if (std::rename(partial.c_str(), target) == 0) return S_OK;
+      hr = HResultFromErrno(errno);
+    }
+    std::remove(partial.c_str());
+    if (hr != NTE_BAD_HASH) return hr;
   }
   return hr;
 }

@@ -5,6 +5,8 @@
 #include "platform/win32/ResultCodes.h"
 
 class VlxNetManager;
+
+constexpr const char kPartialSuffix[] = ".part";
 class VlxBaseFileManager;
 
 // Fetches `url` (http or https) into `target` and, when `expectedMd5` is
@@ -13,11 +15,14 @@ class VlxBaseFileManager;
 // 0 is returned); a digest mismatch starts the next try, any other failure
 // ends at once. `callback` (may be null) gets progress and may cancel.
 //
+// The file arrives as `target` + kPartialSuffix and is renamed to `target`
+// only when whole and its digest matched.
 // 0 only when the whole body arrived with status 200, every byte reached
 // the file and the digest (if any) matches. Otherwise E_FAIL (bad URL, no
 // connection, status not 200, a short or broken body), E_ABORT (cancelled),
-// NTE_BAD_HASH (the digest differs after the last try) or the file
-// manager's code; in every failure no file is left at `target`.
+// NTE_BAD_HASH (the digest differs after the last try), the file
+// manager's code or the rename's; in every failure what was at `target`
+// stays as it was and no partial file is left.
 HRESULT DownloadFileWithMd5(VlxNetManager* net, VlxBaseFileManager* files, const char* url, const char* target,
                             const char* expectedMd5, int attempts, VlxNetSocketCallback* callback);
 

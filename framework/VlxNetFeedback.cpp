@@ -30,24 +30,6 @@ std::string ToService(const char* utf8) {
   return out;
 }
 
-// Whether the header block carries the line "X-AnswerFromSite: <site>".
-bool HasMarker(const std::string& headers, const char* site) {
-  static const char kName[] = "X-AnswerFromSite:";
-  const std::size_t nameLen = sizeof(kName) - 1;
-  std::size_t start = 0;
-  while (start < headers.size()) {
-    std::size_t end = headers.find("\r\n", start);
-    if (end == std::string::npos) end = headers.size();
-    const std::string line = headers.substr(start, end - start);
-    if (line.size() > nameLen && strncasecmp(line.c_str(), kName, nameLen) == 0 && line[nameLen] == ' ' &&
-        line.compare(nameLen + 1, std::string::npos, site) == 0) {
-      return true;
-    }
-    start = end + 2;
-  }
-  return false;
-}
-
 bool CopyText(const char* text, char* out, std::size_t size) {
   const std::size_t n = std::strlen(text);
   if (n >= size) return false;
@@ -93,9 +75,10 @@ void VlxNetFeedback::ReleaseSocket() { VlxSafeRelease(m_socket); }
 HRESULT VlxNetFeedback::Connect(const char* host, std::uint16_t port, bool secure) {
   if (!m_net) return E_FAIL;
   ReleaseSocket();
-  HRESULT hr = m_net->CreateSocket(&m_socket, nullptr);
+  HRESULT hr = m_net->CreateSocket(&m_socket, &m_cancelOnly);
   if (SUCCEEDED(hr)) hr = m_socket->Connect(host, port, secure);
   if (FAILED(hr)) ReleaseSocket();
+  m_secure = secure;
   return hr;
 }
 
@@ -191,9 +174,9 @@ HRESULT VlxNetFeedback::SendStep(const Request& request, const char* query, cons
 HRESULT VlxNetFeedback::ReceiveReply(XmlDoc* reply) {
   VlxMemoryContainer body;
   VlxNetSocket::ReplyStatus status;
-  const HRESULT hr = m_socket->Receive(&body, &status, nullptr);
+  const HRESULT hr = m_socket->Receive(&body, &status, nullptr, kMaxReplyBytes);
   if (FAILED(hr)) return hr;
-  if (status.statusCode != 200 || !HasMarker(status.rawHeaders, GetServiceSiteName())) return E_FAIL;
+  if (status.statusCode != 200 || !HasServiceMarker(status.rawHeaders, GetServiceSiteName())) return E_FAIL;
   std::int32_t length = 0;
   const char* data = body.GetData(&length);
   if (!data) return E_OUTOFMEMORY;
@@ -213,8 +196,17 @@ HRESULT VlxNetFeedback::Download(const Request& request, XmlDoc* reply) {
   // An installer is only ever accepted with a digest to check it against.
   if (!IsDigestText(hash.c_str())) return NTE_BAD_HASH;
   if (!m_callback) return E_FAIL;
+  // The installer comes from where the service itself may send the client.
+  char scheme[VLX_URL_PART_SIZE], host[VLX_URL_PART_SIZE], path[VLX_URL_PART_SIZE];
+  std::uint16_t port = 0;
+  HRESULT hr = SplitUrl(url.c_str(), scheme, host, path, &port);
+  if (FAILED(hr)) return hr;
+  if (!IsAllowedServiceTarget(host, port, IsSecureScheme(scheme), m_secure)) {
+    VLX_LOG(4, "VlxNetFeedback: installer address %s refused", url.c_str());
+    return E_FAIL;
+  }
   char target[512] = {};
-  HRESULT hr = m_callback->GetTargetPath(0, target);
+  hr = m_callback->GetTargetPath(0, target);
   if (FAILED(hr)) return hr;
   target[sizeof(target) - 1] = '\0';
   hr = DownloadFileWithMd5(m_net, m_files, url.c_str(), target, hash.c_str(), 1, this);
@@ -254,9 +246,10 @@ HRESULT VlxNetFeedback::Query(const Request& request) {
         hr = SplitUrl(page.c_str(), scheme, host, urlPath, &port);
         if (FAILED(hr)) return hr;
         // The report, the log and the client's identity go to the service
-        // only, whatever a reply says.
-        if (!IsAllowedServiceHost(host)) {
-          VLX_LOG(4, "VlxNetFeedback: redirect to %s refused", host);
+        // only, and never in the clear once they went over https, whatever
+        // a reply says.
+        if (!IsAllowedServiceTarget(host, port, IsSecureScheme(scheme), m_secure)) {
+          VLX_LOG(4, "VlxNetFeedback: redirect to %s%s:%u refused", scheme, host, unsigned(port));
           return E_FAIL;
         }
         hr = Connect(host, port, IsSecureScheme(scheme));

@@ -58,6 +58,9 @@ class VlxNetFeedback : public VlxNetSocketCallback {
 
   // A chain longer than this is a service fault, not a conversation.
   static constexpr int kMaxSteps = 16;
+  // A service reply longer than this is refused unread: no XML answer of
+  // the service comes near it.
+  static constexpr std::uint64_t kMaxReplyBytes = 16u << 20;
 
  private:
   HRESULT RunStep(const Request& request, const char* query, const char* path, XmlDoc* reply);
@@ -65,6 +68,16 @@ class VlxNetFeedback : public VlxNetSocketCallback {
   HRESULT ReceiveReply(XmlDoc* reply);
   HRESULT Download(const Request& request, XmlDoc* reply);
   void ReleaseSocket();
+
+  // Lets every wait of the service socket end when the feedback callback
+  // gives up (the program stops); a reply's progress is not shown.
+  struct CancelOnly : VlxNetSocketCallback {
+    explicit CancelOnly(VlxNetFeedback* owner) : m_owner(owner) {}
+    int IsCancelled() override { return m_owner->IsCancelled(); }
+    VlxNetFeedback* m_owner;
+  };
+  CancelOnly m_cancelOnly{this};
+  bool m_secure = false;  // the service connection uses https
 
   VlxNetManager* m_net;
   VlxBaseFileManager* m_files;

@@ -14,6 +14,7 @@
 #include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxMd5.h"
 #include "framework/VlxMemoryContainer.h"
+#include "framework/VlxNetDownload.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetService.h"
 #include "framework/XmlElementRef.h"
@@ -210,36 +211,54 @@ TEST_F(FeedbackTest, RejectedRepliesAndBrokenChainsFail) {
   EXPECT_EQ(client.Query(unknown), E_FAIL);
 }
 
-TEST_F(FeedbackTest, AbsoluteRedirectOnlyToTheServiceHost) {
-  LoopbackHttpServer second([this](const HttpRequestRecord& r) {
-    return Reply(Answer(DecodeForm(r.body)["Query"] == "Send_BugReport" ? "OK" : "FAIL", ""));
-  });
+TEST_F(FeedbackTest, AbsoluteRedirectOnlyToTheServiceHostAndPort) {
+  // Same host, another port: another program, maybe in the clear.
+  LoopbackHttpServer otherPort([this](const HttpRequestRecord&) { return Reply(Answer("OK", "")); });
   LoopbackHttpServer elsewhere([this](const HttpRequestRecord&) { return Reply(Answer("OK", "")); }, "127.0.0.2");
-  ASSERT_TRUE(second.Ok());
+  ASSERT_TRUE(otherPort.Ok());
   std::string target;
-  Serve([&](const std::string&, const HttpRequestRecord&) {
+  Serve([&](const std::string& query, const HttpRequestRecord& r) {
+    if (query == "Send_BugReport") return Reply(Answer(r.path == "/reports" ? "OK" : "FAIL", ""));
     return Reply(Answer("OK", "Send_BugReport",
                         "<RedirectPageType>Absolute</RedirectPageType><Page>" + target + "</Page>"));
   });
-  target = second.Url("/reports");
+  target = server->Url("/reports");
   {
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
     EXPECT_EQ(client.SendBugReport(1, nullptr), S_OK);
-    ASSERT_EQ(second.Requests().size(), 1u);
-    EXPECT_EQ(second.Requests()[0].path, "/reports");
+    ASSERT_EQ(server->Requests().size(), 2u);
+    EXPECT_EQ(server->Requests()[1].path, "/reports");
   }
-  if (elsewhere.Ok()) {
-    target = elsewhere.Url("/steal");
+  const std::string refused[] = {otherPort.Url("/steal"), elsewhere.Url("/steal"), "ftp://127.0.0.1/x"};
+  for (const std::string& t : refused) {
+    target = t;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
-    EXPECT_EQ(client.SendBugReport(1, nullptr), E_FAIL);
-    EXPECT_EQ(elsewhere.Connections(), 0);
+    EXPECT_EQ(client.SendBugReport(1, nullptr), E_FAIL) << t;
   }
-  target = "ftp://127.0.0.1/x";
-  VlxNetFeedback client = Client();
-  ASSERT_EQ(client.ConnectToService(), S_OK);
-  EXPECT_EQ(client.SendBugReport(1, nullptr), E_FAIL);
+  EXPECT_EQ(otherPort.Connections(), 0);
+  EXPECT_EQ(elsewhere.Connections(), 0);
+}
+
+TEST_F(FeedbackTest, RepliesOverHttpsNeverLeadToPlainHttp) {
+  ASSERT_EQ(SetServiceEndpoint("https://service.example.org", 0), S_OK);
+  const struct {
+    const char* host;
+    std::uint16_t port;
+    bool secure, fromSecure, allowed;
+  } cases[] = {
+      {"service.example.org", 443, true, true, true},
+      {"SERVICE.example.org", 443, true, true, true},
+      {"service.example.org", 443, false, true, false},  // https to http
+      {"service.example.org", 80, false, true, false},
+      {"service.example.org", 8443, true, true, false},  // another port
+      {"elsewhere.example.org", 443, true, true, false},
+      {"", 443, true, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsAllowedServiceTarget(c.host, c.port, c.secure, c.fromSecure), c.allowed)
+        << c.host << ":" << c.port << (c.secure ? " https" : " http");
 }
 
 TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
@@ -309,6 +328,76 @@ TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
     EXPECT_NE(stat(cb.target.c_str(), &st), 0);
     EXPECT_TRUE(cancel.downloadedPath.empty());
   }
+}
+
+TEST_F(FeedbackTest, InstallerOnlyFromTheServiceAndNeverOverAnOldFileUnverified) {
+  const std::string installer(30000, 'n');
+  LoopbackHttpServer otherPort([&](const HttpRequestRecord&) {
+    HttpReply file;
+    file.body = installer;
+    return file;
+  });
+  ASSERT_TRUE(otherPort.Ok());
+  std::string url, hash = Md5Hex(installer);
+  Serve([&](const std::string& query, const HttpRequestRecord& r) {
+    HttpReply file;
+    if (r.path == "/setup.exe") file.body = installer;
+    if (r.path == "/missing.exe") file.status = 404;
+    if (r.path != "/u" && r.path != "/") return file;
+    if (query == "GetPage_Update")
+      return Reply(Answer("OK", "Get_Update_ProgrammUpdate", "<RedirectPageType>Relative</RedirectPageType><Page>/u</Page>"));
+    return Reply(Answer("OK", "", "<Programm><FileNamePath>" + url + "</FileNamePath><FileHash>" + hash +
+                                      "</FileHash></Programm>"));
+  });
+  RecordingCallback cb;
+  cb.target = dir.File("setup.exe");
+  TempDir::Write(cb.target, "the installer downloaded last week");
+  const struct {
+    std::string url, hash;
+    HRESULT hr;
+  } failing[] = {
+      {otherPort.Url("/setup.exe"), Md5Hex(installer), E_FAIL},          // not the service
+      {server->Url("/missing.exe"), Md5Hex(installer), E_FAIL},          // a failed download
+      {server->Url("/setup.exe"), Md5Hex("something else"), NTE_BAD_HASH},  // not what was promised
+  };
+  for (const auto& f : failing) {
+    url = f.url;
+    hash = f.hash;
+    VlxNetFeedback client = Client();
+    ASSERT_EQ(client.ConnectToService(), S_OK);
+    EXPECT_EQ(client.DownloadUpdate("1.2.0", &cb), f.hr) << f.url;
+    EXPECT_EQ(TempDir::Read(cb.target), "the installer downloaded last week") << f.url;
+    struct stat st;
+    EXPECT_NE(stat((cb.target + kPartialSuffix).c_str(), &st), 0) << "no partial file stays";
+  }
+  EXPECT_EQ(otherPort.Connections(), 0);
+  url = server->Url("/setup.exe");
+  hash = Md5Hex(installer);
+  VlxNetFeedback client = Client();
+  ASSERT_EQ(client.ConnectToService(), S_OK);
+  EXPECT_EQ(client.DownloadUpdate("1.2.0", &cb), S_OK);
+  EXPECT_EQ(TempDir::Read(cb.target), installer);
+}
+
+TEST_F(FeedbackTest, AnOversizedReplyIsRefusedUnread) {
+  bool announceOnly = false;
+  Serve([&](const std::string&, const HttpRequestRecord&) {
+    // A well-formed answer padded past the cap with a comment.
+    HttpReply reply = Reply(Answer("OK", "", "<!--" + std::string(VlxNetFeedback::kMaxReplyBytes, 'p') + "-->"));
+    if (announceOnly) {
+      reply.contentLength = 3LL << 30;  // 3 GiB announced, little sent
+      reply.sendOnly = 100;
+    }
+    return reply;
+  });
+  RecordingCallback cb;
+  for (bool announce : {false, true}) {
+    announceOnly = announce;
+    VlxNetFeedback client = Client();
+    ASSERT_EQ(client.ConnectToService(), S_OK);
+    EXPECT_EQ(client.GetVersionsInfo(&cb), E_FAIL) << announce;
+  }
+  EXPECT_EQ(cb.parsed, 0);
 }
 
 TEST_F(FeedbackTest, NoServiceMeansNothingIsSent) {

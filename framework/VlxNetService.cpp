@@ -64,13 +64,9 @@ HRESULT SetServiceEndpoint(const char* address, std::uint16_t port) {
 
 const char* GetServiceSiteName() { return ORVALEN_SERVICE_SITE; }
 
-bool IsAllowedServiceHost(const char* host) {
-  if (!host || !*host) return false;
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    const VlxServiceEndpoint& e = Current();
-    if (e.host[0] && strcasecmp(e.host, host) == 0) return true;
-  }
+namespace {
+
+bool IsListedRedirectHost(const char* host) {
   const std::string list = ORVALEN_SERVICE_REDIRECT_HOSTS;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -79,6 +75,45 @@ bool IsAllowedServiceHost(const char* host) {
     const std::string item = list.substr(start, end - start);
     if (!item.empty() && strcasecmp(item.c_str(), host) == 0) return true;
     start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsAllowedServiceHost(const char* host) {
+  if (!host || !*host) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const VlxServiceEndpoint& e = Current();
+    if (e.host[0] && strcasecmp(e.host, host) == 0) return true;
+  }
+  return IsListedRedirectHost(host);
+}
+
+bool IsAllowedServiceTarget(const char* host, std::uint16_t port, bool secure, bool fromSecure) {
+  if (!host || !*host || (fromSecure && !secure)) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const VlxServiceEndpoint& e = Current();
+    if (e.host[0] && strcasecmp(e.host, host) == 0 && e.port == port) return true;
+  }
+  return IsListedRedirectHost(host);
+}
+
+bool HasServiceMarker(const std::string& headers, const char* site) {
+  static const char kName[] = "X-AnswerFromSite:";
+  const std::size_t nameLen = sizeof(kName) - 1;
+  std::size_t start = 0;
+  while (start < headers.size()) {
+    std::size_t end = headers.find("\r\n", start);
+    if (end == std::string::npos) end = headers.size();
+    const std::string line = headers.substr(start, end - start);
+    if (line.size() > nameLen && strncasecmp(line.c_str(), kName, nameLen) == 0 && line[nameLen] == ' ' &&
+        line.compare(nameLen + 1, std::string::npos, site) == 0) {
+      return true;
+    }
+    start = end + 2;
   }
   return false;
 }

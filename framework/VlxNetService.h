@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/ResultCodes.h"
 
@@ -25,7 +26,17 @@ VlxServiceEndpoint GetServiceEndpoint();
 HRESULT SetServiceEndpoint(const char* address, std::uint16_t port);
 // The site name a reply's "X-AnswerFromSite" header must carry.
 const char* GetServiceSiteName();
+// Whether a reply's header block (CR LF line ends) carries the line
+// "X-AnswerFromSite: <site>" (the name in any case, the site exactly).
+bool HasServiceMarker(const std::string& headers, const char* site);
 
-// Whether an absolute redirect of the service may lead to `host`: the
-// service's own host or one listed in the build's allowed redirect hosts.
+// Whether `host` is the service's own host or one listed in the build's
+// allowed redirect hosts.
 bool IsAllowedServiceHost(const char* host);
+
+// Whether a reply of the service, received over https when `fromSecure`,
+// may send the client (its report, log and identity, or its download) to
+// host:port over https when `secure`: never from https to plain http, and
+// only to the service's own host and port or to a host listed in the
+// build's allowed redirect hosts (any port).
+bool IsAllowedServiceTarget(const char* host, std::uint16_t port, bool secure, bool fromSecure);

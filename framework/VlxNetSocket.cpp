@@ -69,11 +69,28 @@ void VlxNetSocket::CloseRequest() {
   }
 }
 
+bool VlxNetSocket::ShouldAbort(void* self) {
+  auto* s = static_cast<VlxNetSocket*>(self);
+  return (s->m_callback && s->m_callback->IsCancelled()) || (s->m_cancel && s->m_cancel->IsCancelled());
+}
+
+HRESULT VlxNetSocket::SendFailed() {
+  const bool cancelled = GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED;
+  CloseRequest();
+  return cancelled ? E_ABORT : E_FAIL;
+}
+
 HRESULT VlxNetSocket::OpenRequest(const char* path, const char* verb) {
   if (!m_connection || m_request) return E_FAIL;
   m_request = HttpOpenRequestA(m_connection, verb, path, "HTTP/1.1", nullptr, nullptr,
                                kRequestFlags | (m_secure ? INTERNET_FLAG_SECURE : 0), 0);
   if (!m_request) return E_FAIL;
+  // A stop of the program must not wait for a slow server.
+  INTERNET_ABORT_CHECK check{&VlxNetSocket::ShouldAbort, this};
+  if (!InternetSetOptionA(m_request, INTERNET_OPTION_ABORT_CHECK, &check, sizeof(check))) {
+    CloseRequest();
+    return E_FAIL;
+  }
   for (const char* header : kFormHeaders) {
     if (!HttpAddRequestHeadersA(m_request, header, DWORD(-1), HTTP_ADDREQ_FLAG_ADD)) {
       CloseRequest();
@@ -87,10 +104,7 @@ HRESULT VlxNetSocket::OpenRequest(const char* path, const char* verb) {
 HRESULT VlxNetSocket::SendForm(const char* path, const char* verb, const void* body, std::uint32_t length) {
   const HRESULT hr = OpenRequest(path, verb);
   if (FAILED(hr)) return hr;
-  if (!HttpSendRequestA(m_request, nullptr, 0, body, body ? length : 0)) {
-    CloseRequest();
-    return E_FAIL;
-  }
+  if (!HttpSendRequestA(m_request, nullptr, 0, body, body ? length : 0)) return SendFailed();
   return S_OK;
 }
 
@@ -122,10 +136,7 @@ HRESULT VlxNetSocket::Write(const void* data, std::uint32_t length) {
 
 HRESULT VlxNetSocket::EndSend() {
   if (!m_request) return E_FAIL;
-  if (!HttpEndRequestA(m_request, nullptr, 0, 0)) {
-    CloseRequest();
-    return E_FAIL;
-  }
+  if (!HttpEndRequestA(m_request, nullptr, 0, 0)) return SendFailed();
   return S_OK;
 }
 
@@ -158,7 +169,7 @@ HRESULT VlxNetSocket::ReadBody(VlxNetSocketCallback* cancel, Sink sink) {
     DWORD read = 0;
     if (!InternetReadFile(m_request, buffer, sizeof(buffer) - 1, &read)) {
       // A transfer that broke off is not a complete body.
-      result = E_FAIL;
+      result = GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED ? E_ABORT : E_FAIL;
       break;
     }
     if (read == 0) break;
@@ -170,17 +181,29 @@ HRESULT VlxNetSocket::ReadBody(VlxNetSocketCallback* cancel, Sink sink) {
   }
   if (SUCCEEDED(result) && m_contentLength != 0 && total != m_contentLength) result = E_FAIL;
   CloseRequest();
+  m_cancel = nullptr;
   return result;
 }
 
-HRESULT VlxNetSocket::Receive(VlxMemoryContainer* out, ReplyStatus* status, VlxNetSocketCallback* cancel) {
+HRESULT VlxNetSocket::Receive(VlxMemoryContainer* out, ReplyStatus* status, VlxNetSocketCallback* cancel,
+                              std::uint64_t limit) {
   if (!m_request) return E_FAIL;
   if (status) QueryReplyStatus(status);
   else {
     ReplyStatus scratch;  // the progress needs the announced length
     QueryReplyStatus(&scratch);
   }
-  return ReadBody(cancel, [out](const char* data, DWORD n) { return out ? out->Append(data, n) : S_OK; });
+  if (limit != 0 && m_contentLength > limit) {
+    CloseRequest();
+    return E_FAIL;
+  }
+  m_cancel = cancel;
+  std::uint64_t held = 0;
+  return ReadBody(cancel, [out, limit, &held](const char* data, DWORD n) {
+    held += n;
+    if (limit != 0 && held > limit) return E_FAIL;
+    return out ? out->Append(data, n) : S_OK;
+  });
 }
 
 HRESULT VlxNetSocket::ReceiveToFile(VlxBaseFile* file, ReplyStatus* status, VlxNetSocketCallback* cancel) {
@@ -193,5 +216,8 @@ HRESULT VlxNetSocket::ReceiveToFile(VlxBaseFile* file, ReplyStatus* status, VlxN
     CloseRequest();
     return E_FAIL;
   }
+  DWORD deadline = kDownloadDeadlineMs;
+  InternetSetOptionA(m_request, INTERNET_OPTION_REQUEST_DEADLINE, &deadline, sizeof(deadline));
+  m_cancel = cancel;
   return ReadBody(cancel, [file](const char* data, DWORD n) { return file->Write(data, 1, n); });
 }

@@ -365,42 +365,50 @@ int VlxPrinter::ShowPrintDialog() {
   return result;
 }
 
-void VlxPrinter::SaveSettings(const char* iniPath, const char* section, const char* dataPath) {
+HRESULT VlxPrinter::SaveSettings(const char* iniPath, const char* section, const char* dataPath) {
+  if (m_files == nullptr) return E_FAIL;
   VlxBaseFile* file = nullptr;
-  if (m_files == nullptr || FAILED(m_files->OpenFile(dataPath, VLX_FILE_WRITE + VLX_FILE_BINARY,
-                                                     &file)))
-    file = nullptr;
-  bool written = file != nullptr;
-  for (std::uint32_t i = 0; i < m_printers.GetCount(); ++i) {
+  HRESULT hr = m_files->OpenFile(dataPath, VLX_FILE_WRITE + VLX_FILE_BINARY, &file);
+  if (FAILED(hr)) file = nullptr;
+  // The keys are written only once the new file has replaced the old one:
+  // until then they must keep pointing into the old file, which is intact.
+  struct Keys {
+    const Printer* printer;
+    int spec, driver;
+    std::int32_t position;
+  };
+  std::vector<Keys> keys;
+  for (std::uint32_t i = 0; file != nullptr && i < m_printers.GetCount(); ++i) {
     Printer* p = m_printers[i];
     Locked dm(p->devMode);
     if (dm.get() == nullptr || p->devModeSize < static_cast<int>(sizeof(DEVMODEA))) continue;
-    IniWriteInt(iniPath, section, Key(p->name, "_dmSpecVersion").c_str(),
-                dm.devMode()->dmSpecVersion);
-    IniWriteInt(iniPath, section, Key(p->name, "_dmDriverVersion").c_str(),
-                dm.devMode()->dmDriverVersion);
-    if (file == nullptr) continue;
     std::int32_t position = 0;
-    if (FAILED(file->Tell(&position)) ||
-        FAILED(file->Write(dm.get(), 1, static_cast<std::uint32_t>(p->devModeSize)))) {
-      written = false;
-      continue;
-    }
-    IniWriteInt(iniPath, section, Key(p->name, "_PositionInFile").c_str(), position);
-    IniWriteInt(iniPath, section, Key(p->name, "_SizeInFile").c_str(), p->devModeSize);
+    hr = file->Tell(&position);
+    if (SUCCEEDED(hr)) hr = file->Write(dm.get(), 1, static_cast<std::uint32_t>(p->devModeSize));
+    if (FAILED(hr)) break;
+    keys.push_back({p, dm.devMode()->dmSpecVersion, dm.devMode()->dmDriverVersion, position});
   }
   if (file != nullptr) {
-    // Closing is where the new file replaces the old one; a failure leaves
-    // the old file, which the keys must then no longer point into.
-    if (FAILED(file->Close())) written = false;
+    // Closing is where the new file replaces the old one; after a failed
+    // write it throws the new one away instead.
+    const HRESULT closed = file->Close();
+    if (SUCCEEDED(hr)) hr = closed;
     file->Release();
   }
-  if (file != nullptr && !written) {
-    for (std::uint32_t i = 0; i < m_printers.GetCount(); ++i) {
-      IniDeleteKey(iniPath, section, Key(m_printers[i]->name, "_PositionInFile").c_str());
-      IniDeleteKey(iniPath, section, Key(m_printers[i]->name, "_SizeInFile").c_str());
-    }
+  if (FAILED(hr)) {
+    VlxErrorLog::Instance()->Log(kLogErrorLevel,
+                                 "Printer settings not saved to %s: error 0x%08X\n", dataPath,
+                                 static_cast<unsigned>(hr));
+    return hr;
   }
+  for (const Keys& k : keys) {
+    IniWriteInt(iniPath, section, Key(k.printer->name, "_dmSpecVersion").c_str(), k.spec);
+    IniWriteInt(iniPath, section, Key(k.printer->name, "_dmDriverVersion").c_str(), k.driver);
+    IniWriteInt(iniPath, section, Key(k.printer->name, "_PositionInFile").c_str(), k.position);
+    IniWriteInt(iniPath, section, Key(k.printer->name, "_SizeInFile").c_str(),
+                k.printer->devModeSize);
+  }
+  return S_OK;
 }
 
 void VlxPrinter::LoadSettings(const char* iniPath, const char* section, const char* dataPath) {

@@ -132,9 +132,12 @@ class VlxPrinter {
   // Writes every entry's settings to `dataPath` ("Printers.dat", blocks
   // back to back) and its keys (P = "Printer_" + name: P_dmSpecVersion,
   // P_dmDriverVersion, P_PositionInFile, P_SizeInFile) to the ini file's
-  // section. When the file cannot be written, the position keys are removed
-  // so that nothing points into it.
-  void SaveSettings(const char* iniPath, const char* section, const char* dataPath);
+  // section. The keys are written only after the new file replaced the old
+  // one: when the file cannot be written, the old file and every old key
+  // stay as they were, the failure is logged and returned (E_FAIL without a
+  // file manager, else the file's failure, STG_E_MEDIUMFULL for a full
+  // disk). S_OK otherwise.
+  HRESULT SaveSettings(const char* iniPath, const char* section, const char* dataPath);
 
   // Restores each entry's settings saved by SaveSettings, when they still
   // fit: same record version, driver version, size and printer name, a

@@ -302,11 +302,25 @@ TEST_F(VlxPrinterSettingsTest, SettingsThatNoLongerFitAreDroppedWithTheirKeys) {
   EXPECT_TRUE(HasKey("_SizeInFile"));
 }
 
-TEST_F(VlxPrinterSettingsTest, AnUnwritableFileLeavesNoKeysPointingIntoIt) {
-  list_.SaveSettings(ini_.c_str(), "Printer", "/dev/full");
-  EXPECT_TRUE(HasKey("_dmSpecVersion"));
-  EXPECT_FALSE(HasKey("_PositionInFile"));
-  EXPECT_FALSE(HasKey("_SizeInFile"));
+TEST_F(VlxPrinterSettingsTest, AFailedSaveKeepsTheOldFileAndKeysAndSaysSo) {
+  mine_->SetNumberCopies(4);
+  ASSERT_EQ(list_.SaveSettings(ini_.c_str(), "Printer", dat_.c_str()), S_OK);
+  const std::string dat = TempDir::Read(dat_), ini = TempDir::Read(ini_);
+
+  // The disk is full this time: nothing the next run reads may change.
+  mine_->SetNumberCopies(2);
+  EXPECT_EQ(list_.SaveSettings(ini_.c_str(), "Printer", "/dev/full"), STG_E_MEDIUMFULL);
+  EXPECT_EQ(TempDir::Read(ini_), ini);
+  EXPECT_EQ(TempDir::Read(dat_), dat);
+  EXPECT_NE(VlxErrorLog::Instance()->GetMemoryText().find("/dev/full"), std::string::npos)
+      << "the failure is logged";
+  VlxPrinter next(nullptr);
+  VlxPrinter::Printer* again = Reload(&next);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetNumberCopies(), 4) << "the last saved settings come back";
+
+  VlxPrinter noFiles(nullptr);
+  EXPECT_EQ(noFiles.SaveSettings(ini_.c_str(), "Printer", dat_.c_str()), E_FAIL);
 }
 
 // ---- the print dialog, with a scripted zenity first on PATH ----
@@ -321,6 +335,14 @@ class VlxPrinterDialogTest : public VlxPrinterTest {
     TempDir::Write(dir_.File("zenity"),
                    "#!/bin/sh\n"
                    "echo \"$*\" >> \"$FAKE_ZENITY_LOG\"\n"
+                   // Options end at \"--\", as zenity's own parser has it.
+                   "for a in \"$@\"; do\n"
+                   "  case \"$a\" in\n"
+                   "    --) break;;\n"
+                   "    --timeout=*) exit 5;;\n"
+                   "    --version) echo 3.44.0; exit 0;;\n"
+                   "  esac\n"
+                   "done\n"
                    "case \"$1\" in\n"
                    "  --list) printf '%s\\n' \"$FAKE_ZENITY_LIST\"; exit \"${FAKE_ZENITY_LIST_RC:-0}\";;\n"
                    "  --forms) printf '%s\\n' \"$FAKE_ZENITY_FORM\"; exit \"${FAKE_ZENITY_FORM_RC:-0}\";;\n"
@@ -370,6 +392,29 @@ TEST_F(VlxPrinterDialogTest, TheChosenPrinterBecomesCurrentWithTheChosenSettings
   EXPECT_EQ(dm->dmPrintQuality, 300);
   EXPECT_EQ(dm->dmCopies, 2);
   Unlock(mine_);
+}
+
+TEST_F(VlxPrinterDialogTest, PrinterNamesAndDescriptionsAreRowsNotOptions) {
+  // Queues anyone with access to the print server could add.
+  const std::string timeout = server_.Queue() + "_timeout", version = server_.Queue() + "_version";
+  for (const auto& [queue, description] : {std::pair{timeout, "--timeout=1"},
+                                          std::pair{version, "--version"}})
+    ASSERT_EQ(orvalen_test::RunProgram({"lpadmin", "-h", server_.Socket(), "-p", queue, "-E",
+                                        "-v", "file:/dev/null", "-D", description, "-P",
+                                        std::string(std::getenv("ORVALEN_FIXTURES")) +
+                                            "/print/orvalen-test-pdf.ppd"}),
+              0);
+  VlxPrinter list(nullptr);
+  ASSERT_EQ(list.EnumPrinters(), S_OK);
+  ASSERT_EQ(list.SelectPrinterByName("Orvalen_PDF"), 1);
+  setenv("FAKE_ZENITY_LIST", server_.Queue().c_str(), 1);
+  setenv("FAKE_ZENITY_FORM", "Letter|||3", 1);
+  const int shown = list.ShowPrintDialog();
+  for (const std::string& queue : {timeout, version})
+    orvalen_test::RunProgram({"lpadmin", "-h", server_.Socket(), "-x", queue});
+  EXPECT_EQ(shown, 1);
+  EXPECT_STREQ(list.GetCurrentPrinter()->name, server_.Queue().c_str());
+  EXPECT_NE(Log().find("--print-column=2 -- TRUE Orvalen_PDF"), std::string::npos) << Log();
 }
 
 TEST_F(VlxPrinterDialogTest, CancelIsShownAndFailureIsReported) {

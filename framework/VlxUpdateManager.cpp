@@ -257,7 +257,8 @@ void VlxUpdateManager::OnDownloaded(const char*, const char* version) {
 
 void VlxUpdateManager::OnProgress(float fraction) { m_progress = fraction; }
 
-int VlxUpdateManager::IsCancelled() { return m_cancel; }
+// A stop of the program ends whatever exchange runs, not only a download.
+int VlxUpdateManager::IsCancelled() { return m_cancel || m_ending ? 1 : 0; }
 
 HRESULT VlxUpdateManager::GetTargetPath(int kind, char path[512]) {
   if (!m_app || !m_app->GetUpdateFileName(path, kind)) return E_FAIL;

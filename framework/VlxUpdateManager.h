@@ -48,9 +48,10 @@ class VlxUpdateManager : public VlxBaseManager, public VlxNetFeedbackCallback {
   enum ParamId : int { kParamNetManager = 1, kParamFileManager = 2 };
 
   VlxUpdateManager();
-  // Cancels a running download, asks the worker to end and waits for it.
-  // The wait is bounded by the network time-outs of the exchange in
-  // progress (every sleep of the worker ends at once).
+  // Cancels the running exchange (a check or a download), asks the worker
+  // to end and waits for it. A wait of the network is given up within
+  // about 100 ms and every sleep of the worker ends at once, so this takes
+  // well under a second whatever the server does.
   ~VlxUpdateManager() override;
 
   // The application's update-manager slot hands it its collaborators:

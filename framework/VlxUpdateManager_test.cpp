@@ -116,7 +116,14 @@ class UpdateManagerTest : public ::testing::Test {
     }
     if (query == "Get_Update_ProgrammVersionsInfo") {
       ++versionChecks;
-      return ServiceReply(testing_support::Answer("OK", "", delay + kVersions), site);
+      HttpReply reply = ServiceReply(testing_support::Answer("OK", "", delay + kVersions), site);
+      if (drip) {
+        // 2 bytes a second, never done in a test's life: a stop must not wait for it.
+        reply.body += std::string(1 << 20, ' ');
+        reply.pieceSize = 2;
+        reply.pieceDelayMs = 1000;
+      }
+      return reply;
     }
     return ServiceReply(testing_support::Answer("OK", "", "<Programm><FileNamePath>" + server->Url("/setup.exe") +
                                                               "</FileNamePath><FileHash>" + hash +
@@ -137,6 +144,7 @@ class UpdateManagerTest : public ::testing::Test {
   std::string delay;
   std::atomic<int> slowMs{0};
   std::atomic<int> versionChecks{0};
+  std::atomic<bool> drip{false};
   std::unique_ptr<LoopbackHttpServer> server;
   // Destroyed first: the worker ends before the server.
   std::unique_ptr<VlxUpdateManager> manager = std::make_unique<VlxUpdateManager>();
@@ -276,6 +284,16 @@ TEST_F(UpdateManagerTest, ShutdownEndsTheWorkerBeforeItsCollaboratorsGo) {
   EXPECT_EQ(manager->Shutdown(), S_OK);
   EXPECT_EQ(app.GetStatus(), RecordingApp::kIdle);
   EXPECT_EQ(manager->Shutdown(), S_OK);  // the application calls it twice
+}
+
+TEST_F(UpdateManagerTest, StopsWhileTheServiceDripsItsAnswer) {
+  drip = true;
+  manager->SetUpdateType(1);
+  ASSERT_EQ(manager->StartThread(), S_OK);
+  ASSERT_TRUE(app.RunUntil([&] { return versionChecks.load() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a few drops arrived
+  manager.reset();  // returns: the receive is cancelled, not waited for
+  EXPECT_EQ(app.Count(RecordingApp::kVersionsChecked), 0);
 }
 
 TEST(UpdateManager, StartNeedsNetManagerAndCallback) {

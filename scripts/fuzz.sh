@@ -31,6 +31,7 @@ for t in "${targets[@]}"; do
   [ -d "$seeds" ] && dirs+=("$seeds")
   echo "fuzz: $name ${budget[*]}"
   if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$t" "${budget[@]}" -rss_limit_mb=4096 -print_final_stats=0 \
       -artifact_prefix="$out/artifacts/$name-" "${dirs[@]}" >"$out/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -n 40 "$out/$name.log"; failed=1

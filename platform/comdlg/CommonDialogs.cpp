@@ -1,4 +1,5 @@
 #include "platform/comdlg/CommonDialogs.h"
+#include "platform/comdlg/ZenityChoice.h"
 
 #include "platform/comdlg/DialogPanel.h"
 #include "platform/comdlg/ZenityRun.h"
@@ -21,10 +22,6 @@ extern char** environ;
 
 namespace {
 
-// Separates several chosen files in zenity's output; names practically
-// never hold it, and when one does the pieces are joined again by what
-// exists on disk.
-constexpr char kSeparator = '\x1f';
 // More output than any selection can need is a broken child.
 constexpr std::size_t kMaxOutput = 16u << 20;
 
@@ -150,37 +147,6 @@ bool RunZenity(const std::vector<std::string>& args, std::string* output, int* s
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Splits zenity's list of chosen files. A piece that does not exist is
-// joined with the next one, so a name holding the separator survives.
-std::vector<std::string> SplitChoice(const std::string& text) {
-  std::vector<std::string> pieces;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    std::size_t end = text.find(kSeparator, at);
-    if (end == std::string::npos) end = text.size();
-    pieces.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  std::vector<std::string> paths;
-  std::string current;
-  bool open = false;
-  for (const std::string& piece : pieces) {
-    current = open ? current + kSeparator + piece : piece;
-    open = true;
-    if (Exists(current)) {
-      paths.push_back(current);
-      open = false;
-    }
-  }
-  if (open) paths.push_back(current);  // keep what remains as it came
-  return paths;
-}
-
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return std::string();
@@ -205,7 +171,7 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
     if (save) args.push_back("--save");
     if (multiple) {
       args.push_back("--multiple");
-      args.push_back(std::string("--separator=") + kSeparator);
+      args.push_back(std::string("--separator=") + kZenityChoiceSeparator);
     }
     args.push_back(std::string("--title=") + (ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"));
     std::string start;

@@ -131,7 +131,10 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   // Step 1: the printer.
   std::vector<std::string> args = {"--list",      "--radiolist",       "--title=Print",
                                    "--text=Choose the printer.", "--column=", "--column=Printer",
-                                   "--column=Description",       "--print-column=2"};
+                                   "--column=Description",       "--print-column=2",
+                                   // Names and descriptions come from the print server and
+                                   // may start with "--": after this they are rows, not options.
+                                   "--"};
   for (const CupsPrinterInfo& p : printers) {
     args.push_back(p.name == current ? "TRUE" : "FALSE");
     args.push_back(p.name);

@@ -1,12 +1,15 @@
 #include "platform/shell/ShellExecute.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -14,13 +17,34 @@ namespace {
 
 HINSTANCE Code(std::uintptr_t v) { return reinterpret_cast<HINSTANCE>(v); }
 
+// "scheme:..." as in a URL: a letter, then letters, digits, '+', '-', '.'.
+bool HasUrlScheme(const char* text) {
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (const char* p = text + 1; *p; ++p) {
+    if (*p == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '+' && *p != '-' && *p != '.')
+      return false;
+  }
+  return false;
+}
+
+// xdg-open takes no "--", so what it gets must never look like an option:
+// addresses and absolute paths go as they are, other names are made
+// absolute against the current folder.
+std::string XdgOpenTarget(const char* file) {
+  if (file[0] == '/' || HasUrlScheme(file)) return file;
+  char* cwd = ::getcwd(nullptr, 0);
+  std::string target = cwd ? std::string(cwd) + "/" + file : std::string("./") + file;
+  std::free(cwd);
+  return target;
+}
+
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char*, const char*, int) {
   if (operation && std::strcmp(operation, "open") != 0) return Code(SE_ERR_NOASSOC);
   if (!file || !*file) return Code(2);
-  // A name starting with '-' must not be read as an option.
-  std::string target = file[0] == '-' ? std::string("./") + file : std::string(file);
+  std::string target = XdgOpenTarget(file);
   std::string program = "xdg-open";
   char* argv[] = {program.data(), target.data(), nullptr};
   posix_spawn_file_actions_t actions;

@@ -7,7 +7,8 @@
 constexpr int SE_ERR_NOASSOC = 31;
 
 // operation "open" (or null) opens `file` with xdg-open and returns a value
-// above 32 once xdg-open started; it is not waited for. `parameters`,
+// above 32 once xdg-open started (an address or absolute path goes as it
+// is, any other name is made absolute, so nothing reads as an option); it is not waited for. `parameters`,
 // `directory` and `show` have no xdg-open counterpart and are ignored.
 // Returns ERROR_FILE_NOT_FOUND (2) for an empty name and SE_ERR_NOASSOC
 // for another operation or when xdg-open cannot be started.

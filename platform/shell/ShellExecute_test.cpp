@@ -27,14 +27,22 @@ TEST(ShellExecute, OpensWithXdgOpenAsOneArgument) {
   ::setenv("PATH", (std::string(fixtures) + "/xdg-open:" + oldPath).c_str(), 1);
   ::setenv("FAKE_XDG_OPEN_ARGS", dir.File("args").c_str(), 1);
 
-  const std::string name = "manual $(touch " + dir.File("ran") + ").pdf";
+  const std::string name = dir.File("manual $(touch ran).pdf");
   EXPECT_GT(reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "open", name.c_str(), "-x", nullptr, 5)), 32u);
   EXPECT_EQ(WaitForArguments(dir.File("args")), name + std::string(1, '\0'));
   EXPECT_NE(::access(dir.File("ran").c_str(), F_OK), 0);
+  EXPECT_NE(::access("ran", F_OK), 0);
+
+  ::unlink(dir.File("args").c_str());
+  ShellExecuteA(nullptr, "open", "https://example.org/-x", nullptr, nullptr, 5);
+  EXPECT_EQ(WaitForArguments(dir.File("args")), std::string("https://example.org/-x") + '\0');
 
   ::unlink(dir.File("args").c_str());
   EXPECT_GT(reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, nullptr, "--help", nullptr, nullptr, 5)), 32u);
-  EXPECT_EQ(WaitForArguments(dir.File("args")), std::string("./--help") + '\0');
+  char* cwd = ::getcwd(nullptr, 0);
+  EXPECT_EQ(WaitForArguments(dir.File("args")), std::string(cwd) + "/--help" + '\0')
+      << "a relative name is made absolute: xdg-open takes no \"--\"";
+  std::free(cwd);
 
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "print", "a.pdf", nullptr, nullptr, 5)),
             static_cast<std::uintptr_t>(SE_ERR_NOASSOC));

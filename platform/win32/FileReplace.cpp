@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,38 @@ mode_t CurrentUmask() {
     std::fclose(f);
   }
   return mask;
+}
+
+// The new file's name: "." + base + "." + the writer's process id + ".XXXXXX".
+// The id lets a later save tell the leftovers of a process that died
+// mid-write from a file another live process is still writing.
+std::string TempPrefix(const std::string& base) { return "." + base + "."; }
+
+// Removes "<dir><prefix><pid>.XXXXXX" files whose process no longer exists.
+// This process's own files are left alone: another thread may be writing.
+void RemoveStaleTemps(const std::string& dir, const std::string& prefix) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());  // "<pid>.XXXXXX"
+    const std::string::size_type dot = rest.size() - 7;
+    if (rest[dot] != '.' || dot == 0 || dot > 10) continue;
+    long pid = 0;
+    bool digits = true;
+    for (std::string::size_type i = 0; i < dot && digits; ++i) {
+      digits = rest[i] >= '0' && rest[i] <= '9';
+      pid = pid * 10 + (rest[i] - '0');
+    }
+    if (!digits || pid <= 0 || pid > INT_MAX || static_cast<pid_t>(pid) == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = dir + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
 }
 
 }  // namespace
@@ -71,7 +105,9 @@ HRESULT FileReplace::Open(const char* target, int flags, int* fd) {
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return HResultFromErrno(EISDIR);
   if (base.size() > 200) base.resize(200);  // leave room for the suffix in NAME_MAX
-  std::string temp = dir + "." + base + ".XXXXXX";
+  const std::string prefix = TempPrefix(base);
+  RemoveStaleTemps(dir, prefix);
+  std::string temp = dir + prefix + std::to_string(::getpid()) + ".XXXXXX";
   int d = ::mkostemp(temp.data(), O_CLOEXEC);
   if (d < 0) return HResultFromErrno(errno);
   mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());

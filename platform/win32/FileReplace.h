@@ -24,7 +24,8 @@ class FileReplace {
   // (a device such as /dev/full, a pipe), the target itself is opened for
   // writing and there is nothing to rename. The new file gets the old
   // file's permission bits, or 0666 less the umask when there was none.
-  // Returns S_OK or the failure as HResultFromErrno gives it.
+  // New files left beside the target by processes that died mid-write are
+  // removed first. Returns S_OK or the failure as HResultFromErrno gives it.
   HRESULT Open(const char* target, int flags, int* fd);
 
   // True when writes go to a new file that Commit renames into place.

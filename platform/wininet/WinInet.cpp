@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,15 @@ struct Handle {
   Kind kind;
   DWORD connectTimeoutMs = 15000;
   DWORD receiveTimeoutMs = 30000;
+  DWORD deadlineMs = kDefaultRequestDeadlineMs;
+  INTERNET_ABORT_CHECK abortCheck{nullptr, nullptr};
+
+  void Inherit(const Handle& parent) {
+    connectTimeoutMs = parent.connectTimeoutMs;
+    receiveTimeoutMs = parent.receiveTimeoutMs;
+    deadlineMs = parent.deadlineMs;
+    abortCheck = parent.abortCheck;
+  }
 };
 
 struct Session : Handle {
@@ -78,6 +88,7 @@ struct Request : Handle {
   std::string received;  // body bytes not yet read
   std::size_t readPos = 0;
   bool paused = false;
+  std::chrono::steady_clock::time_point deadline;
   char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -122,6 +133,7 @@ DWORD ErrorFromCurl(CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
     case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
@@ -171,12 +183,33 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Ends the transfer with `code` (the deadline passed or the caller gave up).
+void Abandon(Request* r, CURLcode code) {
+  r->finished = true;
+  r->result = code;
+  if (r->attached) {
+    curl_multi_remove_handle(r->connection->multi, r->easy);
+    r->attached = false;
+  }
+  // What arrived but was not read is dropped: the body is incomplete.
+  r->received.clear();
+  r->readPos = 0;
+}
+
 // Runs the transfer until `done` says so or it ends. False when the multi
 // interface itself fails.
 template <class Done>
 bool Pump(Request* r, Done done) {
   CURLM* multi = r->connection->multi;
   while (!r->finished && !done()) {
+    if (r->abortCheck.shouldAbort && r->abortCheck.shouldAbort(r->abortCheck.context)) {
+      Abandon(r, CURLE_ABORTED_BY_CALLBACK);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= r->deadline) {
+      Abandon(r, CURLE_OPERATION_TIMEDOUT);
+      break;
+    }
     int running = 0;
     if (curl_multi_perform(multi, &running) != CURLM_OK) return false;
     int queued = 0;
@@ -218,6 +251,7 @@ BOOL Start(Request* r, const void* body, std::size_t bodyLength) {
     return FALSE;
   }
   r->attached = true;
+  r->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(r->deadlineMs);
   if (!Pump(r, [r] { return r->headersDone; })) {
     Fail(ERROR_INTERNET_INTERNAL_ERROR);
     return FALSE;
@@ -305,8 +339,7 @@ HINTERNET InternetConnectA(HINTERNET session, const char* server, INTERNET_PORT 
   c->host = server;
   c->secure = (flags & INTERNET_FLAG_SECURE) != 0;
   c->port = port ? port : (c->secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-  c->connectTimeoutMs = s->connectTimeoutMs;
-  c->receiveTimeoutMs = s->receiveTimeoutMs;
+  c->Inherit(*s);
   c->multi = curl_multi_init();
   if (!c->multi) {
     delete c;
@@ -329,6 +362,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
   }
   auto* r = new Request();
   r->connection = c;
+  r->Inherit(*c);
   r->verb = method;
   const bool secure = c->secure || (flags & INTERNET_FLAG_SECURE);
   const bool ipv6 = c->host.find(':') != std::string::npos;
@@ -348,9 +382,9 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, c->session->agent.c_str());
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(c->connectTimeoutMs));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r->connectTimeoutMs));
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max<DWORD>(1, (c->receiveTimeoutMs + 999) / 1000)));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max<DWORD>(1, (r->receiveTimeoutMs + 999) / 1000)));
   if (c->session->direct) {
     curl_easy_setopt(e, CURLOPT_PROXY, "");
   } else {
@@ -541,6 +575,14 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD leng
     Fail(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (option == INTERNET_OPTION_ABORT_CHECK) {
+    if (!buffer || length < sizeof(INTERNET_ABORT_CHECK)) {
+      Fail(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    std::memcpy(&h->abortCheck, buffer, sizeof(INTERNET_ABORT_CHECK));
+    return TRUE;
+  }
   if (!buffer || length < sizeof(DWORD)) {
     Fail(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -551,6 +593,10 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD leng
     h->connectTimeoutMs = ms;
   } else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) {
     h->receiveTimeoutMs = ms;
+  } else if (option == INTERNET_OPTION_REQUEST_DEADLINE) {
+    h->deadlineMs = ms;
+    if (h->kind == Kind::Request && static_cast<Request*>(h)->started)
+      static_cast<Request*>(h)->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   } else {
     Fail(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -9,9 +9,11 @@
 //
 // Differences that matter to callers: HTTP redirects are not followed (the
 // caller sees the 3xx reply); https connections verify the certificate and
-// the host name; every transfer has a connect time-out and is abandoned when
-// no byte arrives for a while; a body that ends before its Content-Length
-// makes the last InternetReadFile fail.
+// the host name; every transfer has a connect time-out, is abandoned when
+// no byte arrives for a while and has an overall deadline, so a server that
+// drips bytes cannot hold a caller without bound; a caller may be asked,
+// while any call of a request waits, whether to abandon it; a body that
+// ends before its Content-Length makes the last InternetReadFile fail.
 #pragma once
 
 #include "platform/win32/BaseTypes.h"
@@ -42,12 +44,27 @@ constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+// This layer's own options (WinINet has none of their kind).
+// A DWORD in milliseconds: the longest a request may take from its send to
+// the end of its body. Set on a request already sent, it counts from now.
+constexpr DWORD INTERNET_OPTION_REQUEST_DEADLINE = 0x4F520001;
+// An INTERNET_ABORT_CHECK: asked about every 100 ms while a call of the
+// request waits; when it answers true the call fails with
+// ERROR_INTERNET_OPERATION_CANCELLED and the request is finished.
+constexpr DWORD INTERNET_OPTION_ABORT_CHECK = 0x4F520002;
+constexpr DWORD kDefaultRequestDeadlineMs = 120000;
+
+struct INTERNET_ABORT_CHECK {
+  bool (*shouldAbort)(void* context);  // null: never abandoned
+  void* context;
+};
 
 // Error numbers left in GetLastError.
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
 constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
@@ -123,6 +140,9 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD* read
 // from this handle (session or connection): INTERNET_OPTION_CONNECT_TIMEOUT
 // to establish a connection, INTERNET_OPTION_RECEIVE_TIMEOUT for silence
 // while a reply is awaited or read. Defaults 15 s and 30 s.
+// INTERNET_OPTION_REQUEST_DEADLINE (default kDefaultRequestDeadlineMs) and
+// INTERNET_OPTION_ABORT_CHECK (buffer: an INTERNET_ABORT_CHECK) as above;
+// a request takes what its connection had, a connection its session's.
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD length);
 
 // Closes any handle; a request still running is abandoned.

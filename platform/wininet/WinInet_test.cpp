@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/win32/OsError.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -212,6 +214,51 @@ TEST(WinInet, FailuresAreReported) {
     ASSERT_NE(c.Open("GET", "/"), nullptr);
     EXPECT_FALSE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+  }
+}
+
+TEST(WinInet, ADrippingServerMeetsTheDeadlineOrTheCallersAbort) {
+  // Two bytes a second pass every silence time-out, for ever.
+  LoopbackHttpServer server([](const HttpRequestRecord&) {
+    HttpReply reply;
+    reply.body = std::string(1 << 20, 'd');
+    reply.pieceSize = 2;
+    reply.pieceDelayMs = 500;
+    return reply;
+  });
+  ASSERT_TRUE(server.Ok());
+  {
+    Client c(server.Port());
+    DWORD ms = 1500;
+    ASSERT_TRUE(InternetSetOptionA(c.session, INTERNET_OPTION_REQUEST_DEADLINE, &ms, sizeof(ms)));
+    InternetCloseHandle(c.connection);  // made again: options pass down when handles are made
+    c.connection = InternetConnectA(c.session, "127.0.0.1", server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    ASSERT_NE(c.Open("GET", "/"), nullptr);
+    ASSERT_TRUE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+    std::string body;
+    EXPECT_FALSE(c.ReadAll(&body));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_LT(body.size(), 1000u);
+  }
+  {
+    Client c(server.Port());
+    std::atomic<bool> stop{false};
+    INTERNET_ABORT_CHECK check{[](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); }, &stop};
+    ASSERT_TRUE(InternetSetOptionA(c.connection, INTERNET_OPTION_ABORT_CHECK, &check, sizeof(check)));
+    ASSERT_NE(c.Open("GET", "/"), nullptr);
+    ASSERT_TRUE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      stop = true;
+    });
+    std::string body;
+    EXPECT_FALSE(c.ReadAll(&body));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+    stopper.join();
+    DWORD n = 1;
+    char b[4];
+    EXPECT_FALSE(InternetReadFile(c.request, b, sizeof b, &n)) << "an abandoned request stays failed";
+    EXPECT_EQ(n, 0u);
   }
 }
 
