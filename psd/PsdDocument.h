@@ -175,6 +175,7 @@ struct PsdDocumentLayer {
 
   int32_t unicodeNameLength;
   uint16_t* unicodeName;  // "luni", units as stored
+  char* unicodeNameUtf8;   // the same name as UTF-8 (trailing NULs cut), or null
 
   uint32_t nameSourceId;
   uint32_t layerId;

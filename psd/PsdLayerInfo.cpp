@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "platform/win32/CodePage.h"
 #include "psd/PsdChannelData.h"
 #include "psd/PsdLayerInfoDispatch.h"
 #include "psd/PsdLayerKeys.h"
@@ -95,6 +97,24 @@ int ReadBlendingRanges(PsdDocument* doc, PsdDocumentLayer* layer, int64_t length
   return PsdStreamSkipTo(doc, end);
 }
 
+// The "luni" name (big-endian units as stored) as UTF-8 for the callers
+// that show or match names; Photoshop ends it with a NUL unit at times.
+int SetUnicodeNameUtf8(PsdDocumentLayer* layer) {
+  std::vector<WCHAR> units(static_cast<size_t>(layer->unicodeNameLength));
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(layer->unicodeName);
+  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<WCHAR>(raw[2 * i] << 8 | raw[2 * i + 1]);
+  while (!units.empty() && units.back() == 0) units.pop_back();
+  const int n = units.empty() ? 0
+                              : WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()),
+                                                    nullptr, 0, nullptr, nullptr);
+  layer->unicodeNameUtf8 = static_cast<char*>(calloc(static_cast<size_t>(n) + 1, 1));
+  if (!layer->unicodeNameUtf8) return PsdStatus::OutOfMemory;
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()), layer->unicodeNameUtf8, n, nullptr,
+                        nullptr);
+  return PsdStatus::Ok;
+}
+
 // Blocks whose fields this reader keeps in the layer record itself.
 int ReadSimpleBlock(PsdDocument* doc, PsdDocumentLayer* layer, const char key[4], int64_t length,
                     bool* handled) {
@@ -107,11 +127,15 @@ int ReadSimpleBlock(PsdDocument* doc, PsdDocumentLayer* layer, const char key[4]
     free(layer->unicodeName);
     layer->unicodeName = nullptr;
     layer->unicodeNameLength = 0;
+    free(layer->unicodeNameUtf8);
+    layer->unicodeNameUtf8 = nullptr;
     if (units > 0) {
       layer->unicodeName = static_cast<uint16_t*>(calloc(units, 2));
       if (!layer->unicodeName) return PsdStatus::OutOfMemory;
       PsdStreamRead(doc, layer->unicodeName, static_cast<int64_t>(units) * 2);
       layer->unicodeNameLength = static_cast<int32_t>(units);
+      int status = SetUnicodeNameUtf8(layer);
+      if (status != PsdStatus::Ok) return status;
     }
   } else if (KeyIs(key, "lnsr")) {
     layer->nameSourceId = PsdStreamReadU32(doc);
@@ -434,6 +458,8 @@ void PsdFreeLayer(PsdDocument* doc, PsdDocumentLayer* layer) {
   free(layer->unicodeName);
   layer->unicodeName = nullptr;
   layer->unicodeNameLength = 0;
+  free(layer->unicodeNameUtf8);
+  layer->unicodeNameUtf8 = nullptr;
 }
 
 void PsdFreeLayers(PsdDocument* doc) {

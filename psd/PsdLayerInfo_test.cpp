@@ -422,6 +422,21 @@ TEST(PsdLayerInfo, SimpleAdditionalBlocks) {
   EXPECT_EQ(layer.argb[3], 0x09040800u);
 }
 
+// The Unicode name reaches callers as UTF-8: accents, a surrogate pair, and
+// the NUL unit Photoshop may end it with cut off.
+TEST(PsdLayerInfo, UnicodeNameAsUtf8) {
+  LayerSpec l;
+  l.extra = Block("luni", PsdBytes().u32(5).u16('H').u16(0xE9).u16(0xD83D).u16(0xDE00).u16(0).data).data;
+  DocPtr d;
+  ASSERT_EQ(LoadBytes(FileWithLayers({l}, 1), &d), 0);
+  ASSERT_NE(d.doc->layers[0].unicodeNameUtf8, nullptr);
+  EXPECT_STREQ(d.doc->layers[0].unicodeNameUtf8, "H\xC3\xA9\xF0\x9F\x98\x80");
+  LayerSpec plain;
+  DocPtr p;
+  ASSERT_EQ(LoadBytes(FileWithLayers({plain}, 1), &p), 0);
+  EXPECT_EQ(p.doc->layers[0].unicodeNameUtf8, nullptr);
+}
+
 TEST(PsdLayerInfo, BadSignaturesAndLengths) {
   LayerSpec wrongBlend;
   wrongBlend.blend = "norm";

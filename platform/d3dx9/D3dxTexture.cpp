@@ -3,15 +3,12 @@
 #include <magick/api.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/win32/OsError.h"
+#include "platform/imagedecode/ImageDecode.h"
+#include "platform/imagedecode/MagickSession.h"
 
 namespace {
 
@@ -24,66 +21,41 @@ struct Pixels {
   std::vector<BYTE> bgra;
 };
 
-void InitMagick() {
-  static std::once_flag once;
-  std::call_once(once, [] { InitializeMagick(nullptr); });
-}
-
-D3DXIMAGE_FILEFORMAT FileFormatOf(const char* magick) {
-  const std::string m = magick;
-  if (m == "BMP" || m == "BMP2" || m == "BMP3") return D3DXIFF_BMP;
-  if (m == "JPEG" || m == "JPG") return D3DXIFF_JPG;
-  if (m == "TGA") return D3DXIFF_TGA;
-  if (m == "PNG") return D3DXIFF_PNG;
-  if (m == "DDS") return D3DXIFF_DDS;
-  if (m == "PPM" || m == "PNM" || m == "PGM") return D3DXIFF_PPM;
-  return D3DXIFF_BMP;
-}
-
-// Decodes with GraphicsMagick. TGA carries no signature, so a buffer that
-// is nothing else is tried as TGA (whose reader honours the origin bit).
-HRESULT Decode(const void* data, size_t size, Pixels* out) {
-  if (!data || size == 0 || size > (size_t{1} << 31)) return D3DXERR_INVALIDDATA;
-  InitMagick();
-  ExceptionInfo ex;
-  GetExceptionInfo(&ex);
-  ImageInfo* info = CloneImageInfo(nullptr);
-  Image* image = BlobToImage(info, data, size, &ex);
-  if (!image) {
-    DestroyExceptionInfo(&ex);
-    GetExceptionInfo(&ex);
-    std::strcpy(info->magick, "TGA");
-    std::strcpy(info->filename, "tga:");
-    image = BlobToImage(info, data, size, &ex);
+D3DXIMAGE_FILEFORMAT FileFormatOf(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::Jpeg: return D3DXIFF_JPG;
+    case ImageFormat::Tga: return D3DXIFF_TGA;
+    case ImageFormat::Png: return D3DXIFF_PNG;
+    default: return D3DXIFF_BMP;
   }
-  HRESULT hr = D3DXERR_INVALIDDATA;
-  if (image && image->columns > 0 && image->rows > 0 && image->columns <= 16384 && image->rows <= 16384) {
-    out->width = static_cast<UINT>(image->columns);
-    out->height = static_cast<UINT>(image->rows);
-    out->alpha = image->matte != 0;
-    out->format = FileFormatOf(image->magick);
-    out->bgra.resize(std::size_t{out->width} * out->height * 4);
-    if (DispatchImage(image, 0, 0, image->columns, image->rows, "BGRA", CharPixel, out->bgra.data(), &ex)) {
-      if (!out->alpha)
-        for (size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-      hr = D3D_OK;
-    }
-  }
-  if (image) DestroyImage(image);
-  DestroyImageInfo(info);
-  DestroyExceptionInfo(&ex);
-  return hr;
 }
 
-HRESULT ReadFile(const char* path, std::string* bytes) {
-  if (!path) return D3DERR_INVALIDCALL;
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return HResultFromErrno(errno ? errno : ENOENT);
-  std::ostringstream s;
-  s << file.rdbuf();
-  *bytes = s.str();
+// Through the program's one safe decode path, its first image only. TGA
+// carries no signature: it is taken from a file whose name says TGA, and
+// from memory (the image buffer hands its pixels over as TGA).
+HRESULT Decode(const void* data, size_t size, bool allowTga, Pixels* out) {
+  ImageDecodeOptions options;
+  options.limits = kTextureDecodeLimits;
+  options.allowTga = allowTga;
+  options.firstImageOnly = true;
+  DecodedImageList list;
+  const HRESULT hr = DecodeImage(static_cast<const std::uint8_t*>(data), size, options, &list);
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr) || list.images.empty()) return D3DXERR_INVALIDDATA;
+  DecodedImage& image = list.images.front();
+  out->width = image.width;
+  out->height = image.height;
+  out->alpha = image.hasAlpha;
+  out->format = FileFormatOf(list.format);
+  out->bgra = std::move(image.pixels);
   return D3D_OK;
+}
+
+HRESULT ReadFile(const char* path, std::vector<std::uint8_t>* bytes) {
+  if (!path) return D3DERR_INVALIDCALL;
+  const HRESULT hr = ReadRegularFile(path, kTextureDecodeLimits.maxFileBytes, bytes);
+  if (hr == IMAGEDECODE_E_NOT_REGULAR || hr == IMAGEDECODE_E_TOO_LARGE) return D3DXERR_INVALIDDATA;
+  return hr;
 }
 
 UINT Pow2(UINT v) {
@@ -98,7 +70,7 @@ HRESULT Scale(const Pixels& src, UINT width, UINT height, DWORD filter, std::vec
     *out = src.bgra;
     return D3D_OK;
   }
-  InitMagick();
+  EnsureMagickReady();
   ExceptionInfo ex;
   GetExceptionInfo(&ex);
   Image* image = ConstituteImage(src.width, src.height, "BGRA", CharPixel, src.bgra.data(), &ex);
@@ -175,15 +147,16 @@ void FillInfo(const Pixels& p, D3DXIMAGE_INFO* info) {
 
 }  // namespace
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                                            PALETTEENTRY*, IDirect3DTexture9** texture) {
+namespace {
+
+HRESULT CreateTextureFromBytes(IDirect3DDevice9* device, const void* data, UINT size, bool allowTga, UINT width,
+                               UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                               D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, IDirect3DTexture9** texture) {
   if (texture) *texture = nullptr;
   if (!device || !texture) return D3DERR_INVALIDCALL;
   if (pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
   Pixels img;
-  HRESULT hr = Decode(data, size, &img);
+  HRESULT hr = Decode(data, size, allowTga, &img);
   if (FAILED(hr)) return hr;
   FillInfo(img, srcInfo);
   const UINT w = (width == 0 || width == D3DX_DEFAULT) ? Pow2(img.width)
@@ -238,17 +211,26 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   return D3D_OK;
 }
 
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY*, IDirect3DTexture9** texture) {
+  return CreateTextureFromBytes(device, data, size, true, width, height, mipLevels, usage, format, pool, filter,
+                                colorKey, srcInfo, texture);
+}
+
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height,
                                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                     DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                                     PALETTEENTRY* palette, IDirect3DTexture9** texture) {
+                                     DWORD, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
+                                     IDirect3DTexture9** texture) {
   if (texture) *texture = nullptr;
-  std::string bytes;
+  std::vector<std::uint8_t> bytes;
   const HRESULT hr = ReadFile(path, &bytes);
   if (FAILED(hr)) return hr;
-  return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), width, height,
-                                             mipLevels, usage, format, pool, filter, mipFilter, colorKey, srcInfo,
-                                             palette, texture);
+  return CreateTextureFromBytes(device, bytes.data(), static_cast<UINT>(bytes.size()), HasTgaExtension(path), width,
+                                height, mipLevels, usage, format, pool, filter, colorKey, srcInfo, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {
@@ -259,11 +241,11 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
 HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface9* dst, const PALETTEENTRY*, const RECT* dstRect, const char* path,
                                  const RECT* srcRect, DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
   if (!dst) return D3DERR_INVALIDCALL;
-  std::string bytes;
+  std::vector<std::uint8_t> bytes;
   HRESULT hr = ReadFile(path, &bytes);
   if (FAILED(hr)) return hr;
   Pixels img;
-  hr = Decode(bytes.data(), bytes.size(), &img);
+  hr = Decode(bytes.data(), bytes.size(), HasTgaExtension(path), &img);
   if (FAILED(hr)) return hr;
   FillInfo(img, srcInfo);
   if (srcRect) {
@@ -301,11 +283,11 @@ HRESULT D3DXLoadSurfaceFromFileA(IDirect3DSurface9* dst, const PALETTEENTRY*, co
 
 HRESULT D3DXGetImageInfoFromFileA(const char* path, D3DXIMAGE_INFO* info) {
   if (!info) return D3DERR_INVALIDCALL;
-  std::string bytes;
+  std::vector<std::uint8_t> bytes;
   HRESULT hr = ReadFile(path, &bytes);
   if (FAILED(hr)) return hr;
   Pixels img;
-  hr = Decode(bytes.data(), bytes.size(), &img);
+  hr = Decode(bytes.data(), bytes.size(), HasTgaExtension(path), &img);
   if (FAILED(hr)) return hr;
   FillInfo(img, info);
   return D3D_OK;

@@ -1,5 +1,6 @@
-// The D3DX texture loaders, decoding with GraphicsMagick (BMP, PNG, JPEG,
-// TGA with its origin bit, and the rest GraphicsMagick reads).
+// The D3DX texture loaders. Pictures go through the safe decode path
+// (platform/imagedecode): PNG, JPEG, TIFF, BMP, GIF, WebP, and TGA from a
+// file named .tga or from memory; at most 16384 pixels a side.
 #pragma once
 
 #include "platform/d3d9/Direct3D9.h"

@@ -151,4 +151,38 @@ TEST_F(TextureLoadTest, LoadSurfaceScalesIntoARectangle) {
   t->Release();
 }
 
+// Pictures that once cost gigabytes or started Ghostscript are refused by
+// what their headers claim; a 16-bit PNG and a CMYK JPEG load as colours.
+TEST_F(TextureLoadTest, OutsidePicturesGoThroughTheSafeDecodePath) {
+  const std::string fixtures = std::string(std::getenv("ORVALEN_FIXTURES")) + "/images/";
+  for (const char* refused : {"claims_40000.png", "claims_16000.png", "postscript.tga", "document.png"}) {
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(dev, (fixtures + refused).c_str(), &t), D3DXERR_INVALIDDATA) << refused;
+    EXPECT_EQ(t, nullptr);
+    D3DXIMAGE_INFO info;
+    EXPECT_EQ(D3DXGetImageInfoFromFileA((fixtures + refused).c_str(), &info), D3DXERR_INVALIDDATA) << refused;
+  }
+  IDirect3DTexture9* t = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, (fixtures + "rgba16.png").c_str(), D3DX_DEFAULT_NONPOW2,
+                                         D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                         D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &t),
+            D3D_OK);
+  EXPECT_EQ(info.Width, 9u);
+  EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+  // Pixel (1, 0) holds 16-bit samples 7919, 15346, 7453, opaque.
+  EXPECT_EQ(Level(t, 0)[1], 0xFF1E3B1Du);
+  t->Release();
+  ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, (fixtures + "cmyk.jpg").c_str(), D3DX_DEFAULT_NONPOW2,
+                                         D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                         D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &t),
+            D3D_OK);
+  // The gradient starts yellow: no blue, full red and green.
+  const DWORD first = Level(t, 0)[0];
+  EXPECT_GT((first >> 16) & 0xFF, 0xE0u);
+  EXPECT_GT((first >> 8) & 0xFF, 0xE0u);
+  EXPECT_LT(first & 0xFF, 0x20u);
+  t->Release();
+}
+
 }  // namespace
