@@ -3,7 +3,7 @@
 #include <new>
 
 HRESULT VlxBitArray::Resize(std::uint32_t n) {
-  const std::uint64_t words = std::uint64_t{n} / 4 + 1;
+  const std::uint64_t words = (std::uint64_t{n} + 3) / 4 + 1;
   m_words.reset();
   m_wordCount = 0;
   m_words.reset(new (std::nothrow) std::uint32_t[words]());

@@ -11,7 +11,7 @@ class VlxBitArray {
  public:
   VlxBitArray() = default;
 
-  // Room for n flags, all clear: n / 4 + 1 words. Replaces an earlier
+  // Room for n flags, all clear: ceil(n / 4) + 1 words. Replaces an earlier
   // block. E_OUTOFMEMORY (the array is then empty) when it cannot be had.
   HRESULT Resize(std::uint32_t n);
   // Flags at or beyond the array's room are ignored by Set and read as 0.

@@ -4,11 +4,12 @@
 
 namespace {
 
+// ceil(n / 4) + 1 words: one more than the flags need.
 TEST(VlxBitArray, FourFlagsPerWordWithOneSpareWord) {
   struct Case {
     std::uint32_t flags;
     std::int32_t words;
-  } cases[] = {{0, 1}, {1, 1}, {3, 1}, {4, 2}, {5, 2}, {8, 3}, {9, 3}};
+  } cases[] = {{0, 1}, {1, 2}, {3, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {4000001, 1000002}};
   for (const Case& c : cases) {
     VlxBitArray a;
     ASSERT_EQ(a.Resize(c.flags), S_OK);
@@ -45,7 +46,7 @@ TEST(VlxBitArray, OutOfRangeFlagsNeverTouchMemoryAndResizeStartsClear) {
   EXPECT_EQ(a.Test(7), 1);
   EXPECT_EQ(a.GetWords()[1], 0xFFFFFFFFu);
   ASSERT_EQ(a.Resize(2), S_OK);  // a second resize replaces the block
-  EXPECT_EQ(a.GetWordCount(), 1);
+  EXPECT_EQ(a.GetWordCount(), 2);
   EXPECT_EQ(a.Test(1), 0);
 }
 

@@ -105,6 +105,9 @@ class VlxImageFormatPSD {
 
   std::uint32_t GetWidth() const { return m_width; }
   std::uint32_t GetHeight() const { return m_height; }
+  // Returns 0 and does nothing: every part goes to the file as it is
+  // written, so there is nothing held back to flush.
+  HRESULT Flush() { return 0; }
 
  private:
   HRESULT WriteAt(std::uint64_t pos, const void* data, std::uint64_t size);

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/gdi/ImageEncoders.h"
 
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxSettingsFile.h"
@@ -517,4 +521,21 @@ HRESULT DrawBitmapToPrinter(HDC printer, HDC memory, HBITMAP bitmap, int x, int 
   BitBlt(printer, x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
   if (previous) SelectObject(memory, previous);
   return S_OK;
+}
+
+int GetImageEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
+  if (!mimeType || !clsid) return -1;
+  UINT count = 0, size = 0;
+  if (GetImageEncodersSize(&count, &size) != kGdiplusOk || count == 0 || size < count * sizeof(ImageCodecInfo))
+    return -1;
+  std::unique_ptr<ImageCodecInfo[]> encoders(new (std::nothrow) ImageCodecInfo[size / sizeof(ImageCodecInfo)]);
+  if (!encoders || GetImageEncoders(count, size, encoders.get()) != kGdiplusOk) return -1;
+  const std::u16string_view wanted(mimeType);
+  for (UINT i = 0; i < count; ++i) {
+    if (encoders[i].MimeType && wanted == encoders[i].MimeType) {
+      *clsid = encoders[i].Clsid;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
 }

@@ -8,6 +8,7 @@
 #include "framework/VlxBaseFileManager.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/Guid.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/ResultCodes.h"
 
@@ -173,3 +174,9 @@ HRESULT PrintResultFromAbortDoc(int abortResult);
 // Copies the whole bitmap to (x, y) of the printer's page through the
 // memory context (selected for the copy, then restored). 0.
 HRESULT DrawBitmapToPrinter(HDC printer, HDC memory, HBITMAP bitmap, int x, int y);
+
+// The index of the image encoder (platform/gdi/ImageEncoders.h) whose MIME
+// type is exactly `mimeType`, with its class identifier in *clsid; -1 when
+// there are no encoders, their list cannot be allocated, none matches, or
+// an argument is null (*clsid is then untouched).
+int GetImageEncoderClsid(const WCHAR* mimeType, CLSID* clsid);

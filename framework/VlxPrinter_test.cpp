@@ -47,6 +47,29 @@ TEST(VlxPrinterList, AFailedPageEndNamesWhatTheAbortReturned) {
     EXPECT_EQ(static_cast<std::uint32_t>(PrintResultFromAbortDoc(c.abort)), c.result) << c.abort;
 }
 
+TEST(VlxPrinterList, ImageEncodersAreFoundByExactMimeType) {
+  CLSID png{}, jpeg{}, tiff{};
+  const int p = GetImageEncoderClsid(u"image/png", &png);
+  const int j = GetImageEncoderClsid(u"image/jpeg", &jpeg);
+  const int t = GetImageEncoderClsid(u"image/tiff", &tiff);
+  ASSERT_GE(p, 0);
+  ASSERT_GE(j, 0);
+  ASSERT_GE(t, 0);
+  EXPECT_NE(p, j);
+  EXPECT_NE(j, t);
+  EXPECT_FALSE(png == jpeg);
+  EXPECT_FALSE(jpeg == tiff);
+  // The comparison is exact: no prefixes, no other case, nothing unknown.
+  CLSID untouched{0x12345678, 1, 2, {3}};
+  for (const char16_t* miss : {u"image/PNG", u"image/pn", u"image/png ", u"image/gif", u""}) {
+    CLSID c = untouched;
+    EXPECT_EQ(GetImageEncoderClsid(miss, &c), -1);
+    EXPECT_TRUE(c == untouched);
+  }
+  EXPECT_EQ(GetImageEncoderClsid(nullptr, &png), -1);
+  EXPECT_EQ(GetImageEncoderClsid(u"image/png", nullptr), -1);
+}
+
 TEST(VlxPrinterList, AnUnreachablePrintSystemIsLoggedAndLeavesTheListEmpty) {
   HRESULT hr = S_OK;
   std::uint32_t count = 99;

@@ -33,6 +33,8 @@ class VlxBaseInputManager : public VlxBaseObject {
   // The callback is not owned.
   void SetCallback(VlxBaseInputCallback* callback) { m_callback = callback; }
   VlxBaseInputCallback* GetCallback() const { return m_callback; }
+  // Does nothing: without an input manager there are no events held back.
+  void Flush() {}
 
  private:
   VlxBaseInputCallback* m_callback = nullptr;

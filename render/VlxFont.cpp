@@ -57,6 +57,16 @@ VlxFont::VlxFont(VlxBaseVideoManager* video) : m_video(video) {
 
 VlxFont::~VlxFont() { Release(); }
 
+HRESULT VlxFont::RecreateVertexBuffer() {
+  VlxSafeRelease(m_buffer);
+  if (!m_video) return E_FAIL;
+  return m_video->CreateVertexBuffer(kBufferVertices * kVertexSize, &m_buffer);
+}
+
+HRESULT VlxFont::InvalidateDeviceObjects() { return RecreateVertexBuffer(); }
+
+HRESULT VlxFont::RestoreDeviceObjects() { return RecreateVertexBuffer(); }
+
 HRESULT VlxFont::Release() {
   VlxSafeRelease(m_declaration);
   VlxSafeRelease(m_effect);
@@ -140,7 +150,6 @@ HRESULT VlxFont::DrawText(float x, float y, float glyphHeight, float lineHeight,
   // neighbouring glyphs overlap by both margins.
   const VlxFontGlyph& first = m_glyphs[0];
   const float f = float(m_spacing) / ((first.v1 - first.v0) * float(m_textureHeight)) * glyphHeight;
-  const float texelAspect = float(m_textureWidth) / float(m_textureHeight);
   const float x0 = x - f;
   float penX = x0, penY = y;
 
@@ -161,9 +170,9 @@ HRESULT VlxFont::DrawText(float x, float y, float glyphHeight, float lineHeight,
       continue;
     }
     const VlxFontGlyph& g = m_glyphs[c];
-    // The cell's proportions in texels: with a texture that is not square
-    // the proportions of its normalised coordinates would distort it.
-    const float gw = (g.u1 - g.u0) * texelAspect / (g.v1 - g.v0) * glyphHeight;
+    // The cell's proportions in texture coordinates: font textures are
+    // square, so these are its proportions in texels.
+    const float gw = (g.u1 - g.u0) / (g.v1 - g.v0) * glyphHeight;
     if (c != ' ' && vertices) {
       Vertex* v = vertices + triangles * 3;
       const float l = penX, r = penX + gw, t = penY, b = penY + lineHeight;

@@ -47,7 +47,8 @@ class VlxFont : public VlxBaseObject {
   void SetTransform(const VlxMatrix& m) { m_transform = m; }
 
   // Draws `text` from the pen at (x, y), each glyph `glyphHeight` high and
-  // as wide as its cell's proportions say. Texts are UTF-8: valid UTF-8 is
+  // as wide as its cell's proportions in texture coordinates say (font
+  // textures are square, so these are its proportions in texels). Texts are UTF-8: valid UTF-8 is
   // mapped onto the font's code page (Windows-1251, '?' for characters it
   // lacks); any other text is taken byte by byte as code-page bytes. '\n'
   // returns the pen to x and moves it down `lineHeight`, spaces only move
@@ -68,6 +69,12 @@ class VlxFont : public VlxBaseObject {
   HRESULT OnLostDevice();
   HRESULT OnResetDevice();
 
+  // Each releases the vertex buffer and creates it again (8,400 bytes,
+  // empty); the program itself does not call them. Return the creation's
+  // result; on failure the font has no buffer and DrawText gives E_FAIL.
+  HRESULT InvalidateDeviceObjects();
+  HRESULT RestoreDeviceObjects();
+
   // Releases the declaration, the effect, the texture and the vertex
   // buffer, clearing each. Returns 0. (This hides VlxBaseObject::Release:
   // through a VlxFont pointer it frees the resources, not the object.)
@@ -79,6 +86,8 @@ class VlxFont : public VlxBaseObject {
   const VlxFontGlyph& GetGlyph(unsigned char c) const { return m_glyphs[c]; }
 
  private:
+  HRESULT RecreateVertexBuffer();
+
   VlxBaseVideoManager* m_video;  // not owned
   _VlxTexture* m_texture = nullptr;
   _VlxVertexBuffer* m_buffer = nullptr;

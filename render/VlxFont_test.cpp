@@ -21,7 +21,7 @@
 
 namespace {
 
-// A 32 x 16 font image, spacing 1 texel, every cell the whole height:
+// A 32 x 32 font image, spacing 1 texel, every cell the top 16 rows:
 //   byte 0 and every unlisted byte: x 0..4, transparent
 //   ' '  : x 22..28, transparent (the pen moves 4)
 //   'A'  : x 4..12,  columns ".######."
@@ -33,7 +33,7 @@ struct CellSpec {
 };
 const CellSpec kCells[] = {{0, 0, "...."}, {' ', 22, "......"}, {'A', 4, ".######."}, {'B', 12, ".#.##."},
                            {0xC9, 18, ".##."}};
-constexpr int kW = 32, kH = 16;
+constexpr int kW = 32, kH = 32, kCellRows = 16;
 
 void PutU32(std::vector<BYTE>* out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) (*out)[at + i] = BYTE(v >> (8 * i));
@@ -56,11 +56,12 @@ std::vector<BYTE> MakeFontImage() {
   PutU32(&image, 0, kW);
   PutU32(&image, 4, kH);
   PutU32(&image, 8, 1);
-  for (int b = 0; b < 256; ++b) PutGlyph(&image, b, 0, 0, 4.0f / kW, 1);
+  const float cellV = float(kCellRows) / kH;
+  for (int b = 0; b < 256; ++b) PutGlyph(&image, b, 0, 0, 4.0f / kW, cellV);
   for (const CellSpec& c : kCells) {
     const int width = int(std::strlen(c.columns));
-    PutGlyph(&image, c.byte, float(c.x) / kW, 0, float(c.x + width) / kW, 1);
-    for (int y = 0; y < kH; ++y)
+    PutGlyph(&image, c.byte, float(c.x) / kW, 0, float(c.x + width) / kW, cellV);
+    for (int y = 0; y < kCellRows; ++y)
       for (int i = 0; i < width; ++i) {
         const std::uint16_t texel = c.columns[i] == '#' ? 0xFFFF : 0x0FFF;
         const std::size_t at = kVlxFontTexelOffset + (std::size_t(y) * kW + c.x + i) * 2;
@@ -271,6 +272,39 @@ TEST_F(FontTest, DeviceLossKeepsTheFontAndReleaseEndsDrawing) {
   // A font without an image draws nothing either.
   VlxFont empty(video);
   EXPECT_EQ(empty.DrawText(0, 0, 16, 16, 0xFFFFFFFF, "A", 0, 1), E_FAIL);
+}
+
+// A glyph is as wide as its cell's proportions in texture coordinates: on
+// a texture twice as wide as high, an 8 x 16 texel cell drawn 16 high is
+// 4 wide, not 8.
+TEST_F(FontTest, GlyphWidthsComeFromTextureCoordinates) {
+  std::vector<BYTE> image = MakeFontImage();
+  image.resize(kVlxFontTexelOffset + kW * kCellRows * 2);
+  PutU32(&image, 4, kCellRows);
+  for (int b = 0; b < 256; ++b) PutF32(&image, kVlxFontGlyphTableOffset + b * 16 + 12, 1.0f);
+  VlxFont wide(video);
+  ASSERT_EQ(wide.CreateFromMemory(image.data(), image.size()), S_OK);
+  wide.SetTransform(PixelTransform(kTargetW, kTargetH));
+  const std::vector<DWORD> px = Render(0xFF000000, [&] {
+    EXPECT_EQ(wide.DrawText(10, 4, 16, 16, 0xFFFF0000, "A", 0, VlxFont::kTechniqueRgb), S_OK);
+  });
+  // The quad runs from one margin (1 unit) before the pen to 4 units on.
+  const std::string row = Row(px, 10, 0, 20);
+  EXPECT_EQ(row.substr(0, 9), std::string(9, '.')) << row;
+  EXPECT_NE(row.substr(9, 4), "....") << row;
+  EXPECT_EQ(row.substr(13), std::string(7, '.')) << row;
+}
+
+TEST_F(FontTest, RecreatingTheVertexBufferKeepsDrawing) {
+  for (int which = 0; which < 2; ++which) {
+    EXPECT_EQ(which == 0 ? font->InvalidateDeviceObjects() : font->RestoreDeviceObjects(), S_OK);
+    const std::vector<DWORD> px = Render(0xFF000000, [&] {
+      EXPECT_EQ(font->DrawText(10, 4, 16, 16, 0xFFFF0000, "A", 0, VlxFont::kTechniqueRgb), S_OK);
+    });
+    EXPECT_EQ(Row(px, 10, 0, 18), "..........######..");
+  }
+  VlxFont orphan(nullptr);
+  EXPECT_EQ(orphan.RestoreDeviceObjects(), E_FAIL);
 }
 
 // --- loading ---

@@ -53,10 +53,11 @@ void VlxGUIComboBox::UpdateRects() {
   if (dropDownWidth > 0) dropDownRect.right = textRect.left + dropDownWidth;
   if (!dropDownFullWidth) dropDownRect.right -= scrollBarWidth;
 
+  // The vertical margins and the scroll bar follow the drop-down height
+  // field (what is added below the first line), not the whole rectangle.
   const int listWidth = dropDownRect.right - dropDownRect.left;
-  const int listHeight = dropDownRect.bottom - dropDownRect.top;
   const int tenthWide = static_cast<int>(static_cast<float>(listWidth) * 0.1f);
-  const int tenthHigh = static_cast<int>(static_cast<float>(listHeight) * 0.1f);
+  const int tenthHigh = static_cast<int>(static_cast<float>(dropDownHeight) * 0.1f);
   dropDownTextRect = dropDownRect;
   dropDownTextRect.left += textMarginLeft == -1 ? tenthWide : textMarginLeft;
   dropDownTextRect.right -= textMarginRight == -1 ? tenthWide : textMarginRight;
@@ -64,7 +65,7 @@ void VlxGUIComboBox::UpdateRects() {
   dropDownTextRect.bottom -= tenthHigh;
 
   scrollBar.SetLocation(dropDownRect.right, dropDownRect.top + 2);
-  scrollBar.SetSize(scrollBarWidth, listHeight - 2);
+  scrollBar.SetSize(scrollBarWidth, dropDownHeight - 2);
   if (const int lineHeight = ListLineHeight(); lineHeight > 0) {
     ApplyLineHeight(lineHeight);
     scrollBar.ShowItem(selected);

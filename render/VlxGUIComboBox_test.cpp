@@ -20,7 +20,7 @@ const Event kChanged{VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, kId};
 class ComboBoxTest : public gui_test::GuiTest {
  protected:
   // At (10, 10), 200 x 30: field (10..180), button (180..210); the open
-  // list's lines are 14 pixels from y 50, seven of them visible.
+  // list's lines are 14 pixels from y 47, seven of them visible.
   void Make(int items, UINT hotkey = 0) {
     ASSERT_EQ(dialog->AddComboBox(kId, 10, 10, 200, 30, hotkey, false, &combo), 0);
     for (int i = 0; i < items; ++i) {
@@ -32,10 +32,33 @@ class ComboBoxTest : public gui_test::GuiTest {
   }
   // Lays out the open list's lines, as a frame does.
   void Frame() { combo->Render(nullptr, 0.0f); }
-  static int Line(int i) { return 50 + 14 * i + 7; }
+  static int Line(int i) { return 47 + 14 * i + 7; }
 
   VlxGUIComboBox* combo = nullptr;
 };
+
+// The drop-down of a 200 x 24 box: the list starts 90 % of the box's
+// height down and is 100 pixels taller than a line; text margins of a
+// tenth of those 100 pixels, and a scroll bar as tall as them less 2.
+TEST_F(ComboBoxTest, DropDownGeometry) {
+  ASSERT_EQ(dialog->AddComboBox(kId, 0, 0, 200, 24, 0, false, &combo), 0);
+  const RECT& text = combo->textRect;
+  EXPECT_EQ(text.left, 0);
+  EXPECT_EQ(text.right, 176);
+  const RECT& list = combo->dropDownRect;
+  EXPECT_EQ(list.top, 21);
+  EXPECT_EQ(list.bottom, 145);
+  EXPECT_EQ(list.right, 160);
+  const RECT& lines = combo->dropDownTextRect;
+  EXPECT_EQ(lines.top, 31);
+  EXPECT_EQ(lines.bottom, 135);
+  EXPECT_EQ(lines.left, 16);
+  EXPECT_EQ(lines.right, 144);
+  EXPECT_EQ(combo->scrollBar.x, 160);
+  EXPECT_EQ(combo->scrollBar.y, 23);
+  EXPECT_EQ(combo->scrollBar.width, 16);
+  EXPECT_EQ(combo->scrollBar.height, 98);
+}
 
 TEST_F(ComboBoxTest, TheFirstItemIsSelectedByTheProgram) {
   ASSERT_EQ(dialog->AddComboBox(kId, 10, 10, 200, 30, 0, false, &combo), 0);

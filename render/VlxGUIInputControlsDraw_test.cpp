@@ -97,12 +97,12 @@ TEST_F(InputControlsDrawTest, ComboListOpensWithItsHighlightAndFadesWhenClosed) 
   combo->opened = true;
   combo->focused = 1;
   std::vector<std::uint32_t> px = Frame();
-  // List lines of 14 pixels from y 50; the band reaches 2 pixels round the line.
-  EXPECT_TRUE(Near(At(px, 12, 50 + 14 + 7), kGreen)) << "the focused line";
-  EXPECT_TRUE(Near(At(px, 12, 50 + 7), 0xFFFFFFFFu)) << "another line";
+  // List lines of 14 pixels from y 47; the band reaches 2 pixels round the line.
+  EXPECT_TRUE(Near(At(px, 12, 47 + 14 + 7), kGreen)) << "the focused line";
+  EXPECT_TRUE(Near(At(px, 12, 47 + 7), 0xFFFFFFFFu)) << "another line";
   EXPECT_TRUE(Near(At(px, 12, 150), 0xFFFFFFFFu)) << "the list's lower part";
   ASSERT_TRUE(combo->items[2]->visible);
-  EXPECT_EQ(combo->items[1]->rect.top, 64);
+  EXPECT_EQ(combo->items[1]->rect.top, 61);
   combo->opened = false;
   px = Frame();
   EXPECT_TRUE(Near(At(px, 12, 150), 0xFF000000u)) << "a closed list fades out";

@@ -164,7 +164,7 @@ TEST_F(RenderTest, VertexDeclarationsTranslateAndLimitTheirLength) {
   VlxVertexElement out[8];
   std::uint32_t count = 0;
   EXPECT_EQ(video->GetVertexDeclarationElements(&base, out, &count), 0);
-  // The base copy stops at the first stream 0xFF, as the Part's lists do.
+  // The base copy stops at the first stream 0xFF: that element ends a list.
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(VlxBaseVideoManager::GetFloatElementSize(3), 12u);
   EXPECT_EQ(VlxBaseVideoManager::GetFloatElementSize(5), 0xFFFFFFFFu);

@@ -76,6 +76,14 @@ class VlxVideoManagerDirectGraphics : public VlxBaseVideoManager {
   const D3DPRESENT_PARAMETERS& GetPresentParameters(std::uint32_t head) const { return m_present[head < 2 ? head : 0]; }
   std::uint32_t GetBehaviourFlags() const { return m_behaviour; }
 
+  // A thread that draws beside the main loop (the print worker) brackets
+  // its use of the device with these: Begin moves the device's GL context
+  // to the calling thread, End gives it up so that the main loop need not
+  // wait for it (platform/d3d9/Direct3D9.h). D3DERR_INVALIDCALL without a
+  // device, else 0.
+  HRESULT BeginDeviceUse() { return D3d9BeginDeviceUse(m_device); }
+  HRESULT EndDeviceUse() { return D3d9EndDeviceUse(m_device); }
+
  private:
   void FillPresentParameters(std::uint32_t head);
   void RefreshPresentParameters(std::uint32_t head);

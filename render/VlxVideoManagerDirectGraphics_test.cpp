@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "framework/VlxPlane.h"
@@ -197,6 +198,26 @@ TEST_F(VideoManagerTest, ClearReadBackAndClearFlags) {
   ASSERT_EQ(video->PopViewport(), D3D_OK);
   video->GetViewport(&got);
   EXPECT_EQ(got.Width, 16u);
+}
+
+// A worker that brackets its drawing as the print worker does: the main
+// thread gives the device up, the worker draws and gives it back, and the
+// main thread sees what it drew.
+TEST_F(VideoManagerTest, AWorkerDrawsBetweenBeginAndEndDeviceUse) {
+  ASSERT_EQ(Start(), 0);
+  ASSERT_EQ(video->Clear(VLX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(video->EndDeviceUse(), 0);
+  HRESULT drawn = E_FAIL;
+  std::thread worker([&] {
+    EXPECT_EQ(video->BeginDeviceUse(), 0);
+    drawn = video->Clear(VLX_CLEAR_TARGET, 0xFF20A040, 1.0f, 0);
+    EXPECT_EQ(video->EndDeviceUse(), 0);
+  });
+  worker.join();
+  EXPECT_EQ(drawn, D3D_OK);
+  EXPECT_EQ(HeadPixel(0), 0xFF20A040u);
+  VlxVideoManagerDirectGraphics idle;
+  EXPECT_EQ(idle.BeginDeviceUse(), D3DERR_INVALIDCALL) << "no device yet";
 }
 
 TEST_F(VideoManagerTest, SurvivesLossAndReset) {

@@ -22,6 +22,8 @@ DeviceImpl::~DeviceImpl() {
     if (m_upBuffer) glDeleteBuffers(1, &m_upBuffer);
     glDeleteSamplers(static_cast<GLsizei>(D3D_MAX_SAMPLERS), m_samplers);
   }
+  // The context is current here now; it goes with the device.
+  ReleaseContext();
   m_d3d->Release();
 }
 
@@ -185,9 +187,15 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT DeviceImpl::Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) {
   if (src || dst || overrideWindow || dirtyRegion) return D3DERR_INVALIDCALL;
-  DeviceLock lock(this);
-  if (m_loss != Loss::None) return D3DERR_DEVICELOST;
-  return m_swapChain->PresentLocked();
+  std::chrono::nanoseconds wait{0};
+  HRESULT hr;
+  {
+    DeviceLock lock(this);
+    if (m_loss != Loss::None) return D3DERR_DEVICELOST;
+    hr = m_swapChain->PresentLocked(&wait);
+  }
+  FinishPresent(this, wait);
+  return hr;
 }
 
 HRESULT DeviceImpl::GetDeviceCaps(D3DCAPS9* caps) { return m_d3d->GetDeviceCaps(m_adapter, D3DDEVTYPE_HAL, caps); }
@@ -334,10 +342,6 @@ HRESULT DeviceImpl::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, static_cast<GLsizei>(sd.Width), static_cast<GLsizei>(sd.Height), fi.format, fi.type,
                dst->Memory().data());
-  if (sd.Format == D3DFMT_X8R8G8B8) {
-    // The unused byte reads as 0xFF, whatever the target held.
-    for (std::size_t i = 3; i < dst->Memory().size(); i += 4) dst->Memory()[i] = 0xFF;
-  }
   return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 

@@ -1,7 +1,10 @@
 // The device behind IDirect3DDevice9 (internal to the stand-in).
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/d3d9/D3d9Internal.h"
 
@@ -97,6 +100,17 @@ class DeviceImpl final : public IDirect3DDevice9 {
   GlContext& Gl() { return m_gl; }
   bool Multithreaded() const { return (m_flags & D3DCREATE_MULTITHREADED) != 0; }
   int& LockDepth() { return m_lockDepth; }
+  // Makes the GL context current on the calling thread, which holds the
+  // device mutex once (the outermost DeviceLock). A multithreaded device's
+  // context stays current on the thread that last used it; when another
+  // thread holds it, this asks for it and waits, with the device mutex
+  // left, until that thread lets go at the end of one of its device calls.
+  void AcquireContext();
+  // On the thread that holds the context: gives it up (GL flushes it) and
+  // wakes a thread waiting for it. No-op on any other thread.
+  void ReleaseContext();
+  // Another thread waits for the context.
+  bool ContextWanted();
   // Default-pool resources and additional swap chains; Reset refuses to
   // run while any is alive.
   void AddDefaultResource() { ++m_defaultResources; }
@@ -144,6 +158,12 @@ class DeviceImpl final : public IDirect3DDevice9 {
   std::recursive_mutex m_mutex;
   int m_lockDepth = 0;
   GlContext m_gl;
+  // Which thread has the context current, and who waits for it. Taken
+  // after m_mutex, never before.
+  std::mutex m_contextMutex;
+  std::condition_variable m_contextFree;
+  std::thread::id m_contextOwner;
+  int m_contextWaiters = 0;
   IDirect3D9* m_d3d;
   UINT m_adapter;
   HWND m_focus;

@@ -405,7 +405,6 @@ AttribFormat GlAttribFormat(BYTE t) {
 }  // namespace
 
 HRESULT DeviceImpl::PrepareDraw(UINT upStride) {
-  if (m_loss != Loss::None) return D3DERR_DEVICELOST;
   if (!m_program || !m_state.declaration) return D3DERR_INVALIDCALL;
   BindTargets(m_renderTarget, m_depthStencil, GL_DRAW_FRAMEBUFFER);
   if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return D3DERR_INVALIDCALL;
@@ -461,6 +460,9 @@ HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   const GLsizei count = VertexCount(type, primitiveCount);
   if (count <= 0) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
+  // Direct3D 9 drops drawing into a lost device without a word; Present and
+  // TestCooperativeLevel report the loss.
+  if (m_loss != Loss::None) return D3D_OK;
   const HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
   glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), count);
@@ -474,6 +476,9 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
   if (count <= 0) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
   if (!m_state.indices) return D3DERR_INVALIDCALL;
+  // Direct3D 9 drops drawing into a lost device without a word; Present and
+  // TestCooperativeLevel report the loss.
+  if (m_loss != Loss::None) return D3D_OK;
   const HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
   const bool wide = m_state.indices->Format() == D3DFMT_INDEX32;
@@ -490,6 +495,9 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
   const GLsizei count = VertexCount(type, primitiveCount);
   if (count <= 0 || !vertices || stride == 0) return D3DERR_INVALIDCALL;
   DeviceLock lock(this);
+  // Direct3D 9 drops drawing into a lost device without a word; Present and
+  // TestCooperativeLevel report the loss.
+  if (m_loss != Loss::None) return D3D_OK;
   glBindBuffer(GL_ARRAY_BUFFER, m_upBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::uint64_t{stride} * static_cast<std::uint64_t>(count)),
                vertices, GL_STREAM_DRAW);

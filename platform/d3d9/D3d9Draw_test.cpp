@@ -73,6 +73,19 @@ class DrawTest : public ::testing::Test {
     return px;
   }
 
+  // A 1 x 1 texture of `argb` on stage 0, with the quad's declaration and
+  // no culling.
+  void UseTexel(DWORD argb, IDirect3DTexture9** texel) {
+    ASSERT_EQ(dev->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texel, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    (*texel)->LockRect(0, &lr, nullptr, 0);
+    *static_cast<DWORD*>(lr.pBits) = argb;
+    (*texel)->UnlockRect(0);
+    dev->SetTexture(0, *texel);
+    dev->SetVertexDeclaration(decl);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+
   IDirect3D9* d3d = nullptr;
   d3d9::DeviceImpl* dev = nullptr;
   IDirect3DVertexDeclaration9* decl = nullptr;
@@ -223,6 +236,106 @@ TEST_F(DrawTest, ManagedTexturesSurviveResetAndStateBlocksRestore) {
   managed->UnlockRect(1);
   block->Release();
   managed->Release();
+}
+
+// A render target whose every pixel is `fill`, written with Clear.
+IDirect3DSurface9* FilledTarget(d3d9::DeviceImpl* dev, D3DFORMAT format, D3DCOLOR fill, IDirect3DTexture9** texture) {
+  EXPECT_EQ(dev->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, texture, nullptr), D3D_OK);
+  IDirect3DSurface9* s = nullptr;
+  EXPECT_EQ((*texture)->GetSurfaceLevel(0, &s), D3D_OK);
+  EXPECT_EQ(dev->SetRenderTarget(0, s), D3D_OK);
+  dev->SetDepthStencilSurface(nullptr);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, fill, 1, 0), D3D_OK);
+  return s;
+}
+
+// The byte X8R8G8B8 leaves unused reads as 0xFF wherever alpha is read,
+// whatever was written into it: here Clear writes 0.
+TEST_F(DrawTest, X8TargetsReadAsOpaqueInBlendingCopiesAndReads) {
+  IDirect3DTexture9 *x8 = nullptr, *a8 = nullptr, *texel = nullptr;
+  IDirect3DSurface9* x8Surface = FilledTarget(dev, D3DFMT_X8R8G8B8, 0x00FFFFFF, &x8);
+  EXPECT_EQ(Read(x8Surface)[0], 0xFFFFFFFFu) << "read-back";
+
+  // Source times zero plus destination times destination alpha keeps the
+  // white only if the destination's alpha is 1.
+  UseTexel(0xFF102030, &texel);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+  dev->SetProgram(program);
+  const std::vector<Vertex> quad = Quad(4, 4);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(Read(x8Surface)[5], 0xFFFFFFFFu) << "blending with DESTALPHA";
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+
+  // A copy into a target with alpha brings alpha 255 along.
+  IDirect3DSurface9* a8Surface = FilledTarget(dev, D3DFMT_A8R8G8B8, 0x00000000, &a8);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1, 0);
+  ASSERT_EQ(dev->StretchRect(x8Surface, nullptr, a8Surface, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(Read(a8Surface)[10], 0xFFFFFFFFu) << "StretchRect X8 to A8R8G8B8";
+
+  // And sampling it as a texture gives alpha 1 too: drawn with SRCALPHA
+  // over black it stays white.
+  dev->SetTexture(0, x8);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(Read(a8Surface)[15], 0xFFFFFFFFu) << "sampling";
+  dev->SetTexture(0, nullptr);
+  a8Surface->Release();
+  x8Surface->Release();
+  a8->Release();
+  x8->Release();
+  texel->Release();
+}
+
+// Drawing into a lost device is dropped without an error, as Direct3D 9
+// does; Present and TestCooperativeLevel are where the loss shows.
+TEST_F(DrawTest, DrawingIntoALostDeviceSucceedsAndDrawsNothing) {
+  IDirect3DTexture9 *rt = nullptr, *texel = nullptr;
+  IDirect3DSurface9* target = FilledTarget(dev, D3DFMT_A8R8G8B8, 0xFF000000, &rt);
+  UseTexel(0xFFFFFFFF, &texel);
+  dev->SetProgram(program);
+  void* p = nullptr;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  const std::vector<Vertex> quad = Quad(4, 4);
+  ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(Vertex), 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  vb->Lock(0, 0, &p, 0);
+  std::memcpy(p, quad.data(), 4 * sizeof(Vertex));
+  vb->Unlock();
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateIndexBuffer(8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  ib->Lock(0, 0, &p, 0);
+  const WORD idx[4] = {0, 1, 2, 3};
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  dev->SetStreamSource(0, vb, 0, sizeof(Vertex));
+  dev->SetIndices(ib);
+
+  D3d9SimulateDeviceLoss(dev);
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(dev->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(99), 0, 2), D3DERR_INVALIDCALL) << "bad arguments still fail";
+  {
+    // Read-back refuses a lost device: look at the texture itself.
+    d3d9::DeviceLock lock(dev);
+    std::vector<DWORD> px(16);
+    glBindTexture(GL_TEXTURE_2D, static_cast<d3d9::SurfaceImpl*>(target)->Texture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+    EXPECT_EQ(px[5], 0xFF000000u) << "nothing was drawn";
+  }
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+
+  dev->SetTexture(0, nullptr);
+  vb->Release();
+  ib->Release();
+  target->Release();
+  rt->Release();
+  texel->Release();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -239,7 +240,11 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
 
   SurfaceImpl* BackBuffer() const { return m_backBuffer; }
   const D3DPRESENT_PARAMETERS& Params() const { return m_params; }
-  HRESULT PresentLocked();
+  // Shows the back buffer; the caller holds the device lock. *wait gets how
+  // long the caller should sleep, after leaving the lock, so that presents
+  // keep to the display's refresh: zero with IMMEDIATE, and where the swap
+  // itself waited for the retrace.
+  HRESULT PresentLocked(std::chrono::nanoseconds* wait);
   unsigned PresentCount() const { return m_presents; }
 
  private:
@@ -249,7 +254,13 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
   std::atomic<ULONG> m_refs{1};
   SurfaceImpl* m_backBuffer = nullptr;
   unsigned m_presents = 0;
+  std::chrono::steady_clock::time_point m_lastPresent{};
 };
+
+// Ends a present on the calling thread: a multithreaded device gives up its
+// context (the frame is flushed already), then the pacing wait runs with
+// the device free for other threads.
+void FinishPresent(DeviceImpl* device, std::chrono::nanoseconds wait);
 
 // Holds the device lock and the GL context on the calling thread for the
 // length of one device call.

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/d3d9/D3d9Device.h"
 
@@ -223,34 +224,80 @@ ULONG SwapChainImpl::Release() {
 HRESULT SwapChainImpl::Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion,
                                DWORD) {
   if (src || dst || overrideWindow || dirtyRegion) return D3DERR_INVALIDCALL;
-  DeviceLock lock(m_device);
-  if (FAILED(m_device->TestCooperativeLevel())) return D3DERR_DEVICELOST;
-  return PresentLocked();
+  std::chrono::nanoseconds wait{0};
+  HRESULT hr;
+  {
+    DeviceLock lock(m_device);
+    if (FAILED(m_device->TestCooperativeLevel())) return D3DERR_DEVICELOST;
+    hr = PresentLocked(&wait);
+  }
+  FinishPresent(m_device, wait);
+  return hr;
 }
 
-HRESULT SwapChainImpl::PresentLocked() {
+namespace {
+
+// One refresh of the display that shows `window` (the first display when
+// there is none); 60 Hz when the display does not say.
+std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  int hz = 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) hz = mode.refresh_rate;
+  if (hz <= 0) hz = 60;
+  return std::chrono::nanoseconds(1000000000LL / hz);
+}
+
+}  // namespace
+
+HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
   ++m_presents;
+  *wait = std::chrono::nanoseconds{0};
+  // DEFAULT and ONE wait for the retrace; IMMEDIATE shows at once.
+  const bool paced = m_params.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
   SDL_Window* win = SdlWindowOf(m_params.hDeviceWindow);
   if (!win) {
     glFlush();
-    return D3D_OK;
+  } else {
+    GlContext& gl = m_device->Gl();
+    if (SDL_GL_MakeCurrent(win, gl.Context()) != 0) return D3DERR_DRIVERINTERNALERROR;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(win, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Back buffers keep row 0 at the top; the window's framebuffer has it at
+    // the bottom. The back buffer is stretched over the client area.
+    glBlitFramebuffer(0, 0, static_cast<GLint>(m_params.BackBufferWidth), static_cast<GLint>(m_params.BackBufferHeight),
+                      0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SetSwapInterval(paced ? 1 : 0);
+    SDL_GL_SwapWindow(win);
+    gl.MakeCurrent();
   }
-  GlContext& gl = m_device->Gl();
-  if (SDL_GL_MakeCurrent(win, gl.Context()) != 0) return D3DERR_DRIVERINTERNALERROR;
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(win, &w, &h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
-  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  // Back buffers keep row 0 at the top; the window's framebuffer has it at
-  // the bottom. The back buffer is stretched over the client area.
-  glBlitFramebuffer(0, 0, static_cast<GLint>(m_params.BackBufferWidth), static_cast<GLint>(m_params.BackBufferHeight),
-                    0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  SDL_GL_SwapWindow(win);
-  gl.MakeCurrent();
+  if (!paced) return D3D_OK;
+  // Where the swap waited for the retrace this waits little or nothing;
+  // where there is no retrace (no window, Xvfb, the offscreen driver) it
+  // keeps the frames a refresh apart instead of drawing as fast as it can.
+  const auto period = RefreshPeriod(win);
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = m_lastPresent + period;
+  if (m_lastPresent.time_since_epoch().count() == 0 || now >= due || due - now > period) {
+    m_lastPresent = now;
+  } else {
+    *wait = due - now;
+    m_lastPresent = due;
+  }
   return D3D_OK;
+}
+
+void FinishPresent(DeviceImpl* device, std::chrono::nanoseconds wait) {
+  if (device->Multithreaded()) {
+    std::lock_guard<std::recursive_mutex> guard(device->Mutex());
+    if (device->LockDepth() == 0) device->ReleaseContext();
+  }
+  if (wait.count() > 0) std::this_thread::sleep_for(wait);
 }
 
 HRESULT SwapChainImpl::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
@@ -270,18 +317,6 @@ HRESULT SwapChainImpl::GetPresentParameters(D3DPRESENT_PARAMETERS* params) {
 
 unsigned PresentCountOf(IDirect3DSwapChain9* swapChain) {
   return swapChain ? static_cast<SwapChainImpl*>(swapChain)->PresentCount() : 0;
-}
-
-DeviceLock::DeviceLock(DeviceImpl* device) : m_device(device) {
-  m_device->Mutex().lock();
-  if (m_device->LockDepth()++ == 0) m_device->Gl().MakeCurrent();
-}
-
-DeviceLock::~DeviceLock() {
-  // A multithreaded device hands its context over with the lock, so the
-  // next thread to enter can make it current.
-  if (--m_device->LockDepth() == 0 && m_device->Multithreaded()) m_device->Gl().Release();
-  m_device->Mutex().unlock();
 }
 
 }  // namespace d3d9

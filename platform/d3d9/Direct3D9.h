@@ -214,3 +214,14 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // screen). TestCooperativeLevel reports D3DERR_DEVICELOST once, then
 // D3DERR_DEVICENOTRESET until Reset succeeds; Present reports the loss.
 void D3d9SimulateDeviceLoss(IDirect3DDevice9* device);
+
+// The GL context behind a multithreaded device stays current on the thread
+// that used the device last; another thread that calls the device waits
+// until that thread finishes a device call, presents, or ends. A thread
+// that goes on using the device while another may block waiting for it
+// (the print worker beside the main loop) brackets its use with these:
+// BeginDeviceUse takes the context onto the calling thread now,
+// EndDeviceUse gives it up so that the next thread need not wait. Both
+// return D3DERR_INVALIDCALL for a null device, else D3D_OK.
+HRESULT D3d9BeginDeviceUse(IDirect3DDevice9* device);
+HRESULT D3d9EndDeviceUse(IDirect3DDevice9* device);

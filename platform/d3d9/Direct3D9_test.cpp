@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
-#include "platform/d3d9/D3d9Internal.h"
+#include "platform/d3d9/D3d9Device.h"
 
 namespace {
 
@@ -254,11 +255,76 @@ TEST_F(DeviceTest, AdditionalSwapChainsPresentAndBlockReset) {
 
 TEST_F(DeviceTest, AnotherThreadCanDrawWithTheDevice) {
   ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  // The context stays here after the call, so this thread hands it over
+  // before it blocks on the worker.
+  EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+  EXPECT_EQ(D3d9EndDeviceUse(dev), D3D_OK);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
   HRESULT hr = E_FAIL;
-  std::thread worker([&] { hr = dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0); });
+  // The worker keeps the context until it ends.
+  std::thread worker([&] {
+    EXPECT_EQ(D3d9BeginDeviceUse(dev), D3D_OK);
+    hr = dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+  });
   worker.join();
   EXPECT_EQ(hr, D3D_OK);
   EXPECT_EQ(ReadBack()[5], 0xFF123456u);
+  EXPECT_EQ(D3d9BeginDeviceUse(nullptr), D3DERR_INVALIDCALL);
+}
+
+// Two threads drawing at once: each call waits for the other thread to
+// finish its call and hand the context over, and every clear lands in
+// order on its own rows.
+TEST_F(DeviceTest, ThreadsDrawingAtOnceHandTheContextOver) {
+  ASSERT_EQ(D3d9EndDeviceUse(dev), D3D_OK);
+  auto clearRows = [&](LONG top, D3DCOLOR base, HRESULT* result) {
+    for (DWORD i = 0; i < 200 && SUCCEEDED(*result); ++i) {
+      const D3DRECT rows{0, top, 16, top + 4};
+      *result = dev->Clear(1, &rows, D3DCLEAR_TARGET, base + (i & 0xFF), 1.0f, 0);
+    }
+  };
+  HRESULT a = D3D_OK, b = D3D_OK;
+  std::thread first(clearRows, 0, 0xFF100000u, &a);
+  std::thread second(clearRows, 4, 0xFF200000u, &b);
+  first.join();
+  second.join();
+  ASSERT_EQ(a, D3D_OK);
+  ASSERT_EQ(b, D3D_OK);
+  const std::vector<DWORD> px = ReadBack();
+  EXPECT_EQ(px[0], 0xFF100000u + 199);
+  EXPECT_EQ(px[16 * 7 + 15], 0xFF200000u + 199);
+}
+
+// DEFAULT and ONE wait for the display's refresh; with no retrace to wait
+// for (no window here) Present keeps the frames a refresh apart itself.
+// IMMEDIATE does not wait.
+TEST_F(DeviceTest, PresentKeepsToTheRefreshUnlessImmediate) {
+  SDL_DisplayMode mode{};
+  int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+  if (hz <= 0) hz = 60;
+  auto seconds = [&](UINT interval, int frames) {
+    D3DPRESENT_PARAMETERS pp = Windowed(16, 8);
+    pp.PresentationInterval = interval;
+    EXPECT_EQ(dev->Reset(&pp), D3D_OK);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Five presents are at least four refreshes apart.
+  EXPECT_GE(seconds(D3DPRESENT_INTERVAL_DEFAULT, 5), 4.0 / hz * 0.95);
+  EXPECT_GE(seconds(D3DPRESENT_INTERVAL_ONE, 5), 4.0 / hz * 0.95);
+  // Immediate presents never ask for a wait.
+  D3DPRESENT_PARAMETERS pp = Windowed(16, 8);
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  Ref<IDirect3DSwapChain9> chain;
+  ASSERT_EQ(dev->GetSwapChain(0, &chain), D3D_OK);
+  auto* impl = static_cast<d3d9::SwapChainImpl*>(chain.p);
+  d3d9::DeviceLock lock(static_cast<d3d9::DeviceImpl*>(dev.p));
+  for (int i = 0; i < 3; ++i) {
+    std::chrono::nanoseconds wait{1};
+    ASSERT_EQ(impl->PresentLocked(&wait), D3D_OK);
+    EXPECT_EQ(wait.count(), 0);
+  }
 }
 
 }  // namespace

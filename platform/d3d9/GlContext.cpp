@@ -34,8 +34,10 @@ FormatInfo GetFormatInfo(D3DFORMAT f) {
     // Direct3D's 32-bit formats lie B, G, R, A in memory.
     case D3DFMT_A8R8G8B8:
       return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, false};
+    // Kept without alpha, so that blending (DESTALPHA), copies and reads
+    // all see 1 there, whatever was written into the unused byte.
     case D3DFMT_X8R8G8B8:
-      return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, true};
+      return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, true};
     // 16-bit words with red (or alpha) in the high bits, as OpenGL packs
     // them in the reversed orders.
     case D3DFMT_R5G6B5:

@@ -257,7 +257,9 @@ class SpriteImpl final : public ID3DXSprite {
       });
     }
     // One device call sequence: no other thread may slip state in between.
-    std::lock_guard<std::recursive_mutex> guard(m_device->Mutex());
+    // The device lock (not only its mutex) is taken first, so that the GL
+    // context is fetched before the mutex is held twice.
+    d3d9::DeviceLock lock(m_device);
     D3DVIEWPORT9 vp;
     m_device->GetViewport(&vp);
     if (vp.Width == 0 || vp.Height == 0) return D3D_OK;

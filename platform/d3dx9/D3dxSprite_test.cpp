@@ -240,11 +240,11 @@ TEST_F(SpriteTest, DrawsAgainAfterLossAndReset) {
   dev->EndScene();
   D3d9SimulateDeviceLoss(dev);
   EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
-  // A batch drawn into a lost device reports it.
+  // A batch drawn into a lost device is dropped without an error.
   ASSERT_EQ(sprite->Begin(0), D3D_OK);
   const D3DXVECTOR3 pos(10, 7, 0);
   sprite->Draw(texture, nullptr, nullptr, &pos, 0xFFFFFFFF);
-  EXPECT_EQ(sprite->End(), D3DERR_DEVICELOST);
+  EXPECT_EQ(sprite->End(), D3D_OK);
   // A batch open at the loss is dropped by OnLostDevice.
   ASSERT_EQ(sprite->Begin(0), D3D_OK);
   ASSERT_EQ(sprite->OnLostDevice(), D3D_OK);

@@ -3,20 +3,8 @@
 #pragma once
 
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/Guid.h"
 #include "platform/win32/Handle.h"  // ERROR_INSUFFICIENT_BUFFER
-
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i)
-    if (a.Data4[i] != b.Data4[i]) return false;
-  return true;
-}
 
 // {A5DCBF10-6530-11D2-901F-00C04FB951ED}
 constexpr GUID GUID_DEVINTERFACE_USB_DEVICE = {0xA5DCBF10, 0x6530, 0x11D2,

@@ -129,6 +129,14 @@ int main(int argc, char** argv) {
   FT_Done_FreeType(library);
   int height = 1;
   while (height < y + lineHeight) height *= 2;
+  // The font takes a glyph's width from its cell's proportions in texture
+  // coordinates, which are its proportions in texels only on a square
+  // texture.
+  if (height > kTextureWidth) {
+    std::fprintf(stderr, "the glyphs do not fit a square texture\n");
+    return 1;
+  }
+  height = kTextureWidth;
 
   std::vector<std::uint16_t> texels(std::size_t(kTextureWidth) * height, 0x0FFF);
   for (const Cell& cell : cells)
