@@ -51,7 +51,9 @@ void VlxVideoManagerDirectGraphics::RefreshPresentParameters(std::uint32_t head)
   p.BackBufferHeight = m_height;
   p.Windowed = m_fullscreen ? FALSE : TRUE;
   p.SwapEffect = m_fullscreen ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD;
-  p.PresentationInterval = m_fullscreen ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+  // A window waits for the display's refresh too: unpaced, an idle main
+  // window redraws as fast as it can and keeps more than a core busy.
+  p.PresentationInterval = m_fullscreen ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_DEFAULT;
 }
 
 void VlxVideoManagerDirectGraphics::FillPresentParameters(std::uint32_t head) {
