@@ -2,7 +2,9 @@
 # Builds every libFuzzer target with clang and runs each one briefly from
 # its seeds in tests/fixtures/fuzz/<Name>/. The run is repeatable: a fixed
 # seed and a fixed number of inputs (ORVALEN_FUZZ_RUNS, default 20000), so a
-# failure seen once is seen again. ORVALEN_FUZZ_SECONDS instead runs each
+# failure seen once is seen again. A target whose inputs are slow (each
+# starts a server or writes files) names its own count in
+# tests/fixtures/fuzz/<Name>/runs. ORVALEN_FUZZ_SECONDS instead runs each
 # target for that long with a random seed, for hunting. A crash fails the run
 # and leaves the input in build/fuzz/artifacts/.
 set -euo pipefail
@@ -29,10 +31,14 @@ for t in "${targets[@]}"; do
   seeds="$top/tests/fixtures/fuzz/${name%_fuzz}"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
-  echo "fuzz: $name ${budget[*]}"
+  run=("${budget[@]}")
+  if [ -z "${ORVALEN_FUZZ_SECONDS:-}" ] && [ -z "${ORVALEN_FUZZ_RUNS:-}" ] && [ -f "$seeds/runs" ]; then
+    run=(-seed=1 -runs="$(tr -dc 0-9 < "$seeds/runs")")
+  fi
+  echo "fuzz: $name ${run[*]}"
   if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      "$t" "${budget[@]}" -rss_limit_mb=4096 -print_final_stats=0 \
+      "$t" "${run[@]}" -rss_limit_mb=4096 -print_final_stats=0 \
       -artifact_prefix="$out/artifacts/$name-" "${dirs[@]}" >"$out/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -n 40 "$out/$name.log"; failed=1
   fi
