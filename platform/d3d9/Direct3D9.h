@@ -214,3 +214,9 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // screen). TestCooperativeLevel reports D3DERR_DEVICELOST once, then
 // D3DERR_DEVICENOTRESET until Reset succeeds; Present reports the loss.
 void D3d9SimulateDeviceLoss(IDirect3DDevice9* device);
+
+// Test switch: after `skip` more successful creations (textures, surfaces,
+// vertex and index buffers, vertex declarations), the next one fails with
+// E_OUTOFMEMORY and the switch disarms itself; skip < 0 disarms it now. A
+// test that fails every creation in turn finds each unchecked result.
+void D3d9FailCreationAfter(IDirect3DDevice9* device, int skip);
