@@ -241,4 +241,55 @@ TEST_F(EffectsTest, AnaglyphEyesKeepEachOthersChannels) {
   right->Release();
 }
 
+// The rotate effect puts corner k of the quad at fArPositions[k].xy and
+// samples the source at fArPositions[k].zw: a quarter turn of a two-colour
+// source (left half red, right half blue) puts red on top.
+TEST_F(EffectsTest, RotateEffectPlacesCornersFromItsTable) {
+  _VlxEffect* effect = render_test::LoadEffectAsset(video, "Effects/Rotate.fx");
+  ASSERT_NE(effect, nullptr);
+  _VlxVertexDeclaration* declaration = nullptr;
+  const VlxVertexElement e[] = {{0, 0, 3, 1, 1, 0}, {0, 12, 2, 1, 6, 0}, VlxVertexElementEnd()};
+  ASSERT_EQ(video->CreateVertexDeclaration(e, &declaration), 0);
+  _VlxVertexBuffer* quad = nullptr;
+  ASSERT_EQ(video->CreateVertexBuffer(80, &quad), 0);
+  void* data = nullptr;
+  quad->Lock(0, 80, &data);
+  const float corners[20] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 2, 1, 1, 1, 0, 3, 1, 0};
+  std::memcpy(data, corners, sizeof corners);
+  quad->Unlock();
+  _VlxTexture* source = MakeColumns(8, 8, {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu,
+                                           0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu});
+  _VlxTexture* target = nullptr;
+  ASSERT_EQ(video->CreateTexture(8, 8, 1, VLX_FMT_A8R8G8B8, &target, 1), 0);
+  // Corners 0 (left, bottom), 1 (left, top), 2 (right, bottom), 3 (right,
+  // top) sample the source turned: target top = source left.
+  const D3DXVECTOR4 table[4] = {{0, 1, 1, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 0, 1}};
+  video->BeginScene();
+  {
+    VlxRenderToTexture scope(video, target->GetNativeTexture(), nullptr, 1, 1);
+    video->Clear(VLX_CLEAR_TARGET, 0, 1.0f, 0);
+    video->SetVertexDeclaration(declaration);
+    video->SetStreamSource(0, quad, 0, 20);
+    effect->SetVectorArray("fArPositions", table, 4);
+    effect->SetTexture("texBG", source);
+    std::uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    for (std::uint32_t p = 0; p < passes; ++p) {
+      effect->BeginPass(p);
+      video->DrawPrimitive(5, 0, 2);
+      effect->EndPass();
+    }
+    effect->End();
+  }
+  video->EndScene();
+  const std::vector<std::uint32_t> px = Read(target);
+  EXPECT_EQ(px[1 * 8 + 4], 0xFFFF0000u) << "top rows from the source's left";
+  EXPECT_EQ(px[6 * 8 + 4], 0xFF0000FFu) << "bottom rows from its right";
+  target->Release();
+  source->Release();
+  quad->Release();
+  declaration->Release();
+  effect->Release();
+}
+
 }  // namespace

@@ -86,6 +86,8 @@ class NovarConvert {
   // or a tile whose lens count exceeds the format's view quads (0x80004005
   // after a message in both cases; a job without tiles or format passes).
   HRESULT CheckJobLimits(const NovarConvertJob* job);
+  // The pitch part alone: 0, or 0x80004005 after a message.
+  HRESULT CheckLenseSize(float lensesPerInch);
 
   // The current job's default-pool targets: TileTarget, TransposedTargetA
   // and B, SourceTarget, PreviewTarget always; WorkTargetA and B except for

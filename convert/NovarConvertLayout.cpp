@@ -71,7 +71,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
   format->MaxTextureSize = static_cast<std::uint16_t>(maxTexture > 0xFFFF ? 0xFFFF : maxTexture);
   format->LenseSize = static_cast<float>(m_model->GetLenseSize());
   // The pitch is checked before it divides anything.
-  if (HRESULT hr = CheckJobLimits(job); FAILED(hr)) return hr;
+  if (HRESULT hr = CheckLenseSize(format->LenseSize); FAILED(hr)) return hr;
 
   Progress(job, 0.2f);
   format->ViewCount = static_cast<std::uint16_t>(m_model->GetMaxSurfaceCount());

@@ -35,14 +35,16 @@ void WriteViewQuads(float* v, std::uint32_t count) {
 
 }  // namespace
 
+HRESULT NovarConvert::CheckLenseSize(float lensesPerInch) {
+  if (std::isfinite(lensesPerInch) && lensesPerInch >= kMinLenseSize && lensesPerInch <= kMaxLenseSize) return 0;
+  ShowError(EngineText("message_error_lense_size_out_of_range"));
+  return E_FAIL;
+}
+
 HRESULT NovarConvert::CheckJobLimits(const NovarConvertJob* job) {
   const NovarConvertJob::OutputFormat* format = job ? job->Format : nullptr;
   if (!format) return 0;
-  const float pitch = format->LenseSize;
-  if (!std::isfinite(pitch) || pitch < kMinLenseSize || pitch > kMaxLenseSize) {
-    ShowError(EngineText("message_error_lense_size_out_of_range"));
-    return E_FAIL;
-  }
+  if (HRESULT hr = CheckLenseSize(format->LenseSize); FAILED(hr)) return hr;
   const std::uint32_t tiles = !job->Tiles                   ? 0
                               : format->OutputType == 0 ? NovarConvertJob::kLensPrintTiles
                               : format->OutputType == 1 ? 1
