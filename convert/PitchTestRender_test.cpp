@@ -266,4 +266,47 @@ TEST_F(PitchTestTest, EachCreationFailingInTurn) {
   target->Release();
 }
 
+// Turned a quarter: a sheet point (x, y) lands on target (y, 1 - x), so
+// the strips lie across the target, the left strip at the bottom, and
+// their lenses run along the target's x.
+TEST_F(PitchTestTest, RotatedSheetLiesAcrossTheTarget) {
+  ConvertInfo& info = app->model.info;
+  info.Resolution = 360;
+  ASSERT_EQ(info.SetLenseSize(36.0), S_OK);
+  const std::uint32_t size = 128, grey = 0xFF808080u;
+  _VlxTexture* target = nullptr;
+  ASSERT_EQ(video->CreateTexture(size, size, 1, VLX_FMT_A8R8G8B8, &target, 1), 0);
+  std::vector<std::uint32_t> px[2];
+  for (int rotated : {0, 1}) {
+    video->BeginScene();
+    {
+      VlxRenderToTexture scope(video, target->GetNativeTexture(), nullptr, 1, 1);
+      video->Clear(VLX_CLEAR_TARGET, grey, 1.0f, 0);
+      EXPECT_EQ(sheet->Render(1, rotated, 40, 20, 360, 360, size, size, size, size, 0, 0, 0, 1, 0), 0);
+    }
+    video->EndScene();
+    IDirect3DSurface9* surface = nullptr;
+    target->GetNativeTexture()->GetSurfaceLevel(0, &surface);
+    px[rotated] = render_test::ReadSurface(video->GetDevice(), surface);
+    surface->Release();
+  }
+  target->Release();
+  auto at = [&](int rotated, int x, int y) { return px[rotated][std::size_t(y) * size + x]; };
+  auto pattern = [](std::uint32_t p) { return p == 0xFFFFFFFFu || p == 0xFF000000u; };
+  // Unturned: strip 0 spans x 0..32 from y 44 down, a gap follows to 48.
+  EXPECT_TRUE(pattern(at(0, 16, 100)));
+  EXPECT_EQ(at(0, 40, 100), grey);
+  // Turned: sheet x 0..10 mm (strip 0) is target y 96..128, the gap
+  // (10..15 mm) y 80..96; the strips start at target x 45.
+  EXPECT_TRUE(pattern(at(1, 100, 112)));
+  EXPECT_EQ(at(1, 100, 88), grey);
+  EXPECT_TRUE(pattern(at(1, 100, 64)));
+  EXPECT_EQ(at(1, 20, 112), grey) << "left of the strips' start";
+  // Lenses run along x: the pattern changes along a row, not down a column
+  // inside one lens.
+  int changesAlongRow = 0;
+  for (int x = 50; x < 127; ++x) changesAlongRow += at(1, x, 112) != at(1, x + 1, 112);
+  EXPECT_GT(changesAlongRow, 4);
+}
+
 }  // namespace
