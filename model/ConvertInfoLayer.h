@@ -50,6 +50,7 @@ class ConvertInfo::Layer : public VlxBaseObject {
   float HeightMapHeight = 0.0f;
   float WorkShiftX = -1.0f;  // the engine's, during a run
   float WorkShiftY = -1.0f;
+  float WorkShiftExtent = 0.0f;  // the engine's, height-map layers only
   std::uint32_t Enabled = 1;
   std::uint32_t Mirror = 0;  // a normal layer shows its surfaces twice
   SurfacesTypes SurfacesType = ConvertInfo::kSurfacesNormal;

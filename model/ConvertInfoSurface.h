@@ -3,6 +3,7 @@
 // only) are fractions of the photo.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "framework/VlxBaseObject.h"
@@ -35,4 +36,12 @@ class ConvertInfo::Surface : public VlxBaseObject {
   Surface* Next = nullptr;
   VlxVector3 WorkBoundsCentre{0.0f, 0.0f, 0.0f};
   VlxVector3 WorkBoundsSize{0.0f, 0.0f, 0.0f};
+  // The engine's, during a run: output pixels per extent pixel, and the
+  // size of the picture scaled to the output.
+  float OutputScaleX = 0.0f;
+  float OutputScaleY = 0.0f;
+  float ScaledWidth = 0.0f;
+  float ScaledHeight = 0.0f;
+  std::int32_t ScaledPixelWidth = 0;
+  std::int32_t ScaledPixelHeight = 0;
 };

@@ -138,6 +138,17 @@ void DeviceImpl::SimulateLoss() {
   m_loss = Loss::Lost;
 }
 
+void DeviceImpl::FailCreationAfter(int skip) {
+  std::lock_guard<std::recursive_mutex> guard(m_mutex);
+  m_creationsBeforeFailure = skip;
+}
+
+bool DeviceImpl::TakeCreationFailure() {
+  std::lock_guard<std::recursive_mutex> guard(m_mutex);
+  if (m_creationsBeforeFailure < 0) return false;
+  return m_creationsBeforeFailure-- == 0;
+}
+
 HRESULT DeviceImpl::TestCooperativeLevel() {
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
   switch (m_loss) {
@@ -274,6 +285,7 @@ HRESULT MakeSurface(DeviceImpl* device, const D3DSURFACE_DESC& desc, IDirect3DSu
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (desc.Width == 0 || desc.Height == 0) return D3DERR_INVALIDCALL;
+  if (device->TakeCreationFailure()) return E_OUTOFMEMORY;
   const FormatInfo fi = GetFormatInfo(desc.Format);
   const bool wantDepth = (desc.Usage & D3DUSAGE_DEPTHSTENCIL) != 0;
   if (!fi.internalFormat || fi.depth != wantDepth) return D3DERR_INVALIDCALL;

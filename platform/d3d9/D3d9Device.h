@@ -122,6 +122,11 @@ class DeviceImpl final : public IDirect3DDevice9 {
   void AddStateBlock(class StateBlockImpl* block);
   void RemoveStateBlock(class StateBlockImpl* block);
   void SimulateLoss();
+  // Test switch: the creation after `skip` more successful ones fails with
+  // E_OUTOFMEMORY (skip < 0 disarms). Every creating call asks this first.
+  void FailCreationAfter(int skip);
+  // true when this creation is the one to fail; counts the creation.
+  bool TakeCreationFailure();
   // Binds the scratch framebuffer with `color` (and `depth`) attached.
   void BindTargets(SurfaceImpl* color, SurfaceImpl* depth, GLenum target = GL_FRAMEBUFFER);
   // Copies `src` into the draw framebuffer bound by the caller.
@@ -180,6 +185,7 @@ class DeviceImpl final : public IDirect3DDevice9 {
   std::vector<class StateBlockImpl*> m_stateBlocks;
   int m_defaultResources = 0;
   enum class Loss { None, Lost, NotReset } m_loss = Loss::None;
+  int m_creationsBeforeFailure = -1;
   bool m_inScene = false;
 
   friend class StateBlockImpl;

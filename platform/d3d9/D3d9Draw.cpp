@@ -17,6 +17,7 @@ HRESULT DeviceImpl::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
   if (!GetFormatInfo(format).internalFormat || GetFormatInfo(format).depth) return D3DERR_INVALIDCALL;
+  if (TakeCreationFailure()) return E_OUTOFMEMORY;
   DeviceLock lock(this);
   auto* t = new (std::nothrow) TextureImpl(this, width, height, levels, usage, format, pool);
   if (!t) return E_OUTOFMEMORY;
@@ -34,6 +35,7 @@ HRESULT DeviceImpl::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL 
   if (!buffer) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
   if (length == 0 || length > (1u << 30)) return D3DERR_INVALIDCALL;
+  if (TakeCreationFailure()) return E_OUTOFMEMORY;
   auto* b = new (std::nothrow) VertexBufferImpl(this, length, usage, pool);
   if (!b) return E_OUTOFMEMORY;
   const HRESULT hr = b->AllocateBuffer();
@@ -51,6 +53,7 @@ HRESULT DeviceImpl::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
   *buffer = nullptr;
   if (length == 0 || length > (1u << 30) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  if (TakeCreationFailure()) return E_OUTOFMEMORY;
   auto* b = new (std::nothrow) IndexBufferImpl(this, length, usage, pool, format);
   if (!b) return E_OUTOFMEMORY;
   const HRESULT hr = b->AllocateBuffer();
@@ -76,6 +79,7 @@ HRESULT DeviceImpl::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, I
       return D3DERR_INVALIDCALL;
     list.push_back(e);
   }
+  if (TakeCreationFailure()) return E_OUTOFMEMORY;
   auto* d = new (std::nothrow) VertexDeclarationImpl(this, std::move(list));
   if (!d) return E_OUTOFMEMORY;
   *decl = d;

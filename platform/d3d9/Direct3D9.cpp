@@ -123,3 +123,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
 void D3d9SimulateDeviceLoss(IDirect3DDevice9* device) {
   if (device) static_cast<d3d9::DeviceImpl*>(device)->SimulateLoss();
 }
+
+void D3d9FailCreationAfter(IDirect3DDevice9* device, int skip) {
+  if (device) static_cast<d3d9::DeviceImpl*>(device)->FailCreationAfter(skip);
+}

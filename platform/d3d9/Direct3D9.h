@@ -225,3 +225,9 @@ void D3d9SimulateDeviceLoss(IDirect3DDevice9* device);
 // return D3DERR_INVALIDCALL for a null device, else D3D_OK.
 HRESULT D3d9BeginDeviceUse(IDirect3DDevice9* device);
 HRESULT D3d9EndDeviceUse(IDirect3DDevice9* device);
+
+// Test switch: after `skip` more successful creations (textures, surfaces,
+// vertex and index buffers, vertex declarations), the next one fails with
+// E_OUTOFMEMORY and the switch disarms itself; skip < 0 disarms it now. A
+// test that fails every creation in turn finds each unchecked result.
+void D3d9FailCreationAfter(IDirect3DDevice9* device, int skip);

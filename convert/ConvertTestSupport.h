@@ -1,0 +1,89 @@
+// Doubles for the engine's tests: an application and a GUI that answer the
+// engine from plain fields, load effects from the enciphered assets the
+// build puts beside the program, and record the messages shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/NovarConvertHost.h"
+#include "convert/NovarConvertJob.h"
+#include "framework/AesCipher.h"
+#include "model/ModelTestSupport.h"
+#include "render/RenderTestSupport.h"
+#include "render/VlxFont.h"
+
+class TestConvertGUI : public NovarConvertGUI {
+ public:
+  std::uint32_t GetGenerationType() override { return generationType; }
+  void ShowMessage(const char* title, const char* text) override { messages.push_back({title, text}); }
+  int GetPitchDecimals() override { return pitchDecimals; }
+
+  std::uint32_t generationType = 0;
+  int pitchDecimals = 1;
+  std::vector<std::pair<std::string, std::string>> messages;
+};
+
+class TestConvertApplication : public NovarConvertApplication {
+ public:
+  explicit TestConvertApplication(VlxBaseVideoManager* video) : m_video(video) {}
+  ~TestConvertApplication() override {
+    if (font) static_cast<VlxBaseObject*>(font)->Release();
+  }
+
+  int CreateEffect(const char* file, _VlxEffect** out, int enciphered) override {
+    EXPECT_EQ(enciphered, 1) << file;
+    effectsAsked.push_back(file);
+    if (missingEffect == file) return 0;
+    *out = render_test::LoadEffectAsset(m_video, file);
+    return 1;
+  }
+  void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height) override {
+    EXPECT_EQ(use, 0);
+    *width = 2048;
+    *height = 2048;
+  }
+  const char* GetSettingsFile() override { return settingsFile.empty() ? nullptr : settingsFile.c_str(); }
+  NovarConvertGUI* GetConvertGUI() override { return &gui; }
+  ConvertInfo* GetConvertInfo() override { return &model.info; }
+  int GetAntialiasingEnable() override { return antialiasing; }
+  int GetICMMode() override { return icmMode; }
+  int GetAnagliphType() override { return anagliphType; }
+  const char* GetTitle() override { return "Orvalen"; }
+  VlxFont* GetFont() override { return font; }
+
+  // Loads the font the build draws and enciphers beside the program.
+  void LoadFont() {
+    const std::string plain = render_test::ReadEncipheredAsset("Fonts/font.fnt");
+    font = new VlxFont(m_video);
+    ASSERT_EQ(font->CreateFromMemory(plain.data(), plain.size()), S_OK);
+  }
+
+  ModelFixture model;
+  TestConvertGUI gui;
+  std::string settingsFile;
+  std::string missingEffect;
+  std::vector<std::string> effectsAsked;
+  int antialiasing = 1;
+  int icmMode = 0;
+  int anagliphType = 0;
+  VlxFont* font = nullptr;
+
+ private:
+  VlxBaseVideoManager* m_video;
+};
+
+// A job with its own format, items and tiles, as a run supplies them.
+struct TestJob {
+  NovarConvertJob::OutputFormat format = {};
+  NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+  NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
+  NovarConvertJob job;
+  TestJob() {
+    job.Format = &format;
+    job.Items = items;
+    job.Tiles = tiles;
+  }
+};

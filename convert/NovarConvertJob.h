@@ -1,0 +1,123 @@
+// The plain records of one generation job: the output format, the job
+// items (one per enabled layer), the tile grid, and the device resources a
+// run makes for the job. NovarConvert::FillArrays fills the records.
+#pragma once
+
+#include <cstdint>
+
+#include "model/ConvertInfo.h"
+#include "platform/com/ComPtr.h"
+#include "platform/d3d9/Direct3D9.h"
+
+class _VlxVertexBuffer;
+class VlxProgressIndicator;
+
+// An output name as the result names give it: the path and whether it is a
+// temporary name (no project file name for the output type).
+struct ResultName {
+  char Name[512] = {};
+  std::int32_t Temporary = 0;
+};
+
+class NovarConvertJob {
+ public:
+  // Zero-filled by its owner before FillArrays.
+  struct OutputFormat {
+    std::uint32_t HorizontalPhoto;  // 1 landscape, 0 portrait
+    std::uint8_t OutputType;
+    float LenseSize;  // lenses per inch
+    std::uint16_t MaxTextureSize;
+    std::uint16_t ViewCount;
+    std::uint32_t PageWidth;
+    std::uint32_t PageHeight;
+    std::uint32_t PrintableWidth;
+    std::uint32_t PrintableHeight;
+    std::uint32_t OutputWidth;
+    std::uint32_t OutputHeight;
+    std::uint16_t MarginWidth;
+    std::uint16_t MarginHeight;
+    float PixelsPerLens;
+    std::uint16_t PixelsPerLensRounded;
+    std::uint16_t WorkSize;
+    std::uint16_t TileSize;
+    std::uint16_t ViewQuadCount;
+    std::uint16_t TransposedWidth;
+    std::uint16_t ImagesPerVariant;
+    std::uint8_t PassCount;
+    std::uint8_t ICM_mode;  // 0 RGB, 1 CMYK
+    std::uint8_t AntialiasingEnable;
+  };
+
+  // Item kinds.
+  static constexpr std::uint32_t kKindNone = 0;  // lens orientation neither 1 nor 2
+  static constexpr std::uint32_t kKindViews = 1;
+  static constexpr std::uint32_t kKindSingle = 2;
+  static constexpr std::uint32_t kKindHeightMap = 4;
+  static constexpr std::uint32_t kKindReplacing = 5;
+
+  struct LayerItem {
+    ConvertInfo::Layer* Layer;
+    std::uint32_t Kind;
+    std::uint16_t SurfaceCount;  // 0 marks an empty slot
+    std::uint16_t Views;
+    std::uint16_t InterlaceWidth;  // work-target pixels of one lens
+  };
+
+  // "None" of the tile edges: the tile touches no page edge on that side.
+  static constexpr std::int16_t kNoEdge = -4096;
+
+  struct Tile {
+    std::int32_t Column;
+    std::int32_t Row;
+    float LensStart;  // lens widths from the printable area's edge
+    std::int32_t FirstLens;
+    std::int32_t LastLens;
+    std::int32_t FirstPixel;
+    std::int32_t LastPixel;
+    std::int16_t EdgeLeft;
+    std::int16_t EdgeRight;
+    std::int16_t EdgeTop;
+    std::int16_t EdgeBottom;
+  };
+
+  static constexpr std::uint32_t kMaxItems = 9;
+  static constexpr std::uint32_t kLensPrintTiles = 54;
+
+  // Every pointer null, every count 0.
+  NovarConvertJob() = default;
+  NovarConvertJob(const NovarConvertJob&) = delete;
+  NovarConvertJob& operator=(const NovarConvertJob&) = delete;
+
+  OutputFormat* Format = nullptr;
+  LayerItem* Items = nullptr;  // kMaxItems slots
+  std::uint32_t ItemCount = 0;
+  Tile* Tiles = nullptr;  // 54 for a lens print, 1 for an anaglyph
+  // The first output name of the run, given by the run before FillArrays
+  // for the size check; null when the job writes no file.
+  const ResultName* FirstOutputName = nullptr;
+
+  // Default-pool targets (CreateProcessingVideoData).
+  ComPtr<IDirect3DTexture9> TileTarget;
+  ComPtr<IDirect3DTexture9> WorkTargetA;
+  ComPtr<IDirect3DTexture9> WorkTargetB;
+  ComPtr<IDirect3DTexture9> PreviewTarget;
+  ComPtr<IDirect3DTexture9> TransposedTargetA;
+  ComPtr<IDirect3DTexture9> TransposedTargetB;
+  ComPtr<IDirect3DTexture9> SourceTarget;
+  ComPtr<IDirect3DTexture9> HeightMapTarget;
+  ComPtr<IDirect3DSurface9> HeightMapDepth;
+  ComPtr<IDirect3DTexture9> PrintTarget;
+  // System-memory and managed textures and the view quads
+  // (CreateSystemTextures); they survive a device loss.
+  ComPtr<IDirect3DTexture9> ReadBackTexture;
+  ComPtr<IDirect3DTexture9> StagingTexture;
+  ComPtr<_VlxVertexBuffer> ViewQuads;
+  // The page-border pattern (made with the run).
+  ComPtr<IDirect3DTexture9> BorderTexture;
+  ComPtr<IDirect3DTexture9> BlackTexture;
+
+  std::uint8_t* Pixels = nullptr;  // the output image, rows of OutputWidth x 3 bytes
+  std::int32_t ColorMode = 0;      // 1 RGB, 2 CMYK
+  std::int32_t PassKind = 0;       // 2 RGB, 4 CMY pass, 5 K pass
+  VlxProgressIndicator* Progress = nullptr;
+};
