@@ -140,6 +140,23 @@ TEST_F(ReloadImagesTest, PsdLayersAreFoundByName) {
   EXPECT_NEAR(blueLayer->Position.x, 24.0f / 30.0f, 1e-5);
 }
 
+// Both layers of a PSD saved again unchanged are read again, each by its
+// name; their geometry is the same, so no layer moves.
+TEST_F(ReloadImagesTest, EveryUsedLayerOfAChangedFileIsRead) {
+  AddCopies({{"images/layers.psd", "art.psd"}});
+  const std::vector<ConvertInfo::Layer*> layers = p.info.GetAllLayers();
+  layers[0]->Position = VlxVector3(0.25f, 0.25f, 0.0f);  // moved by the user
+  const TextureCache* oldRed = Used(0)->Pixels.get();
+  Replace("art.psd", "images/layers.psd");
+  EXPECT_EQ(p.info.ReloadImages(0, p.host), 1);
+  EXPECT_EQ(p.host.reloaded, (std::vector<ConvertInfo::Sublayer*>{Used(0), Used(1)}));
+  EXPECT_NE(Used(0)->Pixels.get(), oldRed);
+  ExpectSamePixels(PixelsOf(Used(0)), Reference("layers_ref_1.png"));
+  ExpectSamePixels(PixelsOf(Used(1)), Reference("layers_ref_2.png"));
+  EXPECT_FLOAT_EQ(layers[0]->Position.x, 0.25f) << "same geometry: not fitted again";
+  EXPECT_TRUE(p.host.messages.empty());
+}
+
 // A file that is gone, damaged or no longer a picture keeps everything:
 // pixels, texture, size, stored pixels and file time, so the next reload
 // tries it again; it is named in the message.
