@@ -35,6 +35,7 @@ const VlxStringFormat kFormats[] = {
     {"message_error_loading_texture", "s"},
     {"message_error_loading_texture_effects_not_supported", "s"},
     {"message_error_creating_texture", "d"},
+    {"message_error_images_not_reloaded", "s"},
     {"message_error_can_not_load_file", "s"},
     {"message_error_too_many_surfaces_in_layer", "d"},
     {"message_error_heightmap_height_cant_be_negative", "ds"},

@@ -31,6 +31,9 @@ class ConvertInfoGUI;
 class ConvertInfoCallback;
 class History;
 class HistoryElementTemplateCB;
+class ImageLoadHost;
+struct AddFilesTarget;
+struct ConvertDXFileToOpen;
 
 class ConvertInfo {
  public:
@@ -290,6 +293,38 @@ class ConvertInfo {
   // by zero. The callers that take the value from the user or a file show
   // the refusal.
   HRESULT SetLenseSize(double lensesPerInch);
+
+  // ---- Image files (ConvertInfoLoadImages.cpp, ConvertInfoAddFiles.cpp,
+  // ConvertInfoReloadImages.cpp) ---------------------------------------
+  // Each shows the processing dialog while it works and every user-level
+  // failure itself, through the host.
+  //
+  // Loads the files in order as image files of loadKind (1 every sub-layer
+  // with its own bounds, 2 the merged image, 3 every sub-layer cut to the
+  // union of all, 4 every sub-layer cut to the union of its PSD group).
+  // Each file loaded whole goes to the front of the image list and is
+  // appended to *loaded (may be null). Loading stops at the first file
+  // that fails; that file adds nothing, the files before it stay. 1 when
+  // every file was loaded, 0 otherwise or for a load kind outside 1..4.
+  int LoadImages(const std::vector<ConvertDXFileToOpen>& files, std::vector<ImageFile*>* loaded,
+                 std::int32_t loadKind, ImageLoadHost& host);
+  // Loads the files and links their groups, layers and surfaces into the
+  // project as the target says, as one undo step that removes them all
+  // again, each new layer placed as its image lies in its file. 1 when
+  // they were added (also for no files: nothing happens); 0 when loading
+  // failed (nothing is linked in) or the target is not in the project.
+  int AddFiles(const std::vector<ConvertDXFileToOpen>& files, const AddFilesTarget& target,
+               std::int32_t loadKind, ImageLoadHost& host);
+  // Reads again, matched by layer name, every sub-layer a surface shows
+  // whose file changed on disk since it was loaded (all: every such file
+  // that exists), looking for a missing file in the project's folder too.
+  // New pixels replace the old only when read whole; a file that is gone,
+  // unreadable or lacks the layer keeps its pixels and its file time, and
+  // such files are listed in one message. Layers whose images changed size
+  // are fitted to the photo again. Ends by clearing the undo history. 1
+  // when the run finished (also after running out of memory), 0 when a
+  // texture could not be made (the history is then kept).
+  int ReloadImages(std::int32_t all, ImageLoadHost& host);
 
   // ---- Fields --------------------------------------------------------
   VlxBaseVideoManager* VideoManager;

@@ -6,59 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "model/ImageTestSupport.h"
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-  const char* dir = std::getenv("ORVALEN_FIXTURES");
-  return std::string(dir ? dir : "tests/fixtures") + "/" + name;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
- public:
-  TempDir() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir ? dir : "/tmp") + "/orvalen-svimage-XXXXXX";
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string Copy(const std::string& fixture, const std::string& name) const {
-    const std::vector<std::uint8_t> bytes = ReadAll(Fixture(fixture));
-    const std::string target = path + "/" + name;
-    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return target;
-  }
-  std::string path;
-};
-
-// ImageMagick's PNG export of the same picture, as B, G, R, A.
-std::vector<std::uint8_t> Reference(const std::string& name) {
-  DecodedImageList ref;
-  EXPECT_EQ(DecodeImageFile(Fixture("images/" + name).c_str(), {}, &ref), S_OK) << name;
-  return ref.images.empty() ? std::vector<std::uint8_t>() : ref.images[0].pixels;
-}
-
-// Equal where the reference is not fully transparent (the loader recolours
-// those pixels anyway), transparent where it is.
-void ExpectSamePixels(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& ref) {
-  ASSERT_EQ(got.size(), ref.size());
-  for (std::size_t i = 0; i < ref.size(); i += 4) {
-    if (ref[i + 3] == 0) {
-      ASSERT_EQ(got[i + 3], 0) << "pixel " << i / 4;
-      continue;
-    }
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(got[i + k], ref[i + k]) << "pixel " << i / 4 << " byte " << k;
-  }
-}
+using namespace image_test;
 
 std::vector<std::uint8_t> Sublayer(SVImageFile& file, std::uint32_t s) {
   std::uint32_t w = 0, h = 0;
@@ -167,10 +122,8 @@ TEST(SVImageFileTest, BackEndByExtensionConfirmedByBytes) {
 // Bad input is refused at Open with nothing open afterwards.
 TEST(SVImageFileTest, BadInputIsRefused) {
   TempDir dir;
-  const std::string fifo = dir.path + "/pipe.png";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string folder = dir.path + "/x.psd";
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string fifo = dir.Fifo("pipe.png");
+  const std::string folder = dir.Folder("x.psd");
   for (const std::string& path : {Fixture("images/truncated.png"), Fixture("images/claims_100000.png"),
                                   Fixture("images/document.png"), Fixture("images/postscript.tga"), fifo, folder,
                                   dir.path + "/missing.png"}) {
