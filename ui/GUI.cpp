@@ -288,14 +288,31 @@ int GUI::CloseRightClickMenu() {
 }
 
 int GUI::GetDialogs(VlxGUIDialog** out, int capacity) const {
-  VlxGUIDialog* order[] = {topBar, bottomBar, projectMenu, informationMenu, parametersPanel, pitchTestPanel,
-                           imagesPanel, layerList, surfaceList, generationPanel, outputPanels[0], outputPanels[1],
-                           outputPanels[2], outputPanels[3], outputPanels[4], outputPanels[5], outputPanels[6],
-                           printPanel, fullScreenHint, informationMessage, rightClickMenu, messageBox,
-                           saveChangesDialog, processingDialog, preferencesDialog, lensDatabaseDialog,
-                           lensEditDialog, colourEditor, customImageList, updatesDialog, versionDescriptionDialog};
+  VlxGUIDialog* order[] = {informationMessage, bottomBar, topBar, projectMenu, informationMenu, parametersPanel,
+                           pitchTestPanel, imagesPanel, layerList, surfaceList, generationPanel, printPanel,
+                           outputPanels[0], outputPanels[1], outputPanels[2], outputPanels[3], outputPanels[4],
+                           outputPanels[5], outputPanels[6], rightClickMenu, fullScreenHint, lensDatabaseDialog,
+                           lensEditDialog, preferencesDialog, processingDialog, saveChangesDialog, colourEditor,
+                           updatesDialog, versionDescriptionDialog, customImageList, messageBox};
   int n = 0;
   for (VlxGUIDialog* d : order)
     if (d && n < capacity) out[n++] = d;
   return n;
+}
+
+HRESULT GUI::DrawDialogs(float elapsedSeconds) {
+  VlxGUIDialog* dialogs[48];
+  const int n = GetDialogs(dialogs, 48);
+  for (int i = 0; i < n; ++i) {
+    VlxGUIDialog* d = dialogs[i];
+    // The custom image list belongs to the colour editor and shows with it;
+    // an open message box hides the other modal dialogs.
+    if (d == customImageList && !(colourEditor && colourEditor->visible)) continue;
+    const bool modal = d == lensDatabaseDialog || d == lensEditDialog || d == preferencesDialog ||
+                       d == processingDialog || d == saveChangesDialog || d == colourEditor || d == updatesDialog ||
+                       d == versionDescriptionDialog || d == customImageList;
+    if (modal && messageBox && messageBox->visible) continue;
+    d->OnRender(elapsedSeconds);
+  }
+  return 0;
 }

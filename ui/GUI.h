@@ -82,8 +82,13 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   void RefreshAnaglyphType();
   // Makes the right-click menu invisible and empty. Returns 1.
   int CloseRightClickMenu();
-  // Every dialog that is drawn, in drawing order (the right-click menu and
-  // the modal dialogs last).
+  // Draws every visible dialog in drawing order, inside the caller's
+  // scene: the drawing half of the per-frame work. The modal dialogs are
+  // left out while the message box shows, the custom image list while the
+  // colour editor does not; the message box comes last. Returns 0.
+  HRESULT DrawDialogs(float elapsedSeconds);
+  // Every dialog, in drawing order (side panels, then the pop-ups and the
+  // modal dialogs, the message box last). Returns how many were written.
   int GetDialogs(VlxGUIDialog** out, int capacity) const;
 
   // --- the event callback of every dialog ---

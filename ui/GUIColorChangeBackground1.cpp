@@ -15,6 +15,8 @@ GUIColorChangeBackground1::~GUIColorChangeBackground1() {
 void GUIColorChangeBackground1::Render(VlxBaseVideoManager*, float) {
   if (!visible || !dialog) return;
   const std::uint32_t colors[4] = {0xFFFFFFFFu, m_color, 0xFF000000u, 0xFF000000u};
+  // The dialog picks the technique only for the GUI's own effect.
+  if (m_effect) m_effect->SetTechnique("RenderSceneDifferentColors");
   dialog->DrawRect(&boundingBox, colors, true, m_effect);
 }
 

@@ -8,15 +8,15 @@ parameter float4 fPosScale = -1 1 2 -2
 parameter float4 fColor = 1 1 1 1
 parameter float4 fColorsArray[4]
 
-technique RenderScene
-pass P0
-  VertexShader = SquareVS
-  PixelShader = OneColorPS
-
 technique RenderSceneDifferentColors
 pass P0
   VertexShader = SquareVS
   PixelShader = BilinearPS
+
+technique RenderScene
+pass P0
+  VertexShader = SquareVS
+  PixelShader = OneColorPS
 
 glsl SquareVS
 in vec3 POSITION;
