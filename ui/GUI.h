@@ -1,0 +1,200 @@
+// The one object that owns the main window's skinned interface: the GUI
+// manager, every panel and dialog with its controls (built from the
+// catalogue tables, GUICatalogue.h), the three panel managers that stack
+// the side panels, the GUI texture and the layer panel's control holders.
+// The application creates it after the model, the work area and the
+// engine, runs Init at once and deletes it at shut-down.
+//
+// Files: GUI.cpp (life, device, layout), GUIInit.cpp (building the
+// dialogs), GUIPanelsPending.cpp (operations whose panel behaviour is not
+// built yet).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/VlxArray.h"
+#include "model/ConvertInfoCallback.h"
+#include "model/ConvertInfoHost.h"
+#include "platform/win32/BaseTypes.h"
+
+class GUIApplication;
+class GUIDialogNewDesign;
+class GUIImageButton;
+class GUIInformationMessage;
+class MoveImageDialog;
+class DoubleStaticColorWithRedirect;
+class ResizebleWindowManager;
+class VlxBaseVideoManager;
+class VlxGUIComboBox;
+class VlxGUIControl;
+class VlxGUIDialog;
+class VlxGUIManager;
+class VlxGUIStaticTexture;
+class _VlxTexture;
+class IDirect3DTexture9;
+struct CatalogueDialog;
+
+class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
+ public:
+  // Per-layer control holders of the layer panel (made and freed there).
+  struct ImageButtonsHolder;
+  struct PlusButtonsHolder;
+  struct DepthEditBoxHolder;
+  // A custom pitch-test image: its colour in both forms.
+  struct CustomPitchTestImageHolder {
+    std::uint8_t red, green, blue, cyan, magenta, yellow, black;
+  };
+
+  // The GUI texture, relative to the program folder.
+  static constexpr const char* kTextureFile = "Images/hud.tga";
+  static constexpr const char* kEffectFile = "Effects/GUI.fx";
+  static constexpr const char* kCustomsEffectFile = "Effects/GUICustoms.fx";
+
+  // Registers with the application's project model; every dialog null,
+  // recording on. Cannot fail.
+  GUI(GUIApplication* application, VlxBaseVideoManager* videoManager, HWND mainWindow);
+  ~GUI() override;
+  GUI(const GUI&) = delete;
+  GUI& operator=(const GUI&) = delete;
+
+  // Builds the whole interface. 0 on success. A GUI texture that cannot be
+  // loaded (missing, undecipherable or undecodable) is refused with
+  // E_FAIL after a message box that names the file, since the skin would
+  // draw garbage; a highlight or static colour that cannot be added gives
+  // that control's failure. On failure what was built stays for Release.
+  HRESULT Init();
+  // Frees everything Init made, in order; safe on a partly built GUI.
+  HRESULT Release();
+  // Device loss and reset: the GUI manager and the colour square's effect.
+  // Both return 0 and only log.
+  HRESULT OnLostDevice();
+  HRESULT OnResetDevice();
+
+  // Undo recording (1 at construction).
+  void SetRecording(int flag) { m_recording = flag; }
+  int IsRecording() override { return m_recording; }
+
+  // Fits the bars to the back buffer and centres the modal dialogs.
+  void ArrangeDialogs();
+  // Shows the swatches of the application's anaglyph mode (112/300,
+  // 113/301 or 114/302) and hides the other four.
+  void RefreshAnaglyphType();
+  // Makes the right-click menu invisible and empty. Returns 1.
+  int CloseRightClickMenu();
+  // Draws every visible dialog in drawing order, inside the caller's
+  // scene: the drawing half of the per-frame work. The modal dialogs are
+  // left out while the message box shows, the custom image list while the
+  // colour editor does not; the message box comes last. Returns 0.
+  HRESULT DrawDialogs(float elapsedSeconds);
+  // Every dialog, in drawing order (side panels, then the pop-ups and the
+  // modal dialogs, the message box last). Returns how many were written.
+  int GetDialogs(VlxGUIDialog** out, int capacity) const;
+
+  // --- the event callback of every dialog ---
+  static void OnControlEventCallback(std::uint32_t event, int controlId, VlxGUIControl* control, void* context);
+  // The dispatcher of control events (panel behaviour not built yet:
+  // GUIPanelsPending.cpp).
+  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+
+  // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
+  void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
+  GUIImageButton* GetDragSource() const { return m_dragSource; }
+  // Follows the drag point (content coordinates of the source's dialog).
+  void UpdateDropTarget(POINT point);
+  // Ends the drag; 1 when it dropped something.
+  int EndDrag(POINT point);
+
+  // --- panel operations whose bodies come with the panels
+  // (GUIPanelsPending.cpp) ---
+  void RefreshPrinterList();
+  void RefreshData();
+  void RefreshUpdatesDialog(int state);
+
+  // --- ConvertInfoGUI ---
+  void ShowMessage(const char* title, const char* text) override;
+  void RemovePrintType(std::int32_t type) override;
+  void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
+
+  // --- access ---
+  IDirect3DTexture9* GetTexture() const;
+  VlxGUIManager* GetManager() const { return m_manager; }
+  GUIApplication* GetApplication() const { return m_application; }
+  ResizebleWindowManager* GetMainPanelManager() const { return m_mainPanels; }
+  ResizebleWindowManager* GetPitchTestPanelManager() const { return m_pitchTestPanels; }
+  ResizebleWindowManager* GetOutputPanelManager() const { return m_outputPanels; }
+
+  // --- dialogs (null before Init and after Release) ---
+  GUIDialogNewDesign* projectMenu = nullptr;
+  GUIDialogNewDesign* informationMenu = nullptr;
+  GUIDialogNewDesign* parametersPanel = nullptr;
+  GUIDialogNewDesign* imagesPanel = nullptr;
+  MoveImageDialog* layerList = nullptr;
+  MoveImageDialog* surfaceList = nullptr;
+  GUIDialogNewDesign* generationPanel = nullptr;
+  GUIDialogNewDesign* printPanel = nullptr;
+  GUIDialogNewDesign* pitchTestPanel = nullptr;
+  GUIDialogNewDesign* rightClickMenu = nullptr;
+  GUIDialogNewDesign* updatesDialog = nullptr;
+  GUIDialogNewDesign* versionDescriptionDialog = nullptr;
+  GUIDialogNewDesign* fullScreenHint = nullptr;
+  GUIDialogNewDesign* messageBox = nullptr;
+  GUIDialogNewDesign* preferencesDialog = nullptr;
+  GUIDialogNewDesign* lensDatabaseDialog = nullptr;
+  GUIDialogNewDesign* lensEditDialog = nullptr;
+  GUIDialogNewDesign* saveChangesDialog = nullptr;
+  GUIDialogNewDesign* colourEditor = nullptr;
+  MoveImageDialog* customImageList = nullptr;
+  GUIDialogNewDesign* topBar = nullptr;
+  GUIDialogNewDesign* bottomBar = nullptr;
+  // Lens print, anaglyph, GIF, perspectives, direct pair, cross pair,
+  // stereoscope.
+  GUIDialogNewDesign* outputPanels[7] = {};
+  GUIDialogNewDesign* processingDialog = nullptr;
+  GUIInformationMessage* informationMessage = nullptr;
+
+  float topBarSlide = 0.0f;
+  DoubleStaticColorWithRedirect* projectHeaderHighlight = nullptr;  // owned by the top bar
+  DoubleStaticColorWithRedirect* informationHeaderHighlight = nullptr;
+  // Control 26 and check box 2 relative to the information header
+  // highlight: x, y of the caption, x, y of the box.
+  int informationHeaderOffsets[4] = {0, 0, 0, 0};
+  int pitchTestPanelTop = 0;
+  int layerListY = 47, layerListWidth = 220, layerListMaxHeight = 360;
+  int surfaceListY = 440, surfaceListWidth = 220, surfaceListMaxHeight = 70;
+  int rebuildLayers = 0;
+  int refreshDepthLayout = 0;
+  VlxArray<ImageButtonsHolder*> imageButtons;
+  VlxArray<PlusButtonsHolder*> plusButtons;
+  VlxArray<DepthEditBoxHolder*> depthBoxes;
+  VlxArray<CustomPitchTestImageHolder> customImages;
+  GUIImageButton* rightClickTarget = nullptr;
+  VlxGUIStaticTexture* layerDropMarker = nullptr;  // owned by the lists
+  VlxGUIStaticTexture* surfaceDropMarker = nullptr;
+  VlxGUIComboBox* pitchTestTypeCombo = nullptr;  // owned by the pitch-test panel
+  int lastSelectablePrintState = 0;
+
+ private:
+  // GUIInit.cpp: the steps of Init.
+  HRESULT CreateDialogs();
+  HRESULT BuildControls();
+  HRESULT BuildTopBar();
+  void BuildPanelManagers();
+  HRESULT BuildColourEditor();
+  // Builds a dialog's table; D moves the rows marked for it.
+  HRESULT Build(VlxGUIDialog* dialog, const CatalogueDialog& table, int d = 0);
+  // Removes and frees the layer panel's holders (the layer panel's own
+  // work; nothing is made before it exists).
+  void ClearLayerControls();
+
+  VlxBaseVideoManager* m_video;   // not owned
+  GUIApplication* m_application;  // not owned
+  HWND m_window;                  // not owned
+  VlxGUIManager* m_manager = nullptr;
+  ResizebleWindowManager* m_mainPanels = nullptr;
+  ResizebleWindowManager* m_pitchTestPanels = nullptr;
+  ResizebleWindowManager* m_outputPanels = nullptr;
+  int m_recording = 1;
+  _VlxTexture* m_texture = nullptr;
+  GUIImageButton* m_dragSource = nullptr;
+};
