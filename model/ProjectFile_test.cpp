@@ -546,3 +546,34 @@ TEST(ProjectLenseType, TakesTheFirstLensOfThatNameOrKeepsTheTypedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Projects written by the fuzz seeds' own writer (Python): the reader
+// takes every record of a file it did not write itself.
+TEST(ProjectFileSeeds, FilesOfAnotherWriterLoadWhole) {
+  if (Key() != "OrvalenCipherKey") GTEST_SKIP() << "the seeds are enciphered with the default key";
+  struct Case {
+    const char* file;
+    std::size_t surfaces;
+    int version;
+  } cases[] = {{"saved-two-layers.ovp", 4, 25}, {"saved-empty.ovp", 0, 25}, {"saved-v23.ovp", 1, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture((std::string("fuzz/OvpProject/") + c.file).c_str()).c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.SkippedRecords, 0u);
+    EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
+    EXPECT_EQ(host.loadedVersion, c.version);
+    EXPECT_EQ(Surfaces(m).size(), c.surfaces);
+    for (const ConvertInfo::Surface* s : Surfaces(m)) {
+      const TextureCache* p = s->Image->Pixels.get();
+      for (std::uint64_t i = 0; i < p->GetPixelBytes(); ++i)
+        ASSERT_EQ(const_cast<TextureCache*>(p)->GetPixels()[i], static_cast<std::uint8_t>((i * 37 + 11) & 0xFF));
+    }
+  }
+}
+
+}  // namespace

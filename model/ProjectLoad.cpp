@@ -374,6 +374,12 @@ ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const c
     ShowProjectMessage(host, "message_error_cannot_open_file", path, errno);
     return out;
   }
+  // The file stays open for the whole load: every image reads from it.
+  return LoadProjectFrom(model, host, file, path);
+}
+
+ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, const OvpSource& file, const char* path) {
+  ProjectLoadResult out;
   OvpHeader header;
   switch (ReadOvpHeader(file, header)) {
     case OvpStatus::Ok: break;

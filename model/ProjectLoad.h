@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class ConvertInfo;
+class OvpSource;
 class ProjectFileHost;
 
 struct ProjectLoadResult {
@@ -29,3 +30,7 @@ struct ProjectLoadResult {
 // Skipped records are told with "message_warning_load_skipped_records"
 // (file name and count), so the user can keep the original file.
 ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const char* path);
+
+// The same for a file already open (or bytes in memory); `path` only names
+// it in the messages.
+ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, const OvpSource& file, const char* path);
