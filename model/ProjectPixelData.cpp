@@ -15,24 +15,30 @@ std::uint64_t ProjectPixelDataSize(std::uint64_t plainBytes, std::uint32_t chunk
 }
 
 HRESULT ProjectPixelBuffers::Allocate(std::uint32_t chunkSize) {
-  if (m_chunk == chunkSize) return S_OK;
+  if (chunkSize == 0) return E_INVALIDARG;
+  m_chunk = chunkSize;
+  return S_OK;
+}
+
+HRESULT ProjectPixelBuffers::Reserve(std::uint64_t plainBytes) {
+  if (m_chunk == 0) m_chunk = kProjectChunkSize;
+  const std::uint64_t piece = std::min<std::uint64_t>(plainBytes, m_chunk);
+  if (m_container.size() >= AesContainerSize(piece)) return S_OK;
   try {
     // Deciphering works in whole blocks: room for the last one.
-    m_plain.resize(AesContainerSize(chunkSize) - kAesContainerHeader);
-    m_container.resize(AesContainerSize(chunkSize));
+    m_plain.resize(AesContainerSize(piece) - kAesContainerHeader);
+    m_container.resize(AesContainerSize(piece));
   } catch (const std::bad_alloc&) {
-    m_chunk = 0;
     return E_OUTOFMEMORY;
   }
-  m_chunk = chunkSize;
   return S_OK;
 }
 
 HRESULT ProjectPixelBuffers::WritePixels(const TextureCache& image, ProjectFileWriter& file, std::uint64_t at,
                                          std::uint64_t* written) {
   *written = 0;
-  if (HRESULT hr = Allocate(m_chunk ? m_chunk : kProjectChunkSize); FAILED(hr)) return hr;
   const std::uint64_t total = image.GetPixelBytes();
+  if (HRESULT hr = Reserve(total); FAILED(hr)) return hr;
   for (std::uint64_t done = 0; done < total;) {
     const std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_chunk, total - done));
     if (HRESULT hr = image.ReadBytes(done, piece, m_plain.data()); FAILED(hr)) return hr;
@@ -62,7 +68,7 @@ bool ReadContainer(const OvpSource& source, std::uint64_t at, std::uint32_t piec
 
 HRESULT ProjectPixelBuffers::CopyContainers(const OvpSource& old, std::uint64_t oldOffset,
                                             std::uint64_t plainBytes, ProjectFileWriter& file, std::uint64_t at) {
-  if (HRESULT hr = Allocate(m_chunk ? m_chunk : kProjectChunkSize); FAILED(hr)) return hr;
+  if (HRESULT hr = Reserve(plainBytes); FAILED(hr)) return hr;
   std::uint64_t moved = 0;
   for (std::uint64_t done = 0; done < plainBytes;) {
     const std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_chunk, plainBytes - done));
@@ -77,9 +83,10 @@ HRESULT ProjectPixelBuffers::CopyContainers(const OvpSource& old, std::uint64_t 
 
 HRESULT ProjectPixelBuffers::ReadPixels(const OvpSource& source, std::uint64_t offset, std::uint8_t* pixels,
                                         std::uint64_t plainBytes) {
-  if (HRESULT hr = Allocate(m_chunk ? m_chunk : kProjectChunkSize); FAILED(hr)) return hr;
+  if (m_chunk == 0) m_chunk = kProjectChunkSize;
   // The whole block must be in the file before anything is read.
   if (offset > source.Size() || ProjectPixelDataSize(plainBytes, m_chunk) > source.Size() - offset) return E_FAIL;
+  if (HRESULT hr = Reserve(plainBytes); FAILED(hr)) return hr;
   std::uint64_t at = offset;
   for (std::uint64_t done = 0; done < plainBytes;) {
     const std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_chunk, plainBytes - done));

@@ -22,7 +22,8 @@ std::uint64_t ProjectPixelDataSize(std::uint64_t plainBytes, std::uint32_t chunk
 // second copy of an image is ever held.
 class ProjectPixelBuffers {
  public:
-  // E_OUTOFMEMORY when the buffers cannot be had.
+  // Sets the chunk size; the buffers grow to what a block needs (at most a
+  // chunk) when it is first used.
   HRESULT Allocate(std::uint32_t chunkSize = kProjectChunkSize);
 
   // Enciphers the image's pixels chunk by chunk and writes the containers
@@ -43,6 +44,8 @@ class ProjectPixelBuffers {
                      std::uint64_t plainBytes);
 
  private:
+  // Room for one piece of `piece` plain bytes; E_OUTOFMEMORY.
+  HRESULT Reserve(std::uint64_t piece);
   std::uint32_t m_chunk = 0;
   std::vector<std::uint8_t> m_plain;
   std::vector<std::uint8_t> m_container;
