@@ -452,6 +452,8 @@ TEST_F(ProjectFileTest, SkippedRecordsAreCountedAndTold) {
        0, 5, false},
       {"surfaces type out of range",
        [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kSurfacesType); }, 0, 1, 1, true},
+      {"load kind out of range",
+       [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kLoadKind); }, 0, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -286,7 +286,8 @@ class ProjectReader {
       case R::kSublayerName: v.name = Text(r); return true;
       case R::kLoadKind: {
         const std::int32_t kind = I32(r);
-        if (kind >= 1 && kind <= 4) v.loadKind = static_cast<std::uint32_t>(kind);
+        // 0 is what a model that never set the kind stores.
+        if (kind >= 0 && kind <= 4) v.loadKind = static_cast<std::uint32_t>(kind);
         else Skip();
         return true;
       }
