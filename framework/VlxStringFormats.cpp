@@ -15,6 +15,7 @@ const VlxStringFormat kFormats[] = {
     {"message_error_print_error", "sd"},
     {"message_error_cannot_create_file", "sd"},
     {"message_error_cannot_write_used_file", "s"},
+    {"message_warning_load_skipped_records", "sd"},
     {"gui_updates_new_version_available_automatic_will_start_after_time", "s"},
     {"gui_updates_new_version_available", "s"},
     {"gui_updates_update_process_will_start_after", "sd"},

@@ -34,6 +34,7 @@ class HistoryElementTemplateCB;
 class ImageLoadHost;
 struct AddFilesTarget;
 struct ConvertDXFileToOpen;
+class OvpSource;
 
 class ConvertInfo {
  public:
@@ -325,6 +326,34 @@ class ConvertInfo {
   // when the run finished (also after running out of memory), 0 when a
   // texture could not be made (the history is then kept).
   int ReloadImages(std::int32_t all, ImageLoadHost& host);
+  // ---- Project files (ConvertInfoProject.cpp) ------------------------
+  // Copies the parameters a project carries besides its tree (orientation,
+  // page and stereoscope sizes, resolutions, lens values, set-up types,
+  // locks, save flags, output names, page offsets, the cache counter).
+  void CopyParametersFrom(const ConvertInfo& other);
+  // Takes over the project of `loaded` (a model a project file was read
+  // into): this model is cleared as Clear does (observers told), then gets
+  // the loaded tree, image files, depth reference and parameters; `loaded`
+  // is left empty. The observers, GUI and application stay.
+  void AdoptProject(ConvertInfo& loaded);
+  // Makes the image file of one surface stored in a project: one sub-layer
+  // of width x height at (x, y) in a file of fileWidth x fileHeight
+  // (versions before 9: the sub-layer is the whole file), its pixels
+  // (pixelKind 1: 4 bytes, 2: 5 bytes a pixel) deciphered from the
+  // containers of chunkSize plain bytes at dataOffset in `file`. The
+  // sub-layer keeps dataOffset as its ProjectDataOffset, the fully
+  // transparent test is run and, with a video manager, its texture made.
+  // The image file goes to the front of the image list and is returned;
+  // null with *result (optional) set when it cannot be made: E_INVALIDARG
+  // for a size, kind or block the file cannot hold, E_FAIL for damaged
+  // containers, E_OUTOFMEMORY, or the texture's failure. The cache name
+  // starts with `tempFolder`; the textures are at most maxTextureWidth x
+  // maxTextureHeight.
+  ImageFile* CreateImageFromProject(std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y,
+                                    std::uint32_t fileWidth, std::uint32_t fileHeight, const OvpSource& file,
+                                    std::uint32_t chunkSize, std::uint64_t dataOffset, std::uint32_t version,
+                                    std::int32_t pixelKind, const char* tempFolder, std::uint32_t maxTextureWidth,
+                                    std::uint32_t maxTextureHeight, HRESULT* result = nullptr);
 
   // ---- Fields --------------------------------------------------------
   VlxBaseVideoManager* VideoManager;

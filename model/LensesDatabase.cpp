@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "framework/VlxSettingsFile.h"
+#include "model/ConvertInfo.h"
 #include "platform/win32/ResultCodes.h"
 
 namespace {
@@ -108,4 +109,18 @@ double LenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, flo
   const double pitch = 25.4 / a;
   const double corrected = 25.4 / (pitch * d0 / (focal + d0) / d * (d + focal));
   return std::isfinite(corrected) && corrected > 0 ? corrected : a;
+}
+
+void SetLenseType(ConvertInfo& model, const LensesDatabase* database, const char* name) {
+  if (!name) name = "";
+  const LensesDatabase::DatabaseElement* lens = database ? database->Find(name) : nullptr;
+  if (!lens) {
+    model.LenseSetupType = ConvertInfo::kLenseSetupManual;
+    CopyText(model.LenseType, sizeof model.LenseType, name);
+    return;
+  }
+  CopyText(model.LenseType, sizeof model.LenseType, lens->Name);
+  model.ViewDistance = static_cast<float>(std::atof(lens->ViewDistance));
+  model.ViewAngle = static_cast<float>(std::atof(lens->Angle));
+  model.LenseSetupType = ConvertInfo::kLenseSetupAuto;
 }

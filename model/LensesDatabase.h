@@ -15,6 +15,8 @@
 #include "framework/VlxArray.h"
 #include "platform/win32/BaseTypes.h"
 
+class ConvertInfo;
+
 class LensesDatabase {
  public:
   struct DatabaseElement {
@@ -64,3 +66,10 @@ class LensesDatabase {
 // any number the correction needs is zero, negative or not a number, the
 // lens's own pitch is returned uncorrected.
 double LenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance);
+
+// The project takes the lens named `name` (exact, case-sensitive; the
+// first of equal names): its name, view distance and angle, with the lens
+// set-up "from the database". A name the database (or a null database)
+// lacks is kept as the project's lens type with the set-up "typed by the
+// user"; the view distance and angle stay.
+void SetLenseType(ConvertInfo& model, const LensesDatabase* database, const char* name);

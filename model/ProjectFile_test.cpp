@@ -1,0 +1,581 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/AesCipher.h"
+#include "framework/XmlTextConvert.h"
+#include "model/ProjectFileWriter.h"
+#include "model/ProjectLoad.h"
+#include "model/ProjectRecordTypes.h"
+#include "model/ProjectSave.h"
+#include "model/ProjectTable.h"
+#include "model/ProjectTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  const char* dir = std::getenv("ORVALEN_FIXTURES");
+  return std::string(dir ? dir : "tests/fixtures") + "/" + name;
+}
+
+std::string Key() { return std::string(reinterpret_cast<const char*>(AesBuiltInKey()), 16); }
+
+// What an independent reader (Python with its own AES) finds in a file.
+std::string ReadIndependently(const std::string& path) {
+  const std::string command = "python3 '" + Fixture("ovp/ovp_read.py") + "' '" + path + "' '" + Key() + "'";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << out;
+  }
+  return out;
+}
+
+std::vector<const ConvertInfo::Surface*> Surfaces(const ConvertInfo& m) {
+  std::vector<const ConvertInfo::Surface*> out;
+  for (const ConvertInfo::Layer* l : m.GetAllLayers())
+    for (const ConvertInfo::Surface* s = l->Surfaces->Next; s; s = s->Next) out.push_back(s);
+  return out;
+}
+
+// A saved file opened up: its table content deciphered, so that tests can
+// damage it and write it back.
+struct OpenedFile {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t tableAt = 0, root = 0;
+  std::vector<std::uint8_t> content;
+
+  explicit OpenedFile(const std::string& path) : bytes(ReadWholeFile(path)) {
+    std::memcpy(&tableAt, &bytes[16], 4);
+    std::uint32_t e;
+    std::memcpy(&e, &bytes[tableAt], 4);
+    std::memcpy(&root, &bytes[tableAt + 4], 4);
+    content.resize(e - 4);
+    std::uint32_t length = 0;
+    EXPECT_EQ(AesDecryptBuffer(&bytes[tableAt + 8], content.data(), e, &length), S_OK);
+    content.resize(length);
+  }
+  // Byte position in the content of the record of `type` in the table at
+  // `table`; 0 when there is none.
+  std::uint32_t Record(std::uint32_t table, std::uint32_t type) const {
+    std::vector<TableRecord> records;
+    EXPECT_TRUE(ProjectTableReader(content).ParseTable(table, records));
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].Type == type) return table + 4 + 16 * static_cast<std::uint32_t>(i);
+    return 0;
+  }
+  std::uint32_t U32(std::uint32_t at) const {
+    std::uint32_t v;
+    std::memcpy(&v, &content[at], 4);
+    return v;
+  }
+  void SetU32(std::uint32_t at, std::uint32_t v) { std::memcpy(&content[at], &v, 4); }
+  // The first child table of the list record of `type` in `table`.
+  std::uint32_t FirstChild(std::uint32_t table, std::uint32_t type) const {
+    const std::uint32_t r = Record(table, type);
+    return U32(r + 4) == 1 ? U32(r + 12) : U32(U32(r + 12));
+  }
+  std::uint32_t FirstGroup() const { return FirstChild(root, ProjectRecord::kGroups); }
+  std::uint32_t FirstLayer() const { return FirstChild(FirstGroup(), ProjectRecord::kLayers); }
+  std::uint32_t FirstSurface() const { return FirstChild(FirstLayer(), ProjectRecord::kSurfaces); }
+  std::uint64_t FirstPixels() const {
+    std::uint64_t v;
+    std::memcpy(&v, &content[U32(Record(FirstSurface(), ProjectRecord::kPixelOffset) + 12)], 8);
+    return v;
+  }
+  void Write(const std::string& path) {
+    std::vector<std::uint8_t> container(AesContainerSize(content.size()));
+    std::uint32_t length = 0;
+    EXPECT_EQ(AesEncryptBuffer(content.data(), container.data(), static_cast<std::uint32_t>(content.size()), &length),
+              S_OK);
+    std::vector<std::uint8_t> out = bytes;
+    std::memcpy(&out[tableAt], &length, 4);
+    std::memcpy(&out[tableAt + 4], &root, 4);
+    std::memcpy(&out[tableAt + 8], container.data(), length);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+  }
+};
+
+// The first pixel byte of the project's first surface.
+std::uint8_t& FirstPixelByte(const ConvertInfo& m) {
+  return m.LayerGroups->Next->Layers->Next->Surfaces->Next->Image->Pixels->GetPixels()[0];
+}
+
+class ProjectFileTest : public testing::Test {
+ protected:
+  void SetUp() override { ProjectFileWriter::FailWritesAfter(-1); }
+  void TearDown() override { ProjectFileWriter::FailWritesAfter(-1); }
+
+  std::string SaveTestProject(const char* name, ConvertInfo& source) {
+    MakeTestProject(source);
+    host.icmMode = 1;
+    const std::string path = dir.File(name);
+    EXPECT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
+    return path;
+  }
+  // A model holding another project, to see whether a load replaced it.
+  void MakeOpenProject(ConvertInfo& m) {
+    std::snprintf(m.LenseType, sizeof m.LenseType, "%s", "open project");
+    ConvertInfo::LayerGroup* g = AppendNode<ConvertInfo::LayerGroup>(m.LayerGroups);
+    AddTestSurface(AddTestLayer(g, ConvertInfo::kSurfacesNormal, 0.0f),
+                   AddTestImage(m, 2, 2, TextureCache::kRgba, 9, "/keep.png", "keep"), 0.0f);
+  }
+  void ExpectOpenProjectKept(const ConvertInfo& m) {
+    EXPECT_STREQ(m.LenseType, "open project");
+    EXPECT_EQ(m.GetLayerGroupCount(), 1u);
+    ASSERT_EQ(Surfaces(m).size(), 1u);
+    EXPECT_STREQ(Surfaces(m)[0]->Image->Owner->FileName, "/keep.png");
+  }
+
+  TempDir dir;
+  TestProjectHost host;
+};
+
+TEST_F(ProjectFileTest, RoundTripKeepsEveryStoredValueAndPixel) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string path = SaveTestProject("round.ovp", source);
+  EXPECT_EQ(host.loadedVersion, 25);
+  EXPECT_EQ(host.dialogShown, 1);
+  EXPECT_EQ(host.dialogHidden, 1);
+  EXPECT_EQ(host.dialogLoading, 0);
+  EXPECT_TRUE(host.messages.empty());
+
+  ConvertInfo loaded(nullptr, nullptr);
+  MakeOpenProject(loaded);
+  TestProjectHost readHost;
+  const ProjectLoadResult r = LoadProject(loaded, readHost, path.c_str());
+  EXPECT_EQ(r.Result, 1);
+  EXPECT_TRUE(r.ModelReplaced);
+  EXPECT_EQ(r.SkippedRecords, 0u);
+  EXPECT_TRUE(readHost.messages.empty());
+  EXPECT_EQ(readHost.loadedVersion, 25);
+  EXPECT_EQ(readHost.icmMode, 1);
+  EXPECT_EQ(readHost.dialogShown, readHost.dialogHidden);
+  ASSERT_FALSE(readHost.progress.empty());
+  EXPECT_EQ(readHost.progress.back(), 1.0f);
+  ExpectSameProject(source, loaded);
+  EXPECT_EQ(loaded.GetLayerIndex(loaded.DepthReferenceLayer), 1) << "the first layer at depth 0";
+  // Every sub-layer read from the file knows where its block lies.
+  for (const ConvertInfo::Surface* s : Surfaces(loaded)) EXPECT_NE(s->Image->ProjectDataOffset, ~0ull);
+}
+
+TEST_F(ProjectFileTest, AnIndependentReaderFindsWhatWasSaved) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string path = SaveTestProject("python.ovp", source);
+  const std::string found = ReadIndependently(path);
+  EXPECT_NE(found.find("version 25\n"), std::string::npos) << found;
+  EXPECT_NE(found.find("root 101 100\n"), std::string::npos) << "portrait";
+  EXPECT_NE(found.find("root 160 62.25\n"), std::string::npos);
+  EXPECT_NE(found.find("root 161 'Typed lens'\n"), std::string::npos);
+  EXPECT_NE(found.find("root 105 2\n"), std::string::npos) << "vario is stored as 2";
+  EXPECT_NE(found.find("root 163 0\n"), std::string::npos) << "typed lens values";
+  EXPECT_NE(found.find("root 10c 1\n"), std::string::npos) << "the ICM mode";
+  EXPECT_NE(found.find("root 171 ''\n"), std::string::npos) << "an empty name is still stored";
+  // Each surface's block, in tree order, with its own digest.
+  std::string expected;
+  for (const ConvertInfo::Surface* s : Surfaces(source)) {
+    const TextureCache* p = s->Image->Pixels.get();
+    char line[64];
+    std::snprintf(line, sizeof line, "surface %d %d %d ", p->GetWidth(), p->GetHeight(), p->GetPixelKind());
+    expected += line;
+  }
+  std::string got;
+  for (std::size_t at = found.find("surface "); at != std::string::npos; at = found.find("surface ", at + 1))
+    got += found.substr(at, found.find(' ', found.find(' ', found.find(' ', found.find(' ', at) + 1) + 1) + 1) - at + 1);
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(ProjectFileTest, SavingInPlaceCopiesStoredBlocksAndANewFileWritesThemFromMemory) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string path = SaveTestProject("place.ovp", source);
+  ConvertInfo loaded(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
+  // Pixels changed in memory behind the stored block's back show whether a
+  // save copied the block or wrote the memory.
+  const std::uint8_t stored = FirstPixelByte(loaded);
+  FirstPixelByte(loaded) = static_cast<std::uint8_t>(stored + 1);
+
+  const std::string copy = dir.File("copy.ovp");
+  ASSERT_EQ(SaveProject(loaded, host, path.c_str(), 0), S_OK);
+  ASSERT_EQ(SaveProject(loaded, host, copy.c_str(), 1), S_OK);
+  ConvertInfo inPlace(nullptr, nullptr), fresh(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(inPlace, host, path.c_str()).Result, 1);
+  ASSERT_EQ(LoadProject(fresh, host, copy.c_str()).Result, 1);
+  EXPECT_EQ(FirstPixelByte(inPlace), stored);
+  EXPECT_EQ(FirstPixelByte(fresh), static_cast<std::uint8_t>(stored + 1));
+  FirstPixelByte(loaded) = stored;
+  ExpectSameProject(loaded, inPlace);
+  // After a save the offsets refer to the file just written: a save in
+  // place over the copy reuses the copy's blocks, never the original's.
+  EXPECT_EQ(host.loadedVersion, 25);
+  ASSERT_EQ(SaveProject(loaded, host, copy.c_str(), 0), S_OK);
+  ConvertInfo again(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(again, host, copy.c_str()).Result, 1);
+  EXPECT_EQ(FirstPixelByte(again), static_cast<std::uint8_t>(stored + 1));
+}
+
+TEST_F(ProjectFileTest, AProjectOfAnOlderVersionIsWrittenWhole) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string path = SaveTestProject("old.ovp", source);
+  ConvertInfo loaded(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
+  FirstPixelByte(loaded) ^= 0xFF;
+  host.loadedVersion = 23;  // offsets of a version-23 file are not reused
+  ASSERT_EQ(SaveProject(loaded, host, path.c_str(), 0), S_OK);
+  ConvertInfo again(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(again, host, path.c_str()).Result, 1);
+  ExpectSameProject(loaded, again);
+}
+
+TEST_F(ProjectFileTest, AProjectWithoutGroupsEndsWithItsTable) {
+  ConvertInfo empty(nullptr, nullptr);
+  const std::string path = dir.File("empty.ovp");
+  ASSERT_EQ(SaveProject(empty, host, path.c_str(), 1), S_OK);
+  OpenedFile f(path);
+  EXPECT_EQ(f.Record(f.root, ProjectRecord::kGroups), 0u);
+  EXPECT_EQ(f.bytes.size(), 24 + 8 + AesContainerSize(f.content.size()));
+  ConvertInfo loaded(nullptr, nullptr);
+  MakeOpenProject(loaded);
+  EXPECT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
+  EXPECT_EQ(loaded.GetLayerGroupCount(), 0u);
+}
+
+TEST_F(ProjectFileTest, AFullDiskKeepsTheOldFileAndTheModel) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string path = SaveTestProject("full.ovp", source);
+  const std::vector<std::uint8_t> before = ReadWholeFile(path);
+  ConvertInfo loaded(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
+  std::vector<std::uint64_t> offsets;
+  for (const ConvertInfo::Surface* s : Surfaces(loaded)) offsets.push_back(s->Image->ProjectDataOffset);
+  // Each limit cuts the save at another write: the pixel blocks (written
+  // first), the header, the table.
+  const OpenedFile opened(path);
+  const std::int64_t pixels = static_cast<std::int64_t>(before.size()) - 16384;
+  const std::int64_t total = pixels + opened.tableAt + 8 + AesContainerSize(opened.content.size());
+  for (std::int64_t limit : {std::int64_t{0}, pixels - 1, pixels + 10, pixels + 50, total - 1}) {
+    SCOPED_TRACE(limit);
+    TestProjectHost full;
+    full.loadedVersion = 7;
+    ProjectFileWriter::FailWritesAfter(limit);
+    for (int newFile : {0, 1}) EXPECT_EQ(SaveProject(loaded, full, path.c_str(), newFile), STG_E_MEDIUMFULL);
+    ProjectFileWriter::FailWritesAfter(-1);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(full.loadedVersion, 7) << "a failed save is no save";
+    ASSERT_EQ(full.messages.size(), 2u);
+    EXPECT_NE(full.messages[0].find("message_error_out_of_disk_space"), std::string::npos);
+    EXPECT_EQ(full.dialogShown, 2);
+    EXPECT_EQ(full.dialogHidden, 2);
+    std::size_t i = 0;
+    for (const ConvertInfo::Surface* s : Surfaces(loaded)) EXPECT_EQ(s->Image->ProjectDataOffset, offsets[i++]);
+  }
+  // Nothing but the project is left in the folder.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(ProjectFileTest, AFolderThatCannotBeWrittenIsReportedWithItsCode) {
+  ConvertInfo source(nullptr, nullptr);
+  MakeTestProject(source);
+  const std::string path = dir.File("missing/folder/p.ovp");
+  const HRESULT hr = SaveProject(source, host, path.c_str(), 1);
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_NE(host.OnlyMessage().find("message_error_cannot_create_file"), std::string::npos);
+  EXPECT_EQ(host.dialogShown, host.dialogHidden);
+  for (const ConvertInfo::Surface* s : Surfaces(source)) EXPECT_EQ(s->Image->ProjectDataOffset, ~0ull);
+}
+
+TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("good.ovp", source);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(good);
+  struct Case {
+    const char* what;
+    const char* message;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"missing file", "message_error_cannot_open_file", [](const std::string&) {}},
+      {"not a project", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { TempDir::Write(p, "GIF89a and so on, long enough for a header"); }},
+      {"version 15", "message_error_load_old_file_format",
+       [&](const std::string& p) {
+         auto b = bytes;
+         b[4] = 15;
+         TempDir::Write(p, std::string(b.begin(), b.end()));
+       }},
+      {"version 26", "message_error_load_new_unknown_file_format",
+       [&](const std::string& p) {
+         auto b = bytes;
+         b[4] = 26;
+         TempDir::Write(p, std::string(b.begin(), b.end()));
+       }},
+      {"no table", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         auto b = bytes;
+         std::memset(&b[16], 0xFF, 4);
+         TempDir::Write(p, std::string(b.begin(), b.end()));
+       }},
+      {"truncated in the pixels", "message_error_load_bad_file",
+       [&](const std::string& p) { TempDir::Write(p, std::string(bytes.begin(), bytes.end() - 100)); }},
+      {"truncated in the table", "message_error_load_bad_file",
+       [&](const std::string& p) { TempDir::Write(p, std::string(bytes.begin(), bytes.begin() + 60)); }},
+      {"header cut short", "message_error_load_bad_file",
+       [&](const std::string& p) { TempDir::Write(p, std::string(bytes.begin(), bytes.begin() + 10)); }},
+      {"group list naming the root", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         const std::uint32_t r = f.Record(f.root, ProjectRecord::kGroups);
+         f.SetU32(f.U32(r + 12), f.root);
+         f.Write(p);
+       }},
+      {"surface list naming its own layer", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         const std::uint32_t layer = f.FirstLayer();
+         f.SetU32(f.Record(layer, ProjectRecord::kSurfaces) + 12, layer);
+         f.Write(p);
+       }},
+      {"one layer table listed twice", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         const std::uint32_t r = f.Record(f.FirstGroup(), ProjectRecord::kLayers);
+         f.SetU32(f.U32(r + 12) + 4, f.U32(f.U32(r + 12)));
+         f.Write(p);
+       }},
+      {"huge width", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerWidth) + 12, 0x7FFFFFFF);
+         f.Write(p);
+       }},
+      {"width times height beyond 32 bits", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerWidth) + 12, 0x10000);
+         f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerHeight) + 12, 0x10000);
+         f.Write(p);
+       }},
+      {"wrong block length", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         auto b = bytes;
+         b[f.FirstPixels()] = 3;  // the 1 x 1 image's block claims 3 bytes
+         TempDir::Write(p, std::string(b.begin(), b.end()));
+       }},
+      {"wrong table length", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         auto b = bytes;
+         b[f.tableAt + 8] += 16;  // the plain length needs another block
+         TempDir::Write(p, std::string(b.begin(), b.end()));
+       }},
+      {"string without its end", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         const std::uint32_t r = f.Record(f.root, ProjectRecord::kLenseType);
+         f.content[f.U32(r + 12) + f.U32(r + 4) - 1] = 'x';
+         f.Write(p);
+       }},
+      {"record count beyond the content", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         f.SetU32(f.FirstSurface(), 0x10000000);
+         f.Write(p);
+       }},
+      {"pixel offset outside the file", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         const std::uint32_t data = f.U32(f.Record(f.FirstSurface(), ProjectRecord::kPixelOffset) + 12);
+         std::memset(&f.content[data], 0xFF, 8);
+         f.Write(p);
+       }},
+      {"unknown pixel kind", "message_error_load_bad_file",
+       [&](const std::string& p) {
+         OpenedFile f(good);
+         f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kPixelKind) + 12, 3);
+         f.Write(p);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File(std::string("bad ") + c.what + ".ovp");
+    c.make(path);
+    ConvertInfo open(nullptr, nullptr);
+    MakeOpenProject(open);
+    TestProjectHost h;
+    h.loadedVersion = 7;
+    h.icmMode = 1;
+    const ProjectLoadResult r = LoadProject(open, h, path.c_str());
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_FALSE(r.ModelReplaced);
+    EXPECT_NE(h.OnlyMessage().find(c.message), std::string::npos) << h.OnlyMessage();
+    EXPECT_NE(h.OnlyMessage().find(path), std::string::npos) << "the message names the file";
+    EXPECT_EQ(h.loadedVersion, 7);
+    EXPECT_EQ(h.icmMode, 1);
+    EXPECT_EQ(h.dialogShown, h.dialogHidden);
+    ExpectOpenProjectKept(open);
+  }
+}
+
+TEST_F(ProjectFileTest, SkippedRecordsAreCountedAndTold) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("skip.ovp", source);
+  struct Case {
+    const char* what;
+    std::uint32_t (*record)(const OpenedFile&);
+    std::uint32_t newType;  // 0: keep the type, set the value to 99
+    int result;
+    std::uint32_t skipped;
+    bool treeRead;
+  } cases[] = {
+      // An unknown record ends its own table: the layer's records after
+      // 0x113 (11 of them, the first unknown) are lost, the surfaces stay.
+      {"unknown layer record", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
+       0x999, 1, 11, true},
+      // The root table stops there too: the group list after it is not read.
+      {"unknown root record", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kLockWidth); }, 0x999,
+       0, 5, false},
+      {"surfaces type out of range",
+       [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kSurfacesType); }, 0, 1, 1, true},
+      {"load kind out of range",
+       [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kLoadKind); }, 0, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenedFile f(good);
+    const std::uint32_t at = c.record(f);
+    ASSERT_NE(at, 0u);
+    if (c.newType) f.SetU32(at, c.newType);
+    else f.SetU32(at + 12, 99);
+    const std::string path = dir.File("skipped.ovp");
+    f.Write(path);
+    ConvertInfo open(nullptr, nullptr);
+    MakeOpenProject(open);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(open, h, path.c_str());
+    EXPECT_EQ(r.Result, c.result);
+    EXPECT_TRUE(r.ModelReplaced);
+    EXPECT_EQ(r.SkippedRecords, c.skipped);
+    EXPECT_NE(h.OnlyMessage().find("message_warning_load_skipped_records"), std::string::npos);
+    EXPECT_NE(h.OnlyMessage().find("(" + std::to_string(c.skipped) + ")"), std::string::npos) << h.OnlyMessage();
+    EXPECT_EQ(Surfaces(open).size(), c.treeRead ? Surfaces(source).size() : 0u);
+  }
+}
+
+TEST_F(ProjectFileTest, AHandMadeVersion20FileLoads) {
+  if (Key() != "OrvalenCipherKey") GTEST_SKIP() << "the fixture is enciphered with the default key";
+  ConvertInfo m(nullptr, nullptr);
+  MakeOpenProject(m);
+  host.icmMode = 1;
+  LensesDatabase lenses("/nonexistent/LensesBase.ini");
+  LensesDatabase::DatabaseElement lens{};
+  std::snprintf(lens.Name, sizeof lens.Name, "Old lens");
+  std::snprintf(lens.ViewDistance, sizeof lens.ViewDistance, "120");
+  std::snprintf(lens.Angle, sizeof lens.Angle, "35");
+  lenses.Add(lens);
+  host.lenses = &lenses;
+  const ProjectLoadResult r = LoadProject(m, host, Fixture("ovp/version20.ovp").c_str());
+  EXPECT_EQ(r.Result, 1);
+  EXPECT_EQ(r.SkippedRecords, 0u);
+  EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
+  EXPECT_EQ(host.loadedVersion, 20);
+  EXPECT_EQ(host.icmMode, 0) << "files before version 21 have no ICM mode";
+  EXPECT_EQ(m.GetLenseSize(), 60.0) << "the f32 pitch widened";
+  EXPECT_STREQ(m.LenseType, "Old lens");
+  EXPECT_EQ(m.LenseSetupType, ConvertInfo::kLenseSetupAuto) << "found in the database";
+  EXPECT_EQ(m.ViewAngle, 35.0f);
+  EXPECT_EQ(m.ViewDistance, 40.0f) << "the file's own view distance follows the lens";
+  EXPECT_STREQ(m.OutputFileNames[1], "C:/out/print.tif");
+  ASSERT_EQ(Surfaces(m).size(), 1u);
+  const ConvertInfo::Sublayer* sub = Surfaces(m)[0]->Image;
+  EXPECT_STREQ(sub->Owner->FileName, "C:/Pictures/old.bmp");
+  EXPECT_EQ(sub->Owner->LoadKind, ConvertInfo::kLoadSublayersOverUnion);
+  EXPECT_EQ(std::string(sub->Name), Cp1251ToUtf8("\xD1\xEB\xEE\xE9"));
+  EXPECT_EQ(std::string(sub->Name), "Слой");
+  EXPECT_EQ(sub->ProjectDataOffset, 16384u);
+  ASSERT_EQ(sub->Pixels->GetPixelKind(), TextureCache::kRgba);
+  const std::uint8_t expected[] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 128};
+  EXPECT_EQ(0, std::memcmp(sub->Pixels->GetPixels(), expected, sizeof expected));
+  // Saved in place, a version-20 project is written whole and reads back.
+  const std::string copy = dir.File("from20.ovp");
+  std::filesystem::copy_file(Fixture("ovp/version20.ovp"), copy);
+  ASSERT_EQ(SaveProject(m, host, copy.c_str(), 0), S_OK);
+  ConvertInfo again(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(again, host, copy.c_str()).Result, 1);
+  ExpectSameProject(m, again);
+}
+
+TEST(ProjectLenseType, TakesTheFirstLensOfThatNameOrKeepsTheTypedValues) {
+  LensesDatabase db("/nonexistent/LensesBase.ini");
+  LensesDatabase::DatabaseElement a{}, b{};
+  std::snprintf(a.Name, sizeof a.Name, "Twin");
+  std::snprintf(a.ViewDistance, sizeof a.ViewDistance, "55.5");
+  std::snprintf(a.Angle, sizeof a.Angle, "30");
+  b = a;
+  std::snprintf(b.ViewDistance, sizeof b.ViewDistance, "99");
+  db.Add(a);
+  db.Add(b);
+  ConvertInfo m(nullptr, nullptr);
+  m.ViewDistance = 10.0f;
+  m.ViewAngle = 20.0f;
+  SetLenseType(m, &db, "Twin");
+  EXPECT_STREQ(m.LenseType, "Twin");
+  EXPECT_EQ(m.ViewDistance, 55.5f);
+  EXPECT_EQ(m.ViewAngle, 30.0f);
+  EXPECT_EQ(m.LenseSetupType, ConvertInfo::kLenseSetupAuto);
+  for (const LensesDatabase* database : {static_cast<const LensesDatabase*>(&db), static_cast<const LensesDatabase*>(nullptr)}) {
+    SetLenseType(m, database, "twin");
+    EXPECT_STREQ(m.LenseType, "twin");
+    EXPECT_EQ(m.LenseSetupType, ConvertInfo::kLenseSetupManual);
+    EXPECT_EQ(m.ViewDistance, 55.5f);
+    EXPECT_EQ(m.ViewAngle, 30.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Projects written by the fuzz seeds' own writer (Python): the reader
+// takes every record of a file it did not write itself.
+TEST(ProjectFileSeeds, FilesOfAnotherWriterLoadWhole) {
+  if (Key() != "OrvalenCipherKey") GTEST_SKIP() << "the seeds are enciphered with the default key";
+  struct Case {
+    const char* file;
+    std::size_t surfaces;
+    int version;
+  } cases[] = {{"saved-two-layers.ovp", 4, 25}, {"saved-empty.ovp", 0, 25}, {"saved-v23.ovp", 1, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture((std::string("fuzz/OvpProject/") + c.file).c_str()).c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.SkippedRecords, 0u);
+    EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
+    EXPECT_EQ(host.loadedVersion, c.version);
+    EXPECT_EQ(Surfaces(m).size(), c.surfaces);
+    for (const ConvertInfo::Surface* s : Surfaces(m)) {
+      const TextureCache* p = s->Image->Pixels.get();
+      for (std::uint64_t i = 0; i < p->GetPixelBytes(); ++i)
+        ASSERT_EQ(const_cast<TextureCache*>(p)->GetPixels()[i], static_cast<std::uint8_t>((i * 37 + 11) & 0xFF));
+    }
+  }
+}
+
+}  // namespace
