@@ -22,6 +22,7 @@
 #include "model/AppHistory.h"
 #include "model/AppLensesDatabase.h"
 #include "model/AppModel.h"
+#include "platform/d3dx9/D3dxTexture.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
 #include "render/VlxBaseVideoManager.h"
@@ -29,6 +30,7 @@
 #include "render/VlxFont.h"
 #include "render/VlxTexture.h"
 #include "render/VlxVertexBuffer.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
 
@@ -368,6 +370,16 @@ int ConvertDXApp::LoadEncryptedFont(const char* file, VlxFont** out) {
   *out = font;
   font->CreateFromMemory(plain.data(), plain.size());
   return 1;
+}
+
+int ConvertDXApp::LoadEncryptedTexture(const char* file, IDirect3DTexture9** out, D3DXIMAGE_INFO* info) {
+  auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(GetVideoManager());
+  if (!video || !video->GetDevice()) return 0;
+  std::vector<std::uint8_t> plain;
+  if (!ReadEncipheredFile(file, &plain)) return 0;
+  return SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(
+      video->GetDevice(), plain.data(), static_cast<UINT>(plain.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, out));
 }
 
 void ConvertDXApp::GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height) {

@@ -27,6 +27,7 @@ class AppHistory;
 class AppLensesDatabase;
 class AppModel;
 class AppWorkPlace;
+class IDirect3DTexture9;
 class VlxFont;
 class VlxPrinterQueue;
 class _VlxEffect;
@@ -106,6 +107,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int CreateEffect(const char* file, _VlxEffect** out, int enciphered);
   // 1, or 0 when the file cannot be opened (*out is then unchanged).
   int LoadEncryptedFont(const char* file, VlxFont** out);
+  // A managed texture of one level, size and format from the image; 1 when
+  // it was made (*out holds it), else 0. `info` (may be null) receives the
+  // image's own description.
+  int LoadEncryptedTexture(const char* file, IDirect3DTexture9** out, D3DXIMAGE_INFO* info);
   // use 0: engine textures; 1 to 3: layer textures; other: device limits.
   void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height);
   int IsHeightMapAllowed() const { return m_heightMapAllowed | m_projectHasHeightMap; }

@@ -30,6 +30,6 @@ BOOL IniWriteInt(const char* file, const char* section, const char* key, int val
 // "%f" (six decimals).
 BOOL IniWriteFloat(const char* file, const char* section, const char* key, float value);
 BOOL IniWriteDouble(const char* file, const char* section, const char* key, double value);
-// Removes the key; 1 when the file operation succeeded (also when there
-// was no such key).
+// Removes the key, or with a null key the whole section; 1 when the file
+// operation succeeded (also when there was no such key).
 BOOL IniDeleteKey(const char* file, const char* section, const char* key);

@@ -71,3 +71,19 @@ TEST(VlxSettingsFile, NumbersRoundTripInAnyLocale) {
   EXPECT_EQ(IniReadInt(file, "Parameters", "Count", &i), 0);
   EXPECT_EQ(i, 5);
 }
+
+TEST(VlxSettingsFile, DeletingWithoutAKeyRemovesTheWholeSectionOnly) {
+  TempDir dir;
+  const std::string path = dir.File("Orvalen.ini");
+  const char* file = path.c_str();
+  ASSERT_EQ(IniWriteInt(file, "Printer", "Copies", 2), 1);
+  ASSERT_EQ(IniWriteString(file, "Printer", "Default", "PDF"), 1);
+  ASSERT_EQ(IniWriteInt(file, "Window", "Width", 800), 1);
+  EXPECT_EQ(IniDeleteKey(file, "Printer", nullptr), 1);
+  int i = -1;
+  char text[VLX_INI_VALUE_SIZE];
+  EXPECT_EQ(IniReadInt(file, "Printer", "Copies", &i), 0);
+  EXPECT_EQ(IniReadString(file, "Printer", "Default", text), 0);
+  EXPECT_EQ(IniReadInt(file, "Window", "Width", &i), 1);
+  EXPECT_EQ(i, 800);
+}

@@ -109,6 +109,11 @@ void VlxUpdateManager::GetDownloadedFiles(char path[512], char version[512]) {
   if (version) CopyText(version, 512, m_downloadedVersion);
 }
 
+void VlxUpdateManager::GetDownloadedFiles(char path[512], char secondPath[512], char version[512]) {
+  if (secondPath) secondPath[0] = '\0';
+  GetDownloadedFiles(path, version);
+}
+
 void VlxUpdateManager::Post(std::int32_t kind) {
   if (m_app) m_app->PushResult(VlxUpdateManagerCallback::BackTaskParameters{kind});
 }

@@ -74,6 +74,8 @@ class VlxUpdateManager : public VlxBaseManager, public VlxNetFeedbackCallback {
 
   // Queues a task. A download is dropped while another one is queued.
   void PushTask(const TaskParameters& task);
+  // The same by kind and, for a download, the version to fetch.
+  void PushTask(std::int32_t kind, const VersionInfo* version) { PushTask(TaskParameters{kind, version}); }
   // The version list once the service's answer has been read, else null.
   // It does not change afterwards and its records keep their addresses.
   const std::vector<VersionInfo>* GetVersions() const;
@@ -85,6 +87,9 @@ class VlxUpdateManager : public VlxBaseManager, public VlxNetFeedbackCallback {
   void SetCancelDownload(std::int32_t flag);
   // The last installer path and (when asked) its version (512 bytes each).
   void GetDownloadedFiles(char path[512], char version[512]);
+  // The same with a second path, which stays empty: a download is one
+  // installer file. `version` may be null.
+  void GetDownloadedFiles(char path[512], char secondPath[512], char version[512]);
   float GetRemaining() const { return m_remaining.load(); }
 
   // VlxNetFeedbackCallback, called on the worker thread.

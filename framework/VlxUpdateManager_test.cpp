@@ -194,6 +194,11 @@ TEST_F(UpdateManagerTest, AutomaticUpdateCountsDownAndDownloads) {
   manager->GetDownloadedFiles(path, version);
   EXPECT_EQ(std::string(path), app.target);
   EXPECT_STREQ(version, "1.2.0");
+  char second[512] = "stale";
+  path[0] = '\0';
+  manager->GetDownloadedFiles(path, second, nullptr);
+  EXPECT_EQ(std::string(path), app.target);
+  EXPECT_STREQ(second, "");
   float progress = 0;
   manager->GetDownloadState(version, &progress);
   EXPECT_STREQ(version, "1.2.0");
@@ -253,7 +258,7 @@ TEST_F(UpdateManagerTest, NoServiceEndsTheWorkerForTheRun) {
   ASSERT_TRUE(app.RunUntil([&] { return app.GetStatus() == RecordingApp::kFailed; }));
   VlxUpdateManager::VersionInfo v;
   std::snprintf(v.VersionNumber, sizeof(v.VersionNumber), "1.2.0");
-  manager->PushTask(VlxUpdateManager::TaskParameters{VlxUpdateManager::kDownload, &v});
+  manager->PushTask(VlxUpdateManager::kDownload, &v);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(app.GetStatus(), RecordingApp::kFailed);
   EXPECT_EQ(server->Connections(), 0);
