@@ -19,9 +19,8 @@
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
 #include "framework/VlxUsbDevice.h"
-#include "model/AppHistory.h"
-#include "model/AppLensesDatabase.h"
-#include "model/AppModel.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
 #include "render/VlxBaseVideoManager.h"
@@ -74,7 +73,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   GetSettingsFilePath(m_settingsFile, 0);
   GetSettingsFilePath(m_lensesDatabaseFile, 1);
   m_maximized = 1;
-  m_lensesDatabase = CreateLensesDatabase(m_lensesDatabaseFile);
+  m_lensesDatabase = std::make_unique<LensesDatabase>(m_lensesDatabaseFile);
 
   const char* ini = m_settingsFile;
   IniReadInt(ini, "Window", "Width", &m_width);
@@ -106,7 +105,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
 
 ConvertDXApp::~ConvertDXApp() {
   // OnDestroy normally freed these; a failed start may not have run it.
-  DeleteAndClear(m_lensesDatabase);
+  m_lensesDatabase.reset();
   DeleteCriticalSection(&m_renderLock);
 }
 
@@ -172,7 +171,7 @@ HRESULT ConvertDXApp::OnCreate() {
 
   log->Log(6, "ConvertDXApp::OnCreate::EnumPrinters");
   m_printer.EnumPrinters();
-  m_history = CreateHistory();
+  m_history = new (std::nothrow) History();
   SetFileDialogOwner(m_instance, m_mainWindow);
   InitializeMagick(nullptr);
 
@@ -180,7 +179,7 @@ HRESULT ConvertDXApp::OnCreate() {
   const int grid = static_cast<int>(std::sqrt(primitives / 3.0 * 0.5) + 1.0);
   m_depthMeshGridSize = grid < 250 ? grid : 250;
 
-  m_model = CreateModel();
+  m_model = new (std::nothrow) ConvertInfo(this, video);
   m_workPlace = CreateWorkPlace();
   m_engine = CreateEngine();
   if (m_engine) {
@@ -230,7 +229,7 @@ HRESULT ConvertDXApp::OnDestroy() {
   SaveSettings();
   if (m_mainWindow) ShowWindow(m_mainWindow, SW_HIDE);
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
-  DeleteAndClear(m_lensesDatabase);
+  m_lensesDatabase.reset();
   ReleaseSharedResources();
   if (m_font) {
     m_font->Release();  // its device resources

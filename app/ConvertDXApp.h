@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
@@ -19,14 +20,16 @@
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "framework/app/VlxApplicationWINAPI.h"
+#include "model/ConvertInfoHost.h"
+#include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+// Complete types: the accessors below override the model's with them.
+#include "ui/AppGUI.h"
+#include "ui/AppWorkPlace.h"
 
 class AppEngine;
-class AppGUI;
-class AppHistory;
-class AppLensesDatabase;
-class AppModel;
-class AppWorkPlace;
+class ConvertInfo;
+class History;
 class VlxFont;
 class VlxPrinterQueue;
 class _VlxEffect;
@@ -38,7 +41,8 @@ struct D3DXIMAGE_INFO;
 class ConvertDXApp : public VlxApplicationWINAPI,
                      public NovarConvertCallback,
                      public VlxCrashDump::Callback,
-                     public VlxUpdateManagerCallback {
+                     public VlxUpdateManagerCallback,
+                     public ConvertInfoApplication {
  public:
   // GUI command ids fired by shortcuts and the close box.
   enum Command : int { kCommandNewProject = 16, kCommandOpenProject = 17, kCommandQuit = 31 };
@@ -132,11 +136,24 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void RequestAbort() { m_abortRequested = 1; }
   int IsGenerationRunning() const { return m_generationRunning; }
 
-  // Parts, null until OnCreate made them.
-  AppGUI* GetGUI() const { return m_gui; }
-  AppWorkPlace* GetWorkPlace() const { return m_workPlace; }
-  AppModel* GetModel() const { return m_model; }
-  AppHistory* GetHistory() const { return m_history; }
+  // --- lens database ---
+  // The project takes the first lens of that exact name: its name, view
+  // distance and angle, set-up "from the database". An unknown name is kept
+  // as the lens type with set-up "typed by the user"; the view distance and
+  // angle stay. Nothing happens without a model.
+  void SetLenseType(const char* name);
+  // Lenses per inch of `lens` seen from `viewDistance` (see
+  // LenseSizeForViewDistance).
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) const;
+  // Null after OnDestroy.
+  LensesDatabase* GetLensesDatabase() const { return m_lensesDatabase.get(); }
+
+  // Parts, null until OnCreate made them (the model's interface to its
+  // owner is ConvertInfoApplication).
+  AppGUI* GetGUI() override { return m_gui; }
+  AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
+  History* GetHistory() override { return m_history; }
+  ConvertInfo* GetModel() const { return m_model; }
   VlxPrinter* GetPrinter() { return &m_printer; }
   VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
   const char* GetTitle() const { return m_title; }
@@ -145,19 +162,12 @@ class ConvertDXApp : public VlxApplicationWINAPI,
 
  protected:
   // Makers of the parts that later steps of the program build; each
-  // returns null until its part exists (the model and lens database come
-  // with the project model, the history with the undo history, the engine
-  // with the conversion engine, the GUI and work area with the user
-  // interface). Tests put doubles in.
-  virtual AppModel* CreateModel() { return nullptr; }
+  // returns null until its part exists (the engine with the conversion
+  // engine, the GUI and work area with the user interface). Tests put
+  // doubles in.
   virtual AppWorkPlace* CreateWorkPlace() { return nullptr; }
   virtual AppEngine* CreateEngine() { return nullptr; }
-  virtual AppHistory* CreateHistory() { return nullptr; }
   virtual AppGUI* CreateGUI() { return nullptr; }
-  virtual AppLensesDatabase* CreateLensesDatabase(const char* path) {
-    (void)path;
-    return nullptr;
-  }
   // Fires a GUI command as its button would (event 0, no control).
   void FireCommand(int command);
 
@@ -215,14 +225,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_printCopiesAcross = 1;
   int m_printCopiesDown = 1;
   char m_title[512] = {};
-  AppModel* m_model = nullptr;
+  ConvertInfo* m_model = nullptr;
   AppWorkPlace* m_workPlace = nullptr;
   AppGUI* m_gui = nullptr;
   VlxFont* m_font = nullptr;
   char m_clientIdentification[512] = {};
   VlxProgressIndicator m_processingProgress;
-  AppHistory* m_history = nullptr;
-  AppLensesDatabase* m_lensesDatabase = nullptr;
+  History* m_history = nullptr;
   VlxPrinter m_printer{nullptr};
   VlxPrinterQueue* m_printerQueue = nullptr;
   CRITICAL_SECTION m_renderLock;
@@ -231,6 +240,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   char m_skippedUpdateVersion[512] = {};
   char m_settingsFile[260] = {};
   char m_lensesDatabaseFile[260] = {};
+  std::unique_ptr<LensesDatabase> m_lensesDatabase;
 };
 
 // The error and notice captions, kept from the language table at

@@ -8,8 +8,8 @@
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
-#include "model/AppHistory.h"
-#include "model/AppModel.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
 #include "tests/support/TempDir.h"
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
@@ -23,32 +23,6 @@ struct CallLog {
       if (c == call) return true;
     return false;
   }
-};
-
-class ModelDouble : public AppModel {
- public:
-  explicit ModelDouble(CallLog* log) : m_log(log) {}
-  ConvertInfoSettings* GetSettings() override { return &settings; }
-  void OnSizeParametersChanged() override { m_log->Add("OnSizeParametersChanged"); }
-  void UpdateStereoscopeLayout(int reset) override { m_log->Add("UpdateStereoscopeLayout " + std::to_string(reset)); }
-  void SyncLayoutOrientation() override { m_log->Add("SyncLayoutOrientation"); }
-  void SetGUI(AppGUI*) override { m_log->Add("SetGUI"); }
-  int HasHeightMapLayer() override { return 0; }
-  ConvertInfoSettings settings;
-
- private:
-  CallLog* m_log;
-};
-
-class HistoryDouble : public AppHistory {
- public:
-  explicit HistoryDouble(CallLog* log) : m_log(log) {}
-  HRESULT Undo() override { m_log->Add("Undo"); return 0; }
-  HRESULT Redo() override { m_log->Add("Redo"); return 0; }
-  void Clear() override { m_log->Add("Clear"); }
-
- private:
-  CallLog* m_log;
 };
 
 class GUIDouble : public AppGUI {
@@ -81,8 +55,13 @@ class GUIDouble : public AppGUI {
   void RebuildAfterProjectLoad() override {}
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
+  // The model's side.
+  int IsRecording() override { return recording; }
+  void RemovePrintType(std::int32_t type) override { m_log->Add("RemovePrintType " + std::to_string(type)); }
+  void OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) override {}
   int takeMessages = 0;
   int modal = 0;
+  int recording = 1;
 
  private:
   CallLog* m_log;
@@ -104,6 +83,7 @@ class WorkPlaceDouble : public AppWorkPlace {
   HRESULT GeneratePitchTest(int) override { return 0; }
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
+  ConvertInfo::Surface* GetSelectedSurface() override { return nullptr; }
   int dragging = 0;
   int previewMode = 0;
 
@@ -114,8 +94,8 @@ class WorkPlaceDouble : public AppWorkPlace {
 class ConvertDXAppTestAccess {
  public:
   // Puts the doubles in the application's slots (null leaves a slot empty).
-  static void SetParts(ConvertDXApp& app, AppModel* model, AppGUI* gui, AppWorkPlace* workPlace,
-                       AppHistory* history) {
+  static void SetParts(ConvertDXApp& app, ConvertInfo* model, AppGUI* gui, AppWorkPlace* workPlace,
+                       History* history) {
     app.m_model = model;
     app.m_gui = gui;
     app.m_workPlace = workPlace;

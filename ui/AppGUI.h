@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
 class VlxGUIControl;
 
-class AppGUI {
+// The model's view of the GUI (recording flag, messages, print-type list)
+// is its base, so that the application hands the model the same object.
+class AppGUI : public ConvertInfoGUI {
  public:
-  virtual ~AppGUI() = default;
 
   // Builds every dialog; a negative result ends the start-up.
   virtual HRESULT Init() = 0;
@@ -30,9 +32,6 @@ class AppGUI {
   virtual void OnImagesReloaded() = 0;
   // Draws every dialog (once per frame, on head 0).
   virtual HRESULT OnFrameRender() = 0;
-  // The message box through which every user-level failure is shown; the
-  // title is not shown.
-  virtual void ShowMessage(const char* title, const char* text) = 0;
   // A fading notice for `seconds`.
   virtual void ShowInformation(const char* text, float seconds) = 0;
   virtual void OnGenerationStarted() = 0;
