@@ -296,13 +296,10 @@ void ConvertDXApp::SetProjectFileName(const char* name) {
   if (m_mainWindow) SetWindowTextA(m_mainWindow, caption);
 }
 
-int ConvertDXApp::SaveProjectAs(int saveInPlace) {
-  (void)saveInPlace;
-  return 0;
-}
-
 int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
+  // The model reloads changed images once image loading is part of it.
   (void)shiftHeld;
+  m_processingProgress.SetProgress(0.0f);
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "framework/app/VlxApplicationWINAPI.h"
+#include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
@@ -28,7 +29,6 @@
 #include "ui/AppWorkPlace.h"
 
 class AppEngine;
-class ConvertInfo;
 class History;
 class VlxFont;
 class VlxPrinterQueue;
@@ -94,12 +94,51 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int SaveSettings();
   HRESULT SaveWindowSettings() override;
 
-  // --- commands the shortcuts reach (their bodies come with the
-  // application commands; until then they do nothing and return 0) ---
-  virtual int SaveProjectAs(int saveInPlace);
+  // --- commands (ConvertDXAppCommands.cpp) ---
+  // Empties the project, the history and the project name; 1.
+  int NewProject();
+  // Asks for a project file (the project filter, single choice) and opens
+  // it in place of the current project: 1 when it was loaded; 0 when the
+  // dialog was cancelled (nothing changed) or the file could not be loaded
+  // (the project is then empty and unnamed, the message shown).
+  int OpenProject();
+  // useCurrentName 1 with a named project saves in place; otherwise the
+  // save dialog asks for the name first (cancel: 0, nothing changed). 1
+  // when saved, which makes the project unmodified.
+  virtual int SaveProjectAs(int useCurrentName);
+  // Reloads the images whose files changed; the model's result.
   virtual int ReloadChangedImages(int shiftHeld);
+  // Requests a generation of the output type chosen in the generation
+  // panel: 1, or 0 after showing why the target cannot be written
+  // ("message_error_no_save_filename_when_no_printer",
+  // "message_error_no_save_filename").
+  int StartConversion();
+  // Renders the pitch-test sheet into its file: 1, or 0 after showing why
+  // its target cannot be written (the same messages).
+  int GeneratePitchTest();
+  // Stores the depth set-up type; automatic depths are laid out again.
+  void SetDepthSetupType(std::uint32_t type);
+  std::uint32_t GetDepthSetupType() const;
+  void SetLenseSetupType(std::int32_t type);
+  std::int32_t GetLenseSetupType() const;
+  // The application's title, copyright and support lines in the GUI's
+  // message dialog; 1.
+  int ShowAboutDialog();
+  // The print panel's copies across and down (both start at 1).
+  void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
+  void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }
+  int GetPrintCopiesX() const { return m_printCopiesAcross; }
+  int GetPrintCopiesY() const { return m_printCopiesDown; }
+  // The print panel's list of output types (7: the pitch-test sheet).
+  void AddPrintType(std::int32_t type);
+  void RemovePrintType(std::int32_t type);
+  void AddPitchTestPrintType() { AddPrintType(ConvertInfo::kPitchTest); }
+  void RemovePitchTestPrintType() { RemovePrintType(ConvertInfo::kPitchTest); }
   // Opens a project; 1 on success, else 0 after showing why.
   virtual int LoadProject(const char* path);
+  // Writes the project to `path` (newFile 1: no block of an older file is
+  // reused); 1 on success, else 0 after showing why.
+  virtual int SaveProject(const char* path, int newFile);
   // The window title follows the project name ("title - name").
   void SetProjectFileName(const char* name);
   const char* GetProjectFileName() const { return m_projectPath; }
@@ -175,6 +214,11 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   friend class ConvertDXAppTestAccess;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
+  // The text id of why results of output type `type` (7: the pitch-test
+  // sheet) cannot be written, or null when they can.
+  const char* CheckOutputTarget(std::uint32_t type);
+  // A user-level failure in the GUI's message dialog.
+  void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void RefreshModifierKeys(UINT message);
   void CreateSharedResources();
@@ -242,6 +286,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   char m_lensesDatabaseFile[260] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
 };
+
+// Opens the manual named by the registry value "ManualFileName" with the
+// desktop's program; a missing value does nothing. 1.
+int ShowManual();
 
 // The error and notice captions, kept from the language table at
 // construction ("" before).

@@ -41,20 +41,11 @@ class FailingJob : public VlxPrinterQueue::Task {
 class Frames : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int english = texts.AddLanguage("English");
-    const struct {
-      const char* id;
-      const char* text;
-    } rows[] = {
-        {"message_error_out_of_memory", "No memory (%08x)"},
-        {"message_error_out_of_disk_space", "Disk full"},
-        {"message_error_unknown_process_error", "Failed %08x"},
-        {"message_error_print_error", "Print %s failed %08x"},
-    };
-    // Every identifier first: the table sizes its rows at the first text.
-    for (const auto& r : rows) texts.AddIdentifier(r.id);
-    for (const auto& r : rows) texts.SetText(english, texts.AddIdentifier(r.id), r.text);
-    ASSERT_EQ(texts.SelectLanguage("English"), 1);
+    ASSERT_EQ(UseEnglishTexts(texts, {{"message_error_out_of_memory", "No memory (%08x)"},
+                                      {"message_error_out_of_disk_space", "Disk full"},
+                                      {"message_error_unknown_process_error", "Failed %08x"},
+                                      {"message_error_print_error", "Print %s failed %08x"}}),
+              1);
     ConvertDXAppTestAccess::SetParts(app, nullptr, &gui, nullptr, nullptr);
     ConvertDXAppTestAccess::SetEngine(app, &engine);
   }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
+#include "framework/VlxStringTable.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "tests/support/TempDir.h"
@@ -51,7 +54,10 @@ class GUIDouble : public AppGUI {
   void SetGenerationProgress(float) override {}
   void SetProcessingProgress(float) override {}
   void ArrangeDialogs() override {}
-  void ResetLayersPanel() override {}
+  void ResetLayersPanel() override { m_log->Add("ResetLayersPanel"); }
+  void RebuildAfterNewProject() override { m_log->Add("RebuildAfterNewProject"); }
+  int GetGenerationType() override { return generationType; }
+  void AddPrintType(std::int32_t type) override { m_log->Add("AddPrintType " + std::to_string(type)); }
   void RebuildAfterProjectLoad() override {}
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
@@ -62,6 +68,7 @@ class GUIDouble : public AppGUI {
   int takeMessages = 0;
   int modal = 0;
   int recording = 1;
+  int generationType = 0;
 
  private:
   CallLog* m_log;
@@ -80,7 +87,10 @@ class WorkPlaceDouble : public AppWorkPlace {
   int IsImagesPanelOpen() override { return 0; }
   int IsSurfaceSelected() override { return 0; }
   HRESULT Render(int) override { return 0; }
-  HRESULT GeneratePitchTest(int) override { return 0; }
+  HRESULT GeneratePitchTest(int toFile) override {
+    m_log->Add("PitchTest " + std::to_string(toFile));
+    return 0;
+  }
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
   ConvertInfo::Surface* GetSelectedSurface() override { return nullptr; }
@@ -104,6 +114,8 @@ class ConvertDXAppTestAccess {
   // Empties the slots again, so that the test keeps ownership.
   static void ClearParts(ConvertDXApp& app) { SetParts(app, nullptr, nullptr, nullptr, nullptr); }
   static void SetGenerationRunning(ConvertDXApp& app, int running) { app.m_generationRunning = running; }
+  static int GenerationRequested(ConvertDXApp& app) { return app.m_generationRequested; }
+  static void ClearGenerationRequest(ConvertDXApp& app) { app.m_generationRequested = 0; }
   static void SetEngine(ConvertDXApp& app, AppEngine* engine) { app.m_engine = engine; }
   static void SetPrinterQueue(ConvertDXApp& app, VlxPrinterQueue* queue) { app.m_printerQueue = queue; }
   // The values the constructor and OnPreCreate read from the settings.
@@ -116,6 +128,16 @@ class ConvertDXAppTestAccess {
   static int IcmMode(ConvertDXApp& app) { return app.m_icmMode; }
   static std::string SkippedUpdateVersion(ConvertDXApp& app) { return app.m_skippedUpdateVersion; }
 };
+
+// Makes `texts` an English table of exactly these identifiers and texts and
+// selects it; 1 when selected.
+inline int UseEnglishTexts(VlxStringTable& texts, std::initializer_list<std::pair<const char*, const char*>> rows) {
+  const int english = texts.AddLanguage("English");
+  // Every identifier first: the table sizes its rows at the first text.
+  for (const auto& r : rows) texts.AddIdentifier(r.first);
+  for (const auto& r : rows) texts.SetText(english, texts.AddIdentifier(r.first), r.second);
+  return texts.SelectLanguage("English");
+}
 
 // A data folder of the test's own: XDG_CONFIG_HOME points into a temporary
 // folder for the test's life.
