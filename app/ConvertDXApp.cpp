@@ -113,11 +113,15 @@ HRESULT ConvertDXApp::OnPreCreate() {
   AesSetKey(AesBuiltInKey());
   SetProgramFolderAsCurrentDirectory();
   const char* ini = m_settingsFile;
-  IniReadString(ini, "AutomaticUpdates", "SkipUpdateMessagesAboutVersion", m_skippedUpdateVersion);
+  {
+    std::lock_guard<std::mutex> lock(m_updateLock);
+    IniReadString(ini, "AutomaticUpdates", "SkipUpdateMessagesAboutVersion", m_skippedUpdateVersion);
+  }
   auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
   int updateType = 0;
   if (updates && IniReadInt(ini, "AutomaticUpdates", "UpdateType", &updateType)) updates->SetUpdateType(updateType);
-  // A pending update installer is run by the update integration.
+  const HRESULT installed = RunPendingInstaller();
+  if (installed == kRestartingForUpdate) return installed;
   int firstRun = 0;
   if (IniReadInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", &firstRun) && firstRun)
     IniWriteInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", 0);
@@ -453,14 +457,6 @@ void ConvertDXApp::OnBeforeReport() {
 
 void ConvertDXApp::OnAfterReport() {
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
-}
-
-int ConvertDXApp::GetUpdateFileName(char path[512], int kind) {
-  // The download target is chosen by the update integration; until then
-  // the update manager is told there is none and downloads nothing.
-  (void)kind;
-  path[0] = '\0';
-  return 0;
 }
 
 void ConvertDXApp::GetProductInfo(char name[512], char version[512], char clientId[512]) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
@@ -45,7 +46,17 @@ class ConvertDXApp : public VlxApplicationWINAPI,
                      public ConvertInfoApplication {
  public:
   // GUI command ids fired by shortcuts and the close box.
-  enum Command : int { kCommandNewProject = 16, kCommandOpenProject = 17, kCommandQuit = 31 };
+  enum Command : int {
+    kCommandNewProject = 16,
+    kCommandOpenProject = 17,
+    kCommandUpdatesDialog = 27,
+    kCommandQuit = 31
+  };
+  // OnPreCreate's code after an update was installed and the program was
+  // started again: the run ends here (Create stops at a negative code),
+  // and the code says why rather than reading as a failure. The shell sees
+  // exit status 101 (its low byte).
+  static constexpr HRESULT kRestartingForUpdate = static_cast<HRESULT>(0xA0040065u);
 
   // title: the application title (window class and caption); commandLine:
   // the project to open, taken whole (cut to 259 bytes). Reads the window
@@ -157,9 +168,36 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void OnBeforeReport() override;
   void OnAfterReport() override;
 
-  // --- update-manager callback (the update integration fills these) ---
+  // --- update integration (ConvertDXAppUpdates.cpp) ---
+  // A fresh file made exclusively (mode 0700) in the private download
+  // folder $XDG_CACHE_HOME/Orvalen; 0 when none can be made. Worker thread.
   int GetUpdateFileName(char path[512], int kind) override;
   void GetProductInfo(char name[512], char version[512], char clientId[512]) override;
+  // 0 while the newest version is skipped or current, else 1. Worker thread.
+  int ShouldAnnounceUpdate(int versionCount, int preferableFound) override;
+  // 1 when the newest version (the last preferable one, else the first) is
+  // the skipped version or the current one; 0 without a version list. Its
+  // name goes to `name` (512 bytes, may be null) when there is a list.
+  int IsUpdateMessageSkipped(char* name);
+  // The newest version becomes the skipped one, written to the settings
+  // at once; nothing without a version list.
+  void SkipNewestVersionMessages();
+  // Handles at most one queued result of the update manager. Main thread,
+  // once per frame.
+  void ProcessUpdateEvents();
+  // OnPreCreate's step: runs a downloaded installer recorded in the
+  // settings ([path, "/VERYSILENT"]) when it is still the file of the
+  // private download folder with its recorded digest. kRestartingForUpdate
+  // after a successful run (the program was started again); S_OK
+  // otherwise (a failure was shown and automatic updates are off for this
+  // run).
+  HRESULT RunPendingInstaller();
+  // Starts `name` (an executable of the program folder; anything else is
+  // ignored and logged) or, for an empty or refused name, this program.
+  // Not waited for.
+  void StartProgram(const char* name);
+  // Starts the program file `path` without arguments, not waited for.
+  virtual void LaunchProgram(const char* path);
 
   // --- modifier keys: kept from key messages, refreshed from the input
   // layer at every key and mouse message; settable for replayed clicks ---
@@ -281,6 +319,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   CRITICAL_SECTION m_renderLock;
   int m_forcedMaxTextureSize = 0;
   int m_depthMeshGridSize = 0;
+  // Read on the update worker, written on the main thread.
+  std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
   char m_settingsFile[260] = {};
   char m_lensesDatabaseFile[260] = {};

@@ -103,8 +103,8 @@ TEST_F(Frames, FailedPrintJobsAreShownOneNoticeEachInOrder) {
   ASSERT_EQ(queue.AddTask(&second, nullptr), S_OK);
   queue.WaitUntilEmpty();
   app.OnFrameMove();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"Notice Print first.tif failed 80004005",
-                                                  "Notice Print second.tif failed 81000002"}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Notice Print first.tif failed 80004005 3s",
+                                                  "Notice Print second.tif failed 81000002 3s"}));
   EXPECT_EQ(queue.HasErrors(), 0);
 }
 

@@ -48,7 +48,14 @@ class GUIDouble : public AppGUI {
   void OnImagesReloaded() override { m_log->Add("OnImagesReloaded"); }
   HRESULT OnFrameRender() override { return 0; }
   void ShowMessage(const char*, const char* text) override { m_log->Add(std::string("Message ") + text); }
-  void ShowInformation(const char* text, float) override { m_log->Add(std::string("Notice ") + text); }
+  void ShowInformation(const char* text, float seconds, int action) override {
+    m_log->Add(std::string("Notice ") + text + (action ? " [" + std::to_string(action) + "]" : std::string()) +
+               " " + std::to_string(static_cast<int>(seconds)) + "s");
+  }
+  void RefreshUpdateVersionsList() override { m_log->Add("RefreshUpdateVersionsList"); }
+  void RefreshUpdatesDialog(int countdownOnly) override {
+    m_log->Add("RefreshUpdatesDialog " + std::to_string(countdownOnly));
+  }
   void OnGenerationStarted() override {}
   void OnGenerationFinished() override {}
   void SetGenerationProgress(float) override {}

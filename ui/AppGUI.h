@@ -33,7 +33,13 @@ class AppGUI : public ConvertInfoGUI {
   // Draws every dialog (once per frame, on head 0).
   virtual HRESULT OnFrameRender() = 0;
   // A fading notice for `seconds`.
-  virtual void ShowInformation(const char* text, float seconds) = 0;
+  // actionControl: the control whose event the notice's button fires (0:
+  // no button).
+  virtual void ShowInformation(const char* text, float seconds, int actionControl) = 0;
+  // The updates dialog: its version list, and its texts (countdownOnly 1:
+  // the countdown text alone).
+  virtual void RefreshUpdateVersionsList() = 0;
+  virtual void RefreshUpdatesDialog(int countdownOnly) = 0;
   virtual void OnGenerationStarted() = 0;
   virtual void OnGenerationFinished() = 0;
   virtual void SetGenerationProgress(float fraction) = 0;
@@ -41,6 +47,12 @@ class AppGUI : public ConvertInfoGUI {
   // Fits the bars and centres the dialogs to the back buffer.
   virtual void ArrangeDialogs() = 0;
   virtual void ResetLayersPanel() = 0;
+  // The panels show the empty project of the new command.
+  virtual void RebuildAfterNewProject() = 0;
+  // The output type chosen in the generation panel (0..6).
+  virtual int GetGenerationType() = 0;
+  // Adds an output type (0..7) to the print panel's list.
+  virtual void AddPrintType(std::int32_t type) = 0;
   virtual void RebuildAfterProjectLoad() = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
