@@ -21,6 +21,8 @@
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "framework/app/VlxApplicationWINAPI.h"
+#include "framework/VlxFileToOpen.h"
+#include "model/AddFilesTarget.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
@@ -145,6 +147,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void RemovePrintType(std::int32_t type);
   void AddPitchTestPrintType() { AddPrintType(ConvertInfo::kPitchTest); }
   void RemovePitchTestPrintType() { RemovePrintType(ConvertInfo::kPitchTest); }
+  // Asks for image files (the multi-folder dialog with the option box of
+  // the target's mode) and adds them to the project at `target`. 1, also
+  // when the dialog was cancelled (nothing added).
+  int AddImageFiles(const AddFilesTarget& target);
+  // The model's side of adding files: the chosen files at `target` with
+  // the load kind; 1 when added, else 0 after showing why.
+  virtual int AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind);
   // Opens a project; 1 on success, else 0 after showing why.
   virtual int LoadProject(const char* path);
   // Writes the project to `path` (newFile 1: no block of an older file is

@@ -12,6 +12,7 @@
 #include "model/History.h"
 #include "platform/shell/ShellExecute.h"
 #include "render/VlxBaseVideoManager.h"
+#include "ui/OpenFileDialogHook.h"
 
 namespace {
 
@@ -24,12 +25,16 @@ struct OutputTarget {
 constexpr OutputTarget kTargets[ConvertInfo::kTargetCount] = {{1, 1}, {2, 2}, {3, -1}, {5, 3},
                                                                {6, 4}, {7, 5}, {4, -1}, {0, 0}};
 
+void AddRow(VlxArray<VlxFileToOpenFormatDesc, true>& rows, const char* description, const char* pattern) {
+  VlxFileToOpenFormatDesc row{};
+  std::snprintf(row.description, sizeof row.description, "%s", description);
+  std::snprintf(row.pattern, sizeof row.pattern, "%s", pattern);
+  rows.Add(row);
+}
+
 VlxArray<VlxFileToOpenFormatDesc, true> ProjectFilterRows() {
   VlxArray<VlxFileToOpenFormatDesc, true> rows;
-  VlxFileToOpenFormatDesc row{};
-  std::snprintf(row.description, sizeof row.description, "%s", "Orvalen ProjectFiles");
-  std::snprintf(row.pattern, sizeof row.pattern, "%s", "*.ovp");
-  rows.Add(row);
+  AddRow(rows, "Orvalen ProjectFiles", "*.ovp");
   return rows;
 }
 
@@ -169,4 +174,37 @@ void ConvertDXApp::AddPrintType(std::int32_t type) {
 
 void ConvertDXApp::RemovePrintType(std::int32_t type) {
   if (m_gui) m_gui->RemovePrintType(type);
+}
+
+int ConvertDXApp::AddImageFiles(const AddFilesTarget& target) {
+  const bool layersOfFiles = target.Mode > 4;
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  AddRow(rows, AppText("files_all_supported_formats"), "*!?");
+  AddRow(rows, "Adobe Photoshop file format", "*.psd");
+  AddRow(rows, "Bitmap file format", "*.bmp");
+  AddRow(rows, "JPEG file format", "*.jpg");
+  AddRow(rows, "Tagged Image file format", "*.tif");
+  AddRow(rows, "Portable Network Graphics", "*.png");
+  if (!layersOfFiles) AddRow(rows, "Graphics Interchange Format", "*.gif");
+  int* option = layersOfFiles ? &m_layersInGroupAsSurfaces : &m_layersAsSurfaces;
+  OpenFileDialogHook hook(
+      AppText(layersOfFiles ? "files_use_layers_in_group_as_surfaces" : "files_use_layers_as_surfaces"), option);
+  VlxFilesToOpen files;
+  if (!ShowOpenFileDialog(rows, TRUE, files, &hook, &m_imagesFolder) || files.GetCount() == 0) return 1;
+  m_processingProgress.SetProgress(0.0f);
+  int loadKind;
+  if (layersOfFiles)
+    loadKind = m_layersInGroupAsSurfaces ? ConvertInfo::kLoadSublayersOverGroupUnion : ConvertInfo::kLoadEachSublayer;
+  else
+    loadKind = m_layersAsSurfaces ? ConvertInfo::kLoadSublayersOverUnion : ConvertInfo::kLoadMergedOnly;
+  AddFiles(files, target, loadKind);
+  return 1;
+}
+
+int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind) {
+  // Until adding files is part of the model nothing is added.
+  (void)files;
+  (void)target;
+  (void)loadKind;
+  return 0;
 }

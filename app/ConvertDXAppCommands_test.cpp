@@ -26,6 +26,12 @@ class CommandsApp : public ConvertDXApp {
     m_log->Add(std::string("SaveProject ") + path + " " + std::to_string(newFile));
     return saveResult;
   }
+  int AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind) override {
+    std::string call = "AddFiles mode " + std::to_string(target.Mode) + " kind " + std::to_string(loadKind);
+    for (std::uint32_t i = 0; i < files.GetCount(); ++i) call += " " + files[i].path;
+    m_log->Add(call);
+    return 1;
+  }
   int loadResult = 1;
   int saveResult = 1;
 
@@ -50,7 +56,15 @@ class Commands : public ::testing::Test {
                                       {"app_about", "About"},
                                       {"app_copyright", "(c) us"},
                                       {"app_about_support", "support"},
-                                      {"app_about_website", "site"}}),
+                                      {"app_about_website", "site"},
+                                      {"files_all_supported_formats", "All pictures"},
+                                      {"files_use_layers_as_surfaces", "Layers as surfaces"},
+                                      {"files_use_layers_in_group_as_surfaces", "Group layers as surfaces"},
+                                      {"files_to_open", "Files to open"},
+                                      {"gui_add", "Add files"},
+                                      {"gui_delete", "Remove"},
+                                      {"gui_open", "Open all"},
+                                      {"gui_cancel", "Cancel"}}),
               1);
     model = std::make_unique<ConvertInfo>(&app, nullptr);
     ConvertDXAppTestAccess::SetParts(app, model.get(), &gui, nullptr, &history);
@@ -230,6 +244,68 @@ TEST_F(Commands, AutomaticDepthsAreLaidOutWhenChosen) {
   app.SetLenseSetupType(0);
   EXPECT_EQ(model->LenseSetupType, 0);
   EXPECT_EQ(app.GetLenseSetupType(), 0);
+}
+
+bool HasArgument(const std::vector<std::string>& args, const std::string& part) {
+  for (const auto& a : args)
+    if (a.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Commands, AddingFilesOffersTheTargetsFiltersAndOptionAndHandsTheChoiceOn) {
+  FakeZenity zenity;
+  const std::string a = zenity.Dir().File("a.psd"), b = zenity.Dir().File("b.png");
+  TempDir::Write(a, "a");
+  TempDir::Write(b, "b");
+  zenity.Script({
+      {a + "\x1f" + b + "\n", 0},                 // chooser: two files
+      {"[x] Group layers as surfaces\n", 1},  // list: switch the option off
+      {"", 0},                                // list: open all
+  });
+  AddFilesTarget target;
+  target.Mode = 5;
+  EXPECT_EQ(app.AddImageFiles(target), 1);
+  // A layer per sub-layer: the option is off now.
+  EXPECT_EQ(app.m_layersInGroupAsSurfaces, 0);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"AddFiles mode 5 kind 1 " + a + " " + b}));
+  const std::vector<std::string> chooser = zenity.ArgumentsOf(0);
+  EXPECT_TRUE(HasArgument(chooser, "--multiple"));
+  EXPECT_TRUE(HasArgument(chooser, "*.psd"));
+  EXPECT_FALSE(HasArgument(chooser, "*.gif"));  // no GIF for layers of files
+  EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(1), "Group layers as surfaces"));
+
+  // Modes up to 4 offer GIF files and the other option; a cancel adds
+  // nothing and still answers 1.
+  FakeZenity again;
+  again.Script({});
+  log.calls.clear();
+  target.Mode = 4;
+  EXPECT_EQ(app.AddImageFiles(target), 1);
+  EXPECT_TRUE(log.calls.empty());
+  EXPECT_TRUE(HasArgument(again.ArgumentsOf(0), "*.gif"));
+}
+
+TEST_F(Commands, TheLoadKindFollowsTheOption) {
+  struct {
+    std::uint32_t mode;
+    int layersAsSurfaces;
+    int layersInGroupAsSurfaces;
+    int kind;
+  } rows[] = {{0, 1, 0, 3}, {4, 0, 1, 2}, {5, 0, 1, 4}, {6, 1, 0, 1}};
+  for (const auto& r : rows) {
+    FakeZenity zenity;
+    const std::string file = zenity.Dir().File("x.png");
+    TempDir::Write(file, "x");
+    zenity.Script({{file + "\n", 0}, {"", 0}});
+    app.m_layersAsSurfaces = r.layersAsSurfaces;
+    app.m_layersInGroupAsSurfaces = r.layersInGroupAsSurfaces;
+    log.calls.clear();
+    AddFilesTarget target;
+    target.Mode = r.mode;
+    app.AddImageFiles(target);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"AddFiles mode " + std::to_string(r.mode) + " kind " +
+                                                   std::to_string(r.kind) + " " + file}));
+  }
 }
 
 TEST_F(Commands, SmallAccessors) {
