@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ProgramInfo.h"
 #include "framework/VlxSettingsFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/ShellFolders.h"
 
 namespace {
@@ -109,4 +111,14 @@ void FindReportPath(const char* folder, char* path) {
     std::snprintf(path, MAX_PATH, "%s/Error%02d.log", folder, i);
     if (!PathFileExistsA(path)) return;
   }
+}
+
+bool ReadProgramRegistryString(const char* name, char* out, DWORD size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, program_info::kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = 0;
+  const bool ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) == ERROR_SUCCESS &&
+                  type == REG_SZ;
+  RegCloseKey(key);
+  return ok;
 }

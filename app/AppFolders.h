@@ -39,6 +39,10 @@ void GetReportsDirectory(const char* dataFolder, char* path);
 // (above 99 the number simply has more digits).
 void FindReportPath(const char* folder, char* path);
 
+// The text value `name` under the program's registry key (machine
+// values): true and `out` filled (at most `size` bytes), or false.
+bool ReadProgramRegistryString(const char* name, char* out, DWORD size);
+
 // Test seam: forgets that the data folder was made, so the next
 // GetAppDataFolder creates it again.
 void ResetAppDataFolderForTests();

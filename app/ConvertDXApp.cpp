@@ -19,9 +19,8 @@
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
 #include "framework/VlxUsbDevice.h"
-#include "model/AppHistory.h"
-#include "model/AppLensesDatabase.h"
-#include "model/AppModel.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
 #include "platform/d3dx9/D3dxTexture.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
@@ -76,7 +75,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   GetSettingsFilePath(m_settingsFile, 0);
   GetSettingsFilePath(m_lensesDatabaseFile, 1);
   m_maximized = 1;
-  m_lensesDatabase = CreateLensesDatabase(m_lensesDatabaseFile);
+  m_lensesDatabase = std::make_unique<LensesDatabase>(m_lensesDatabaseFile);
 
   const char* ini = m_settingsFile;
   IniReadInt(ini, "Window", "Width", &m_width);
@@ -108,7 +107,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
 
 ConvertDXApp::~ConvertDXApp() {
   // OnDestroy normally freed these; a failed start may not have run it.
-  DeleteAndClear(m_lensesDatabase);
+  m_lensesDatabase.reset();
   DeleteCriticalSection(&m_renderLock);
 }
 
@@ -116,11 +115,15 @@ HRESULT ConvertDXApp::OnPreCreate() {
   AesSetKey(AesBuiltInKey());
   SetProgramFolderAsCurrentDirectory();
   const char* ini = m_settingsFile;
-  IniReadString(ini, "AutomaticUpdates", "SkipUpdateMessagesAboutVersion", m_skippedUpdateVersion);
+  {
+    std::lock_guard<std::mutex> lock(m_updateLock);
+    IniReadString(ini, "AutomaticUpdates", "SkipUpdateMessagesAboutVersion", m_skippedUpdateVersion);
+  }
   auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
   int updateType = 0;
   if (updates && IniReadInt(ini, "AutomaticUpdates", "UpdateType", &updateType)) updates->SetUpdateType(updateType);
-  // A pending update installer is run by the update integration.
+  const HRESULT installed = RunPendingInstaller();
+  if (installed == kRestartingForUpdate) return installed;
   int firstRun = 0;
   if (IniReadInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", &firstRun) && firstRun)
     IniWriteInt(ini, "AutomaticUpdates", "IsFirstRunAfterUpdate", 0);
@@ -174,7 +177,7 @@ HRESULT ConvertDXApp::OnCreate() {
 
   log->Log(6, "ConvertDXApp::OnCreate::EnumPrinters");
   m_printer.EnumPrinters();
-  m_history = CreateHistory();
+  m_history = new (std::nothrow) History();
   SetFileDialogOwner(m_instance, m_mainWindow);
   InitializeMagick(nullptr);
 
@@ -182,7 +185,7 @@ HRESULT ConvertDXApp::OnCreate() {
   const int grid = static_cast<int>(std::sqrt(primitives / 3.0 * 0.5) + 1.0);
   m_depthMeshGridSize = grid < 250 ? grid : 250;
 
-  m_model = CreateModel();
+  m_model = new (std::nothrow) ConvertInfo(this, video);
   m_workPlace = CreateWorkPlace();
   m_engine = CreateEngine();
   if (m_engine) {
@@ -232,7 +235,7 @@ HRESULT ConvertDXApp::OnDestroy() {
   SaveSettings();
   if (m_mainWindow) ShowWindow(m_mainWindow, SW_HIDE);
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
-  DeleteAndClear(m_lensesDatabase);
+  m_lensesDatabase.reset();
   ReleaseSharedResources();
   if (m_font) {
     m_font->Release();  // its device resources
@@ -299,13 +302,10 @@ void ConvertDXApp::SetProjectFileName(const char* name) {
   if (m_mainWindow) SetWindowTextA(m_mainWindow, caption);
 }
 
-int ConvertDXApp::SaveProjectAs(int saveInPlace) {
-  (void)saveInPlace;
-  return 0;
-}
-
 int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
+  // The model reloads changed images once image loading is part of it.
   (void)shiftHeld;
+  m_processingProgress.SetProgress(0.0f);
   return 0;
 }
 
@@ -469,14 +469,6 @@ void ConvertDXApp::OnBeforeReport() {
 
 void ConvertDXApp::OnAfterReport() {
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
-}
-
-int ConvertDXApp::GetUpdateFileName(char path[512], int kind) {
-  // The download target is chosen by the update integration; until then
-  // the update manager is told there is none and downloads nothing.
-  (void)kind;
-  path[0] = '\0';
-  return 0;
 }
 
 void ConvertDXApp::GetProductInfo(char name[512], char version[512], char clientId[512]) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
@@ -19,14 +21,18 @@
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "framework/app/VlxApplicationWINAPI.h"
+#include "framework/VlxFileToOpen.h"
+#include "model/AddFilesTarget.h"
+#include "model/ConvertInfo.h"
+#include "model/ConvertInfoHost.h"
+#include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+// Complete types: the accessors below override the model's with them.
+#include "ui/AppGUI.h"
+#include "ui/AppWorkPlace.h"
 
 class AppEngine;
-class AppGUI;
-class AppHistory;
-class AppLensesDatabase;
-class AppModel;
-class AppWorkPlace;
+class History;
 class IDirect3DTexture9;
 class VlxFont;
 class VlxPrinterQueue;
@@ -39,10 +45,21 @@ struct D3DXIMAGE_INFO;
 class ConvertDXApp : public VlxApplicationWINAPI,
                      public NovarConvertCallback,
                      public VlxCrashDump::Callback,
-                     public VlxUpdateManagerCallback {
+                     public VlxUpdateManagerCallback,
+                     public ConvertInfoApplication {
  public:
   // GUI command ids fired by shortcuts and the close box.
-  enum Command : int { kCommandNewProject = 16, kCommandOpenProject = 17, kCommandQuit = 31 };
+  enum Command : int {
+    kCommandNewProject = 16,
+    kCommandOpenProject = 17,
+    kCommandUpdatesDialog = 27,
+    kCommandQuit = 31
+  };
+  // OnPreCreate's code after an update was installed and the program was
+  // started again: the run ends here (Create stops at a negative code),
+  // and the code says why rather than reading as a failure. The shell sees
+  // exit status 101 (its low byte).
+  static constexpr HRESULT kRestartingForUpdate = static_cast<HRESULT>(0xA0040065u);
 
   // title: the application title (window class and caption); commandLine:
   // the project to open, taken whole (cut to 259 bytes). Reads the window
@@ -91,12 +108,58 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int SaveSettings();
   HRESULT SaveWindowSettings() override;
 
-  // --- commands the shortcuts reach (their bodies come with the
-  // application commands; until then they do nothing and return 0) ---
-  virtual int SaveProjectAs(int saveInPlace);
+  // --- commands (ConvertDXAppCommands.cpp) ---
+  // Empties the project, the history and the project name; 1.
+  int NewProject();
+  // Asks for a project file (the project filter, single choice) and opens
+  // it in place of the current project: 1 when it was loaded; 0 when the
+  // dialog was cancelled (nothing changed) or the file could not be loaded
+  // (the project is then empty and unnamed, the message shown).
+  int OpenProject();
+  // useCurrentName 1 with a named project saves in place; otherwise the
+  // save dialog asks for the name first (cancel: 0, nothing changed). 1
+  // when saved, which makes the project unmodified.
+  virtual int SaveProjectAs(int useCurrentName);
+  // Reloads the images whose files changed; the model's result.
   virtual int ReloadChangedImages(int shiftHeld);
+  // Requests a generation of the output type chosen in the generation
+  // panel: 1, or 0 after showing why the target cannot be written
+  // ("message_error_no_save_filename_when_no_printer",
+  // "message_error_no_save_filename").
+  int StartConversion();
+  // Renders the pitch-test sheet into its file: 1, or 0 after showing why
+  // its target cannot be written (the same messages).
+  int GeneratePitchTest();
+  // Stores the depth set-up type; automatic depths are laid out again.
+  void SetDepthSetupType(std::uint32_t type);
+  std::uint32_t GetDepthSetupType() const;
+  void SetLenseSetupType(std::int32_t type);
+  std::int32_t GetLenseSetupType() const;
+  // The application's title, copyright and support lines in the GUI's
+  // message dialog; 1.
+  int ShowAboutDialog();
+  // The print panel's copies across and down (both start at 1).
+  void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
+  void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }
+  int GetPrintCopiesX() const { return m_printCopiesAcross; }
+  int GetPrintCopiesY() const { return m_printCopiesDown; }
+  // The print panel's list of output types (7: the pitch-test sheet).
+  void AddPrintType(std::int32_t type);
+  void RemovePrintType(std::int32_t type);
+  void AddPitchTestPrintType() { AddPrintType(ConvertInfo::kPitchTest); }
+  void RemovePitchTestPrintType() { RemovePrintType(ConvertInfo::kPitchTest); }
+  // Asks for image files (the multi-folder dialog with the option box of
+  // the target's mode) and adds them to the project at `target`. 1, also
+  // when the dialog was cancelled (nothing added).
+  int AddImageFiles(const AddFilesTarget& target);
+  // The model's side of adding files: the chosen files at `target` with
+  // the load kind; 1 when added, else 0 after showing why.
+  virtual int AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind);
   // Opens a project; 1 on success, else 0 after showing why.
   virtual int LoadProject(const char* path);
+  // Writes the project to `path` (newFile 1: no block of an older file is
+  // reused); 1 on success, else 0 after showing why.
+  virtual int SaveProject(const char* path, int newFile);
   // The window title follows the project name ("title - name").
   void SetProjectFileName(const char* name);
   const char* GetProjectFileName() const { return m_projectPath; }
@@ -119,9 +182,36 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void OnBeforeReport() override;
   void OnAfterReport() override;
 
-  // --- update-manager callback (the update integration fills these) ---
+  // --- update integration (ConvertDXAppUpdates.cpp) ---
+  // A fresh file made exclusively (mode 0700) in the private download
+  // folder $XDG_CACHE_HOME/Orvalen; 0 when none can be made. Worker thread.
   int GetUpdateFileName(char path[512], int kind) override;
   void GetProductInfo(char name[512], char version[512], char clientId[512]) override;
+  // 0 while the newest version is skipped or current, else 1. Worker thread.
+  int ShouldAnnounceUpdate(int versionCount, int preferableFound) override;
+  // 1 when the newest version (the last preferable one, else the first) is
+  // the skipped version or the current one; 0 without a version list. Its
+  // name goes to `name` (512 bytes, may be null) when there is a list.
+  int IsUpdateMessageSkipped(char* name);
+  // The newest version becomes the skipped one, written to the settings
+  // at once; nothing without a version list.
+  void SkipNewestVersionMessages();
+  // Handles at most one queued result of the update manager. Main thread,
+  // once per frame.
+  void ProcessUpdateEvents();
+  // OnPreCreate's step: runs a downloaded installer recorded in the
+  // settings ([path, "/VERYSILENT"]) when it is still the file of the
+  // private download folder with its recorded digest. kRestartingForUpdate
+  // after a successful run (the program was started again); S_OK
+  // otherwise (a failure was shown and automatic updates are off for this
+  // run).
+  HRESULT RunPendingInstaller();
+  // Starts `name` (an executable of the program folder; anything else is
+  // ignored and logged) or, for an empty or refused name, this program.
+  // Not waited for.
+  void StartProgram(const char* name);
+  // Starts the program file `path` without arguments, not waited for.
+  virtual void LaunchProgram(const char* path);
 
   // --- modifier keys: kept from key messages, refreshed from the input
   // layer at every key and mouse message; settable for replayed clicks ---
@@ -137,11 +227,24 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void RequestAbort() { m_abortRequested = 1; }
   int IsGenerationRunning() const { return m_generationRunning; }
 
-  // Parts, null until OnCreate made them.
-  AppGUI* GetGUI() const { return m_gui; }
-  AppWorkPlace* GetWorkPlace() const { return m_workPlace; }
-  AppModel* GetModel() const { return m_model; }
-  AppHistory* GetHistory() const { return m_history; }
+  // --- lens database ---
+  // The project takes the first lens of that exact name: its name, view
+  // distance and angle, set-up "from the database". An unknown name is kept
+  // as the lens type with set-up "typed by the user"; the view distance and
+  // angle stay. Nothing happens without a model.
+  void SetLenseType(const char* name);
+  // Lenses per inch of `lens` seen from `viewDistance` (see
+  // LenseSizeForViewDistance).
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) const;
+  // Null after OnDestroy.
+  LensesDatabase* GetLensesDatabase() const { return m_lensesDatabase.get(); }
+
+  // Parts, null until OnCreate made them (the model's interface to its
+  // owner is ConvertInfoApplication).
+  AppGUI* GetGUI() override { return m_gui; }
+  AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
+  History* GetHistory() override { return m_history; }
+  ConvertInfo* GetModel() const { return m_model; }
   VlxPrinter* GetPrinter() { return &m_printer; }
   VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
   const char* GetTitle() const { return m_title; }
@@ -150,19 +253,12 @@ class ConvertDXApp : public VlxApplicationWINAPI,
 
  protected:
   // Makers of the parts that later steps of the program build; each
-  // returns null until its part exists (the model and lens database come
-  // with the project model, the history with the undo history, the engine
-  // with the conversion engine, the GUI and work area with the user
-  // interface). Tests put doubles in.
-  virtual AppModel* CreateModel() { return nullptr; }
+  // returns null until its part exists (the engine with the conversion
+  // engine, the GUI and work area with the user interface). Tests put
+  // doubles in.
   virtual AppWorkPlace* CreateWorkPlace() { return nullptr; }
   virtual AppEngine* CreateEngine() { return nullptr; }
-  virtual AppHistory* CreateHistory() { return nullptr; }
   virtual AppGUI* CreateGUI() { return nullptr; }
-  virtual AppLensesDatabase* CreateLensesDatabase(const char* path) {
-    (void)path;
-    return nullptr;
-  }
   // Fires a GUI command as its button would (event 0, no control).
   void FireCommand(int command);
 
@@ -170,6 +266,11 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   friend class ConvertDXAppTestAccess;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
+  // The text id of why results of output type `type` (7: the pitch-test
+  // sheet) cannot be written, or null when they can.
+  const char* CheckOutputTarget(std::uint32_t type);
+  // A user-level failure in the GUI's message dialog.
+  void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void RefreshModifierKeys(UINT message);
   void CreateSharedResources();
@@ -220,23 +321,29 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_printCopiesAcross = 1;
   int m_printCopiesDown = 1;
   char m_title[512] = {};
-  AppModel* m_model = nullptr;
+  ConvertInfo* m_model = nullptr;
   AppWorkPlace* m_workPlace = nullptr;
   AppGUI* m_gui = nullptr;
   VlxFont* m_font = nullptr;
   char m_clientIdentification[512] = {};
   VlxProgressIndicator m_processingProgress;
-  AppHistory* m_history = nullptr;
-  AppLensesDatabase* m_lensesDatabase = nullptr;
+  History* m_history = nullptr;
   VlxPrinter m_printer{nullptr};
   VlxPrinterQueue* m_printerQueue = nullptr;
   CRITICAL_SECTION m_renderLock;
   int m_forcedMaxTextureSize = 0;
   int m_depthMeshGridSize = 0;
+  // Read on the update worker, written on the main thread.
+  std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
   char m_settingsFile[260] = {};
   char m_lensesDatabaseFile[260] = {};
+  std::unique_ptr<LensesDatabase> m_lensesDatabase;
 };
+
+// Opens the manual named by the registry value "ManualFileName" with the
+// desktop's program; a missing value does nothing. 1.
+int ShowManual();
 
 // The error and notice captions, kept from the language table at
 // construction ("" before).

@@ -29,7 +29,7 @@ HRESULT ConvertDXApp::OnFrameMove() {
       VlxPrinterQueue::Task* task = error->GetTask();
       std::snprintf(text, sizeof text, AppText("message_error_print_error"), task ? task->GetName() : "",
                     static_cast<int>(error->GetResult()));
-      m_gui->ShowInformation(text, 3.0f);
+      m_gui->ShowInformation(text, 3.0f, 0);
     }
     error->ReleaseTask();
     delete error;
@@ -96,10 +96,9 @@ HRESULT ConvertDXApp::OnFrameRender() {
           m_workPlace->Render(head);
         }
       }
-      if (head != 1 && m_gui) {
-        // One pending update-manager result is shown by the update
-        // integration here, before the dialogs draw.
-        m_gui->OnFrameRender();
+      if (head != 1) {
+        ProcessUpdateEvents();
+        if (m_gui) m_gui->OnFrameRender();
       }
     }
     if (head == 1) video->PopWorldMatrix(nullptr);

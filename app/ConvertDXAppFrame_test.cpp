@@ -41,20 +41,11 @@ class FailingJob : public VlxPrinterQueue::Task {
 class Frames : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int english = texts.AddLanguage("English");
-    const struct {
-      const char* id;
-      const char* text;
-    } rows[] = {
-        {"message_error_out_of_memory", "No memory (%08x)"},
-        {"message_error_out_of_disk_space", "Disk full"},
-        {"message_error_unknown_process_error", "Failed %08x"},
-        {"message_error_print_error", "Print %s failed %08x"},
-    };
-    // Every identifier first: the table sizes its rows at the first text.
-    for (const auto& r : rows) texts.AddIdentifier(r.id);
-    for (const auto& r : rows) texts.SetText(english, texts.AddIdentifier(r.id), r.text);
-    ASSERT_EQ(texts.SelectLanguage("English"), 1);
+    ASSERT_EQ(UseEnglishTexts(texts, {{"message_error_out_of_memory", "No memory (%08x)"},
+                                      {"message_error_out_of_disk_space", "Disk full"},
+                                      {"message_error_unknown_process_error", "Failed %08x"},
+                                      {"message_error_print_error", "Print %s failed %08x"}}),
+              1);
     ConvertDXAppTestAccess::SetParts(app, nullptr, &gui, nullptr, nullptr);
     ConvertDXAppTestAccess::SetEngine(app, &engine);
   }
@@ -112,8 +103,8 @@ TEST_F(Frames, FailedPrintJobsAreShownOneNoticeEachInOrder) {
   ASSERT_EQ(queue.AddTask(&second, nullptr), S_OK);
   queue.WaitUntilEmpty();
   app.OnFrameMove();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"Notice Print first.tif failed 80004005",
-                                                  "Notice Print second.tif failed 81000002"}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Notice Print first.tif failed 80004005 3s",
+                                                  "Notice Print second.tif failed 81000002 3s"}));
   EXPECT_EQ(queue.HasErrors(), 0);
 }
 

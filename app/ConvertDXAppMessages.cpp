@@ -1,7 +1,7 @@
 // Window messages: the modifier keys, the program-wide shortcuts, and the
 // routing to the GUI, the work area and the framework.
 #include "app/ConvertDXApp.h"
-#include "model/AppHistory.h"
+#include "model/History.h"
 #include "platform/win32/Input.h"
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/ConvertDXAppTestSupport.h"
@@ -27,6 +28,18 @@ class ShortcutApp : public ConvertDXApp {
 
 ShortcutApp* g_app = nullptr;
 
+// A step of the real history that tells the log when it is undone or redone.
+class LoggedStep : public HistoryElement {
+ public:
+  explicit LoggedStep(CallLog* log) : m_log(log) {}
+  void Undo() override { m_log->Add("Undo"); }
+  void Redo() override { m_log->Add("Redo"); }
+  std::int32_t ChangesProject() override { return 1; }
+
+ private:
+  CallLog* m_log;
+};
+
 LRESULT TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_app ? g_app->MsgProc(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -43,6 +56,7 @@ class Messages : public ::testing::Test {
     window = CreateWindowExA(0, "ShortcutTest", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     g_app = &app;
+    ReleaseAll();
     ConvertDXAppTestAccess::SetParts(app, nullptr, &gui, &workPlace, &history);
   }
   void TearDown() override {
@@ -66,6 +80,11 @@ class Messages : public ::testing::Test {
   void ReleaseAll() {
     for (WPARAM key : {VK_CONTROL, VK_SHIFT, VK_MENU}) Post(WM_KEYUP, key);
     Pump();
+    // One step to undo and one to redo.
+    history.Clear();
+    history.AddElement(std::make_unique<LoggedStep>(&log), 0);
+    history.AddElement(std::make_unique<LoggedStep>(&log), 0);
+    history.Undo();
     log.calls.clear();
   }
 
@@ -73,7 +92,7 @@ class Messages : public ::testing::Test {
   ShortcutApp app{&log};
   GUIDouble gui{&log};
   WorkPlaceDouble workPlace{&log};
-  HistoryDouble history{&log};
+  History history;
   HWND window = nullptr;
 };
 

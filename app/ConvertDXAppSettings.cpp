@@ -1,7 +1,7 @@
 // The settings the application keeps in "Orvalen.ini": read at start-up,
 // written at shut-down, when the preferences are applied and after every
 // change of the window.
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/AppFolders.h"
@@ -9,16 +9,10 @@
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
-#include "model/AppLensesDatabase.h"
-#include "model/AppModel.h"
+#include "model/ConvertInfo.h"
 #include "ui/AppGUI.h"
 
 namespace {
-
-// Lenses per inch that a lens sheet can have; anything else in the file is
-// a damaged value and the default stays.
-constexpr double kMinLenseSize = 5.0;
-constexpr double kMaxLenseSize = 150.0;
 
 void PrinterDataPath(char* path) {
   char folder[MAX_PATH];
@@ -30,20 +24,18 @@ void PrinterDataPath(char* path) {
 
 int ConvertDXApp::LoadParameters() {
   const char* ini = m_settingsFile;
-  ConvertInfoSettings* model = m_model ? m_model->GetSettings() : nullptr;
+  ConvertInfo* model = m_model;
   if (model) IniReadInt(ini, "Parameters", "HorizontalPhoto", &model->HorizontalPhoto);
   m_imagesFolder.Load();
-  if (m_model) {
-    m_model->OnSizeParametersChanged();
-    m_model->UpdateStereoscopeLayout(1);
-  }
+  if (model) model->UpdateStereoscopeLayout(1);
   if (model) {
-    double lenseSize = model->LenseSize;
-    if (IniReadDouble(ini, "Parameters", "LenseSize", &lenseSize) && std::isfinite(lenseSize) &&
-        lenseSize >= kMinLenseSize && lenseSize <= kMaxLenseSize)
-      model->LenseSize = lenseSize;
+    // The model refuses a pitch no lens sheet has; the default then stays.
+    double lenseSize = model->GetLenseSize();
+    if (IniReadDouble(ini, "Parameters", "LenseSize", &lenseSize)) model->SetLenseSize(lenseSize);
     IniReadInt(ini, "Parameters", "LenseOrientation", &model->LenseOrientation);
-    IniReadInt(ini, "Parameters", "DepthSetupType", &model->DepthSetupType);
+    int depthSetupType = static_cast<int>(model->DepthSetupType);
+    if (IniReadInt(ini, "Parameters", "DepthSetupType", &depthSetupType))
+      model->DepthSetupType = static_cast<std::uint32_t>(depthSetupType);
     IniReadInt(ini, "Parameters", "LenseSetupType", &model->LenseSetupType);
     char lenseType[VLX_INI_VALUE_SIZE];
     if (IniReadString(ini, "Parameters", "LenseType", lenseType))
@@ -64,7 +56,7 @@ int ConvertDXApp::LoadParameters() {
     m_printer.SelectPrinter(0);
   }
   if (m_lensesDatabase) m_lensesDatabase->Load();
-  if (m_model) m_model->SyncLayoutOrientation();
+  if (model) model->SyncLayoutOrientation();
 
   IniReadInt(ini, "Preferences", "FloatingMenu", &m_floatingMenu);
   IniReadInt(ini, "Preferences", "ShowTransparentBackground", &m_showTransparentBackground);
@@ -79,21 +71,19 @@ int ConvertDXApp::LoadParameters() {
 int ConvertDXApp::SaveSettings() {
   const char* ini = m_settingsFile;
   m_imagesFolder.Save();
-  if (!m_model) return 1;
-  const ConvertInfoSettings* model = m_model->GetSettings();
-  if (model) {
-    IniWriteInt(ini, "Parameters", "HorizontalPhoto", model->HorizontalPhoto);
-    IniWriteInt(ini, "Parameters", "Resolution", model->Resolution);
-    if (m_useSeparateDPI) IniWriteInt(ini, "Parameters", "ResolutionAlong", model->ResolutionAlong);
-    IniWriteDouble(ini, "Parameters", "LenseSize", model->LenseSize);
-    IniWriteInt(ini, "Parameters", "LenseOrientation", model->LenseOrientation);
-    IniWriteInt(ini, "Parameters", "ICM_mode", m_icmMode);
-    IniWriteInt(ini, "Parameters", "DepthSetupType", model->DepthSetupType);
-    IniWriteInt(ini, "Parameters", "LenseSetupType", model->LenseSetupType);
-    IniWriteString(ini, "Parameters", "LenseType", model->LenseType);
-    IniWriteFloat(ini, "Parameters", "ViewDistance", model->ViewDistance);
-    IniWriteFloat(ini, "Parameters", "ViewAngle", model->ViewAngle);
-  }
+  const ConvertInfo* model = m_model;
+  if (!model) return 1;
+  IniWriteInt(ini, "Parameters", "HorizontalPhoto", model->HorizontalPhoto);
+  IniWriteInt(ini, "Parameters", "Resolution", static_cast<int>(model->Resolution));
+  if (m_useSeparateDPI) IniWriteInt(ini, "Parameters", "ResolutionAlong", static_cast<int>(model->ResolutionAlong));
+  IniWriteDouble(ini, "Parameters", "LenseSize", model->GetLenseSize());
+  IniWriteInt(ini, "Parameters", "LenseOrientation", model->LenseOrientation);
+  IniWriteInt(ini, "Parameters", "ICM_mode", m_icmMode);
+  IniWriteInt(ini, "Parameters", "DepthSetupType", static_cast<int>(model->DepthSetupType));
+  IniWriteInt(ini, "Parameters", "LenseSetupType", model->LenseSetupType);
+  IniWriteString(ini, "Parameters", "LenseType", model->LenseType);
+  IniWriteFloat(ini, "Parameters", "ViewDistance", model->ViewDistance);
+  IniWriteFloat(ini, "Parameters", "ViewAngle", model->ViewAngle);
   IniWriteInt(ini, "LoadDialog", "LayersAsSurfaces", m_layersAsSurfaces);
   IniWriteInt(ini, "LoadDialog", "LayersInGroupAsSurfaces", m_layersInGroupAsSurfaces);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -11,11 +13,12 @@
 
 namespace {
 
-// The application with a model double in its slot, read as at start-up.
+// The application with a real model in its slot, read as at start-up.
 struct Started {
   explicit Started(const TestDataFolder& folder) : app("Orvalen(x64) 3.6.1.1", nullptr, "") {
     (void)folder;
-    ConvertDXAppTestAccess::SetParts(app, &model, nullptr, nullptr, nullptr);
+    model = std::make_unique<ConvertInfo>(&app, nullptr);
+    ConvertDXAppTestAccess::SetParts(app, model.get(), nullptr, nullptr, nullptr);
     updates->SetCallback(&app);
     app.SetUpdateManager(updates);
     updates->Release();
@@ -26,10 +29,9 @@ struct Started {
     ConvertDXAppTestAccess::ClearParts(app);
     app.ShutdownManagers();  // drops the slot's reference, as Destroy does
   }
-  CallLog log;
-  ModelDouble model{&log};
   VlxUpdateManager* updates = new VlxUpdateManager();
   ConvertDXApp app;
+  std::unique_ptr<ConvertInfo> model;
 };
 
 struct Key {
@@ -66,15 +68,15 @@ std::vector<Key> ReadKeys() {
       {"AutomaticUpdates", "SkipUpdateMessagesAboutVersion", "3.7.0.0", "", "3.7.0.0",
        [](S& s) { return A::SkippedUpdateVersion(s.app); }},
       {"AutomaticUpdates", "UpdateType", "2", "0", "2", [](S& s) { return Int(s.updates->GetUpdateType()); }},
-      {"Parameters", "HorizontalPhoto", "0", "1", "0", [](S& s) { return Int(s.model.settings.HorizontalPhoto); }},
-      {"Parameters", "LenseSize", "62.5", "70", "62.5", [](S& s) { return Num(s.model.settings.LenseSize); }},
-      {"Parameters", "LenseOrientation", "1", "2", "1", [](S& s) { return Int(s.model.settings.LenseOrientation); }},
-      {"Parameters", "DepthSetupType", "1", "0", "1", [](S& s) { return Int(s.model.settings.DepthSetupType); }},
-      {"Parameters", "LenseSetupType", "0", "1", "0", [](S& s) { return Int(s.model.settings.LenseSetupType); }},
+      {"Parameters", "HorizontalPhoto", "0", "1", "0", [](S& s) { return Int(s.model->HorizontalPhoto); }},
+      {"Parameters", "LenseSize", "62.5", "70", "62.5", [](S& s) { return Num(s.model->GetLenseSize()); }},
+      {"Parameters", "LenseOrientation", "1", "2", "1", [](S& s) { return Int(s.model->LenseOrientation); }},
+      {"Parameters", "DepthSetupType", "1", "0", "1", [](S& s) { return Int(s.model->DepthSetupType); }},
+      {"Parameters", "LenseSetupType", "0", "1", "0", [](S& s) { return Int(s.model->LenseSetupType); }},
       {"Parameters", "LenseType", "Lens 75 LPI", "", "Lens 75 LPI",
-       [](S& s) { return std::string(s.model.settings.LenseType); }},
-      {"Parameters", "ViewDistance", "45.5", "30", "45.5", [](S& s) { return Num(s.model.settings.ViewDistance); }},
-      {"Parameters", "ViewAngle", "-3.25", "0", "-3.25", [](S& s) { return Num(s.model.settings.ViewAngle); }},
+       [](S& s) { return std::string(s.model->LenseType); }},
+      {"Parameters", "ViewDistance", "45.5", "30", "45.5", [](S& s) { return Num(s.model->ViewDistance); }},
+      {"Parameters", "ViewAngle", "-3.25", "0", "-3.25", [](S& s) { return Num(s.model->ViewAngle); }},
       {"LoadDialog", "LayersAsSurfaces", "0", "1", "0", [](S& s) { return Int(s.app.m_layersAsSurfaces); }},
       {"LoadDialog", "LayersInGroupAsSurfaces", "0", "1", "0",
        [](S& s) { return Int(s.app.m_layersInGroupAsSurfaces); }},
@@ -117,12 +119,12 @@ TEST(ConvertDXAppSettings, SaveSettingsWritesEveryKeyAndReadsBackTheSame) {
   TestDataFolder folder;
   {
     Started s(folder);
-    s.model.settings.HorizontalPhoto = 0;
-    s.model.settings.Resolution = 600;
-    s.model.settings.ResolutionAlong = 300;
-    s.model.settings.LenseSize = 62.5;
-    std::snprintf(s.model.settings.LenseType, sizeof s.model.settings.LenseType, "%s", "Lens 75");
-    s.model.settings.ViewDistance = 45.5f;
+    s.model->HorizontalPhoto = 0;
+    s.model->Resolution = 600;
+    s.model->ResolutionAlong = 300;
+    ASSERT_EQ(s.model->SetLenseSize(62.5), S_OK);
+    std::snprintf(s.model->LenseType, sizeof s.model->LenseType, "%s", "Lens 75");
+    s.model->ViewDistance = 45.5f;
     s.app.m_floatingMenu = 1;
     s.app.m_useSeparateDPI = 1;
     s.updates->SetUpdateType(1);
@@ -157,16 +159,16 @@ TEST(ConvertDXAppSettings, SaveSettingsWritesEveryKeyAndReadsBackTheSame) {
   // Resolution and ResolutionAlong are written only; a new start keeps the
   // model's own values.
   Started again(folder);
-  EXPECT_EQ(again.model.settings.Resolution, 720);
-  EXPECT_EQ(again.model.settings.LenseSize, 62.5);
-  EXPECT_STREQ(again.model.settings.LenseType, "Lens 75");
+  EXPECT_EQ(again.model->Resolution, 720u);
+  EXPECT_EQ(again.model->GetLenseSize(), 62.5);
+  EXPECT_STREQ(again.model->LenseType, "Lens 75");
   VlxCrashDump::Instance()->SetReportsSendMode(0);
 }
 
 TEST(ConvertDXAppSettings, ResolutionAlongIsWrittenOnlyWithSeparateResolutions) {
   TestDataFolder folder;
   Started s(folder);
-  s.model.settings.ResolutionAlong = 300;
+  s.model->ResolutionAlong = 300;
   s.app.m_useSeparateDPI = 0;
   s.app.SaveSettings();
   EXPECT_EQ(folder.ReadSettings().find("ResolutionAlong"), std::string::npos);
@@ -198,17 +200,57 @@ TEST(ConvertDXAppSettings, DamagedFilesStartWithDefaults) {
     TestDataFolder folder;
     folder.WriteSettings(row.file);
     Started s(folder);
-    EXPECT_EQ(s.model.settings.LenseSize, 70.0) << row.name;
+    EXPECT_EQ(s.model->GetLenseSize(), 70.0) << row.name;
     EXPECT_EQ(s.app.GetWidth(), 1024) << row.name;
     EXPECT_EQ(s.app.GetHeight(), 768) << row.name;
   }
 }
 
-TEST(ConvertDXAppSettings, LoadParametersRunsTheModelStepsInOrder) {
+TEST(ConvertDXAppSettings, APortraitPhotoIsReadWithoutRescalingAndTheLayoutFollowsIt) {
   TestDataFolder folder;
+  folder.WriteSettings("[Parameters]\nHorizontalPhoto=0\n");
   Started s(folder);
-  EXPECT_EQ(s.log.calls, (std::vector<std::string>{"OnSizeParametersChanged", "UpdateStereoscopeLayout 1",
-                                                   "SyncLayoutOrientation"}));
+  EXPECT_EQ(s.model->HorizontalPhoto, 0);
+  EXPECT_EQ(s.model->LayoutOrientation, 0u);
+  EXPECT_EQ(s.model->GetPhotoWidthMm(), 90u);
+  // The stereoscope's images were laid out again for the page.
+  EXPECT_GT(s.model->GetStereoscopeImageWidth(), 0.0f);
+}
+
+TEST(ConvertDXAppSettings, TheLensDatabaseIsReadAtStartAndALensAppliesByName) {
+  TestDataFolder folder;
+  TempDir::Write(folder.dir.File("Orvalen/LensesBase.ini"),
+                 "[Lense0]\nName=Sheet 60\nPitchSize=60\nViewDistance=100\nAngle=40\nExactData=1\nSize=62\n"
+                 "Height=1\n[Lense1]\nName=Sheet 60\nPitchSize=75\nViewDistance=50\nAngle=30\n");
+  Started s(folder);
+  LensesDatabase* lenses = s.app.GetLensesDatabase();
+  ASSERT_NE(lenses, nullptr);
+  ASSERT_EQ(lenses->GetCount(), 2u);
+
+  // Two lenses share the name: the first is taken.
+  s.model->LenseSetupType = 0;
+  s.app.SetLenseType("Sheet 60");
+  EXPECT_STREQ(s.model->LenseType, "Sheet 60");
+  EXPECT_FLOAT_EQ(s.model->ViewDistance, 100.0f);
+  EXPECT_FLOAT_EQ(s.model->ViewAngle, 40.0f);
+  EXPECT_EQ(s.model->LenseSetupType, 1);
+
+  // An unknown name (the match is case-sensitive) is kept with typed
+  // values; the view distance and angle stay.
+  s.app.SetLenseType("sheet 60");
+  EXPECT_STREQ(s.model->LenseType, "sheet 60");
+  EXPECT_EQ(s.model->LenseSetupType, 0);
+  EXPECT_FLOAT_EQ(s.model->ViewDistance, 100.0f);
+  EXPECT_FLOAT_EQ(s.model->ViewAngle, 40.0f);
+
+  // The pitch holds at the lens's own distance and is corrected for
+  // another through the focal length.
+  const LensesDatabase::DatabaseElement& exact = lenses->GetElement(0);
+  EXPECT_NEAR(s.app.GetLenseSizeForViewDistance(exact, 100.0f), 60.0, 1e-9);
+  const double focal = (25.4 / 62) / (2 * std::tan(20.0 * 3.14159265358979 / 180));
+  EXPECT_NEAR(s.app.GetLenseSizeForViewDistance(exact, 200.0f), 60.0 * (focal + 1000) * 2000 / (1000 * (2000 + focal)),
+              1e-6);
+  EXPECT_EQ(s.app.GetLenseSizeForViewDistance(lenses->GetElement(1), 200.0f), 75.0);
 }
 
 TEST(ConvertDXAppSettings, FirstRunAfterAnUpdateIsClearedAtStart) {

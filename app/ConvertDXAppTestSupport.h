@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
-#include "model/AppHistory.h"
-#include "model/AppModel.h"
+#include "framework/VlxStringTable.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
 #include "tests/support/TempDir.h"
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
@@ -23,32 +26,6 @@ struct CallLog {
       if (c == call) return true;
     return false;
   }
-};
-
-class ModelDouble : public AppModel {
- public:
-  explicit ModelDouble(CallLog* log) : m_log(log) {}
-  ConvertInfoSettings* GetSettings() override { return &settings; }
-  void OnSizeParametersChanged() override { m_log->Add("OnSizeParametersChanged"); }
-  void UpdateStereoscopeLayout(int reset) override { m_log->Add("UpdateStereoscopeLayout " + std::to_string(reset)); }
-  void SyncLayoutOrientation() override { m_log->Add("SyncLayoutOrientation"); }
-  void SetGUI(AppGUI*) override { m_log->Add("SetGUI"); }
-  int HasHeightMapLayer() override { return 0; }
-  ConvertInfoSettings settings;
-
- private:
-  CallLog* m_log;
-};
-
-class HistoryDouble : public AppHistory {
- public:
-  explicit HistoryDouble(CallLog* log) : m_log(log) {}
-  HRESULT Undo() override { m_log->Add("Undo"); return 0; }
-  HRESULT Redo() override { m_log->Add("Redo"); return 0; }
-  void Clear() override { m_log->Add("Clear"); }
-
- private:
-  CallLog* m_log;
 };
 
 class GUIDouble : public AppGUI {
@@ -71,18 +48,34 @@ class GUIDouble : public AppGUI {
   void OnImagesReloaded() override { m_log->Add("OnImagesReloaded"); }
   HRESULT OnFrameRender() override { return 0; }
   void ShowMessage(const char*, const char* text) override { m_log->Add(std::string("Message ") + text); }
-  void ShowInformation(const char* text, float) override { m_log->Add(std::string("Notice ") + text); }
+  void ShowInformation(const char* text, float seconds, int action) override {
+    m_log->Add(std::string("Notice ") + text + (action ? " [" + std::to_string(action) + "]" : std::string()) +
+               " " + std::to_string(static_cast<int>(seconds)) + "s");
+  }
+  void RefreshUpdateVersionsList() override { m_log->Add("RefreshUpdateVersionsList"); }
+  void RefreshUpdatesDialog(int countdownOnly) override {
+    m_log->Add("RefreshUpdatesDialog " + std::to_string(countdownOnly));
+  }
   void OnGenerationStarted() override {}
   void OnGenerationFinished() override {}
   void SetGenerationProgress(float) override {}
   void SetProcessingProgress(float) override {}
   void ArrangeDialogs() override {}
-  void ResetLayersPanel() override {}
+  void ResetLayersPanel() override { m_log->Add("ResetLayersPanel"); }
+  void RebuildAfterNewProject() override { m_log->Add("RebuildAfterNewProject"); }
+  int GetGenerationType() override { return generationType; }
+  void AddPrintType(std::int32_t type) override { m_log->Add("AddPrintType " + std::to_string(type)); }
   void RebuildAfterProjectLoad() override {}
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
+  // The model's side.
+  int IsRecording() override { return recording; }
+  void RemovePrintType(std::int32_t type) override { m_log->Add("RemovePrintType " + std::to_string(type)); }
+  void OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) override {}
   int takeMessages = 0;
   int modal = 0;
+  int recording = 1;
+  int generationType = 0;
 
  private:
   CallLog* m_log;
@@ -101,9 +94,13 @@ class WorkPlaceDouble : public AppWorkPlace {
   int IsImagesPanelOpen() override { return 0; }
   int IsSurfaceSelected() override { return 0; }
   HRESULT Render(int) override { return 0; }
-  HRESULT GeneratePitchTest(int) override { return 0; }
+  HRESULT GeneratePitchTest(int toFile) override {
+    m_log->Add("PitchTest " + std::to_string(toFile));
+    return 0;
+  }
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
+  ConvertInfo::Surface* GetSelectedSurface() override { return nullptr; }
   int dragging = 0;
   int previewMode = 0;
 
@@ -114,8 +111,8 @@ class WorkPlaceDouble : public AppWorkPlace {
 class ConvertDXAppTestAccess {
  public:
   // Puts the doubles in the application's slots (null leaves a slot empty).
-  static void SetParts(ConvertDXApp& app, AppModel* model, AppGUI* gui, AppWorkPlace* workPlace,
-                       AppHistory* history) {
+  static void SetParts(ConvertDXApp& app, ConvertInfo* model, AppGUI* gui, AppWorkPlace* workPlace,
+                       History* history) {
     app.m_model = model;
     app.m_gui = gui;
     app.m_workPlace = workPlace;
@@ -124,6 +121,8 @@ class ConvertDXAppTestAccess {
   // Empties the slots again, so that the test keeps ownership.
   static void ClearParts(ConvertDXApp& app) { SetParts(app, nullptr, nullptr, nullptr, nullptr); }
   static void SetGenerationRunning(ConvertDXApp& app, int running) { app.m_generationRunning = running; }
+  static int GenerationRequested(ConvertDXApp& app) { return app.m_generationRequested; }
+  static void ClearGenerationRequest(ConvertDXApp& app) { app.m_generationRequested = 0; }
   static void SetEngine(ConvertDXApp& app, AppEngine* engine) { app.m_engine = engine; }
   static void SetPrinterQueue(ConvertDXApp& app, VlxPrinterQueue* queue) { app.m_printerQueue = queue; }
   // The values the constructor and OnPreCreate read from the settings.
@@ -136,6 +135,16 @@ class ConvertDXAppTestAccess {
   static int IcmMode(ConvertDXApp& app) { return app.m_icmMode; }
   static std::string SkippedUpdateVersion(ConvertDXApp& app) { return app.m_skippedUpdateVersion; }
 };
+
+// Makes `texts` an English table of exactly these identifiers and texts and
+// selects it; 1 when selected.
+inline int UseEnglishTexts(VlxStringTable& texts, std::initializer_list<std::pair<const char*, const char*>> rows) {
+  const int english = texts.AddLanguage("English");
+  // Every identifier first: the table sizes its rows at the first text.
+  for (const auto& r : rows) texts.AddIdentifier(r.first);
+  for (const auto& r : rows) texts.SetText(english, texts.AddIdentifier(r.first), r.second);
+  return texts.SelectLanguage("English");
+}
 
 // A data folder of the test's own: XDG_CONFIG_HOME points into a temporary
 // folder for the test's life.

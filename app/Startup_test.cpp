@@ -113,11 +113,15 @@ TEST(Startup, StartsWithAFreshDataFolderAndEndsCleanlyOnClose) {
   EXPECT_EQ(lines[lines.size() - 2], "Programm exit with error code 0x00000000");
   EXPECT_EQ(lines.back().rfind("Log Ended ", 0), 0u) << lines.back();
 
-  // The data folder holds the settings file and the logs, nothing else.
+  // The data folder holds the settings file, the printer settings kept
+  // beside it and the logs, nothing else.
   std::set<std::string> entries;
   for (const auto& e : fs::recursive_directory_iterator(config.File("Orvalen")))
     entries.insert(fs::relative(e.path(), config.Path()).string());
-  EXPECT_EQ(entries, (std::set<std::string>{"Orvalen/Orvalen.ini", "Orvalen/Logs", "Orvalen/Logs/Log00.txt"}));
+  EXPECT_EQ(entries, (std::set<std::string>{"Orvalen/Orvalen.ini", "Orvalen/Printers.dat", "Orvalen/Logs",
+                                            "Orvalen/Logs/Log00.txt"}));
+  // The model's parameters were written at the end.
+  EXPECT_NE(TempDir::Read(config.File("Orvalen/Orvalen.ini")).find("LenseSize=70.000000"), std::string::npos);
   // The window geometry was written when the window opened.
   EXPECT_NE(TempDir::Read(config.File("Orvalen/Orvalen.ini")).find("[Window]"), std::string::npos);
 }

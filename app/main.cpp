@@ -67,17 +67,6 @@ std::string Now() {
   return text;
 }
 
-// The registry value under the program's key, or false.
-bool ReadRegistryString(const char* name, char* out, DWORD size) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, program_info::kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD type = 0;
-  const bool ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) == ERROR_SUCCESS &&
-                  type == REG_SZ;
-  RegCloseKey(key);
-  return ok;
-}
-
 // The command line as one text: the arguments joined by single spaces, so
 // that a project path with spaces works quoted or not.
 std::string CommandLine(int argc, char** argv) {
@@ -122,7 +111,7 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
   }
   char language[512];
   std::snprintf(language, sizeof language, "%s", program_info::kDefaultLanguage);
-  ReadRegistryString("Language", language, sizeof language);
+  ReadProgramRegistryString("Language", language, sizeof language);
   languages.SelectLanguage(language);
 
   // GDI+ has nothing to start here: GIF frames are read by giflib.

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
 class VlxGUIControl;
 
-class AppGUI {
+// The model's view of the GUI (recording flag, messages, print-type list)
+// is its base, so that the application hands the model the same object.
+class AppGUI : public ConvertInfoGUI {
  public:
-  virtual ~AppGUI() = default;
 
   // Builds every dialog; a negative result ends the start-up.
   virtual HRESULT Init() = 0;
@@ -30,11 +32,14 @@ class AppGUI {
   virtual void OnImagesReloaded() = 0;
   // Draws every dialog (once per frame, on head 0).
   virtual HRESULT OnFrameRender() = 0;
-  // The message box through which every user-level failure is shown; the
-  // title is not shown.
-  virtual void ShowMessage(const char* title, const char* text) = 0;
   // A fading notice for `seconds`.
-  virtual void ShowInformation(const char* text, float seconds) = 0;
+  // actionControl: the control whose event the notice's button fires (0:
+  // no button).
+  virtual void ShowInformation(const char* text, float seconds, int actionControl) = 0;
+  // The updates dialog: its version list, and its texts (countdownOnly 1:
+  // the countdown text alone).
+  virtual void RefreshUpdateVersionsList() = 0;
+  virtual void RefreshUpdatesDialog(int countdownOnly) = 0;
   virtual void OnGenerationStarted() = 0;
   virtual void OnGenerationFinished() = 0;
   virtual void SetGenerationProgress(float fraction) = 0;
@@ -42,6 +47,12 @@ class AppGUI {
   // Fits the bars and centres the dialogs to the back buffer.
   virtual void ArrangeDialogs() = 0;
   virtual void ResetLayersPanel() = 0;
+  // The panels show the empty project of the new command.
+  virtual void RebuildAfterNewProject() = 0;
+  // The output type chosen in the generation panel (0..6).
+  virtual int GetGenerationType() = 0;
+  // Adds an output type (0..7) to the print panel's list.
+  virtual void AddPrintType(std::int32_t type) = 0;
   virtual void RebuildAfterProjectLoad() = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;

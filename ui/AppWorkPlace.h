@@ -2,11 +2,12 @@
 // implements it; the application holds it through it.
 #pragma once
 
+#include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
-class AppWorkPlace {
+// The model's view of the work area (the surface being edited) is its base.
+class AppWorkPlace : public ConvertInfoWorkPlace {
  public:
-  virtual ~AppWorkPlace() = default;
 
   // Nonzero when the work area used the message.
   virtual int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;

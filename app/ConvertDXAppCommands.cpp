@@ -1,0 +1,210 @@
+// The commands the GUI, the shortcuts, the engine and the work area reach
+// the application through. A command that meets a user-level failure shows
+// the message itself.
+#include <cstdio>
+#include <cstring>
+
+#include "app/AppFolders.h"
+#include "app/AppText.h"
+#include "app/ConvertDXApp.h"
+#include "framework/VlxFileDialog.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
+#include "platform/shell/ShellExecute.h"
+#include "render/VlxBaseVideoManager.h"
+#include "ui/OpenFileDialogHook.h"
+
+namespace {
+
+// The file-name slot and the save flag of each output type (7: the
+// pitch-test sheet); -1 where the type has no save flag.
+struct OutputTarget {
+  int nameSlot;
+  int saveFlag;
+};
+constexpr OutputTarget kTargets[ConvertInfo::kTargetCount] = {{1, 1}, {2, 2}, {3, -1}, {5, 3},
+                                                               {6, 4}, {7, 5}, {4, -1}, {0, 0}};
+
+void AddRow(VlxArray<VlxFileToOpenFormatDesc, true>& rows, const char* description, const char* pattern) {
+  VlxFileToOpenFormatDesc row{};
+  std::snprintf(row.description, sizeof row.description, "%s", description);
+  std::snprintf(row.pattern, sizeof row.pattern, "%s", pattern);
+  rows.Add(row);
+}
+
+VlxArray<VlxFileToOpenFormatDesc, true> ProjectFilterRows() {
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  AddRow(rows, "Orvalen ProjectFiles", "*.ovp");
+  return rows;
+}
+
+}  // namespace
+
+const char* ConvertDXApp::CheckOutputTarget(std::uint32_t type) {
+  if (!m_model || type >= ConvertInfo::kTargetCount) return nullptr;
+  const OutputTarget& target = kTargets[type];
+  const bool named = m_model->OutputFileNames[target.nameSlot][0] != '\0';
+  if (target.saveFlag < 0) return named ? nullptr : "message_error_no_save_filename";
+  const bool toFile = m_model->SaveFlags[target.saveFlag] != 0;
+  if (!toFile && !m_printer.GetCurrentPrinter()) return "message_error_no_save_filename_when_no_printer";
+  if (toFile && !named) return "message_error_no_save_filename";
+  return nullptr;
+}
+
+void ConvertDXApp::ShowErrorMessage(const char* text) {
+  if (m_gui) m_gui->ShowMessage(GetErrorCaption(), text);
+}
+
+int ConvertDXApp::NewProject() {
+  if (m_gui) m_gui->ResetLayersPanel();
+  if (m_model) m_model->Clear();
+  m_projectHasHeightMap = 0;
+  SetProjectFileName("");
+  m_loadedVersion = 0;
+  if (m_history) m_history->Clear();
+  if (m_gui) m_gui->RebuildAfterNewProject();
+  return 1;
+}
+
+int ConvertDXApp::OpenProject() {
+  VlxFilesToOpen files;
+  if (!ShowOpenFileDialog(ProjectFilterRows(), FALSE, files, nullptr, &m_imagesFolder) || files.GetCount() == 0)
+    return 0;
+  if (m_gui) m_gui->ResetLayersPanel();
+  if (m_model) m_model->Clear();
+  if (m_history) {
+    m_history->ClearModified();
+    m_history->Clear();
+  }
+  SetProjectFileName("");
+  m_loadedVersion = 0;
+  m_processingProgress.SetProgress(0.0f);
+  const std::string chosen = files[0].path;
+  const int result = LoadProject(chosen.c_str());
+  if (result) {
+    SetProjectFileName(chosen.c_str());
+    m_projectHasHeightMap = m_model ? m_model->HasHeightMapLayer() : 0;
+  } else {
+    SetProjectFileName("");
+    m_loadedVersion = 0;
+  }
+  return result;
+}
+
+int ConvertDXApp::SaveProjectAs(int useCurrentName) {
+  int saved = 0;
+  if (useCurrentName && m_projectPath[0]) {
+    saved = SaveProject(m_projectPath, 0);
+  } else {
+    char path[MAX_PATH] = {};
+    if (!ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
+    SetProjectFileName(path);
+    saved = SaveProject(m_projectPath, 1);
+  }
+  if (saved == 1 && m_history) m_history->ClearModified();
+  return saved;
+}
+
+int ConvertDXApp::SaveProject(const char* path, int newFile) {
+  // Until the project writer is part of the program, nothing is written
+  // and the user is told the file could not be made.
+  (void)newFile;
+  char text[1024];
+  std::snprintf(text, sizeof text, AppText("message_error_cannot_create_file"), path, 0);
+  ShowErrorMessage(text);
+  return 0;
+}
+
+int ConvertDXApp::StartConversion() {
+  const std::uint32_t type = m_gui ? static_cast<std::uint32_t>(m_gui->GetGenerationType()) : 0;
+  if (const char* refusal = CheckOutputTarget(type)) {
+    ShowErrorMessage(AppText(refusal));
+    return 0;
+  }
+  RequestGeneration();
+  return 1;
+}
+
+int ConvertDXApp::GeneratePitchTest() {
+  if (const char* refusal = CheckOutputTarget(ConvertInfo::kPitchTest)) {
+    ShowErrorMessage(AppText(refusal));
+    return 0;
+  }
+  VlxBaseVideoManager* video = GetVideoManager();
+  EnterRenderLock();
+  if (video) video->BeginScene();
+  if (m_workPlace) m_workPlace->GeneratePitchTest(1);
+  if (video) video->EndScene();
+  LeaveRenderLock();
+  return 1;
+}
+
+void ConvertDXApp::SetDepthSetupType(std::uint32_t type) {
+  if (!m_model) return;
+  if (m_model->DepthSetupType != type) m_model->DepthSetupType = type;
+  if (m_model->DepthSetupType == ConvertInfo::kDepthAuto) m_model->ResetAutoDepths();
+}
+
+std::uint32_t ConvertDXApp::GetDepthSetupType() const { return m_model ? m_model->DepthSetupType : 0; }
+
+void ConvertDXApp::SetLenseSetupType(std::int32_t type) {
+  if (m_model) m_model->LenseSetupType = type;
+}
+
+std::int32_t ConvertDXApp::GetLenseSetupType() const { return m_model ? m_model->LenseSetupType : 0; }
+
+int ConvertDXApp::ShowAboutDialog() {
+  char text[2048];
+  std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s", m_title, AppText("app_copyright"), AppText("app_about_support"),
+                AppText("app_about_website"));
+  if (m_gui) m_gui->ShowMessage(AppText("app_about"), text);
+  return 1;
+}
+
+int ShowManual() {
+  char manual[MAX_PATH] = {};
+  if (ReadProgramRegistryString("ManualFileName", manual, sizeof manual) && manual[0])
+    ShellExecuteA(nullptr, "open", manual, nullptr, nullptr, SW_SHOW);
+  return 1;
+}
+
+void ConvertDXApp::AddPrintType(std::int32_t type) {
+  if (m_gui) m_gui->AddPrintType(type);
+}
+
+void ConvertDXApp::RemovePrintType(std::int32_t type) {
+  if (m_gui) m_gui->RemovePrintType(type);
+}
+
+int ConvertDXApp::AddImageFiles(const AddFilesTarget& target) {
+  const bool layersOfFiles = target.Mode > 4;
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  AddRow(rows, AppText("files_all_supported_formats"), "*!?");
+  AddRow(rows, "Adobe Photoshop file format", "*.psd");
+  AddRow(rows, "Bitmap file format", "*.bmp");
+  AddRow(rows, "JPEG file format", "*.jpg");
+  AddRow(rows, "Tagged Image file format", "*.tif");
+  AddRow(rows, "Portable Network Graphics", "*.png");
+  if (!layersOfFiles) AddRow(rows, "Graphics Interchange Format", "*.gif");
+  int* option = layersOfFiles ? &m_layersInGroupAsSurfaces : &m_layersAsSurfaces;
+  OpenFileDialogHook hook(
+      AppText(layersOfFiles ? "files_use_layers_in_group_as_surfaces" : "files_use_layers_as_surfaces"), option);
+  VlxFilesToOpen files;
+  if (!ShowOpenFileDialog(rows, TRUE, files, &hook, &m_imagesFolder) || files.GetCount() == 0) return 1;
+  m_processingProgress.SetProgress(0.0f);
+  int loadKind;
+  if (layersOfFiles)
+    loadKind = m_layersInGroupAsSurfaces ? ConvertInfo::kLoadSublayersOverGroupUnion : ConvertInfo::kLoadEachSublayer;
+  else
+    loadKind = m_layersAsSurfaces ? ConvertInfo::kLoadSublayersOverUnion : ConvertInfo::kLoadMergedOnly;
+  AddFiles(files, target, loadKind);
+  return 1;
+}
+
+int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind) {
+  // Until adding files is part of the model nothing is added.
+  (void)files;
+  (void)target;
+  (void)loadKind;
+  return 0;
+}

@@ -1,0 +1,258 @@
+// The update integration: the download target, the version tests, the
+// queued results turned into notices, and the installer run at start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ConvertDXAppTestSupport.h"
+#include "framework/VlxMd5.h"
+#include "framework/VlxSettingsFile.h"
+#include "framework/VlxUpdateManager.h"
+#include "framework/XmlDoc.h"
+
+namespace {
+
+// The program restarted after an update is recorded, not started.
+class UpdatingApp : public ConvertDXApp {
+ public:
+  UpdatingApp() : ConvertDXApp("Orvalen", nullptr, "") {}
+  void LaunchProgram(const char* path) override { started.push_back(path); }
+  std::vector<std::string> started;
+};
+
+struct Version {
+  const char* number;
+  int current;
+  int preferable;
+};
+
+// Gives the update manager the version list a versions reply would.
+void GiveVersions(VlxUpdateManager* updates, const std::vector<Version>& versions) {
+  std::string xml = "<ProgrammVersionsInfo>";
+  for (const auto& v : versions)
+    xml += std::string("<Version><VersionNumber>") + v.number + "</VersionNumber><IsCurrentVersion>" +
+           std::to_string(v.current) + "</IsCurrentVersion><IsPreferableVersion>" + std::to_string(v.preferable) +
+           "</IsPreferableVersion></Version>";
+  xml += "</ProgrammVersionsInfo>";
+  XmlDoc doc;
+  ASSERT_EQ(doc.Parse(xml.c_str()), S_OK);
+  updates->ParseVersionsInfo(doc.GetRoot());
+}
+
+class Updates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    ASSERT_EQ(UseEnglishTexts(texts, {{"gui_updates_new_version_available", "New %s"},
+                                      {"gui_updates_new_version_available_automatic_will_start_after_time",
+                                       "Soon %s"},
+                                      {"gui_updates_message_update_downloaded", "Downloaded"},
+                                      {"message_error_update_cant_update_programm", "Cannot update"}}),
+              1);
+    updates->SetCallback(&app);
+    app.SetUpdateManager(updates);
+    updates->Release();
+    ConvertDXAppTestAccess::SetParts(app, nullptr, &gui, nullptr, nullptr);
+  }
+  void TearDown() override {
+    ConvertDXAppTestAccess::ClearParts(app);
+    app.ShutdownManagers();
+    unsetenv("XDG_CACHE_HOME");
+  }
+  std::string Setting(const char* key) {
+    char value[VLX_INI_VALUE_SIZE] = {};
+    IniReadString(folder.Settings().c_str(), "AutomaticUpdates", key, value);
+    return value;
+  }
+  // Drains the queue as the frames would.
+  void ProcessAll() {
+    for (int i = 0; i < 64; ++i) app.ProcessUpdateEvents();
+  }
+
+  TestDataFolder folder;
+  TempDir cache;
+  VlxStringTable texts;
+  CallLog log;
+  GUIDouble gui{&log};
+  VlxUpdateManager* updates = new VlxUpdateManager();
+  UpdatingApp app;
+};
+
+TEST_F(Updates, TheNewestVersionIsTheLastPreferableOneOrTheFirst) {
+  char name[512] = "untouched";
+  EXPECT_EQ(app.IsUpdateMessageSkipped(name), 0);  // no list yet
+  EXPECT_STREQ(name, "untouched");
+  app.SkipNewestVersionMessages();
+  EXPECT_EQ(Setting("SkipUpdateMessagesAboutVersion"), "");
+
+  GiveVersions(updates, {{"3.6.1.1", 1, 0}, {"3.7", 0, 1}, {"3.8", 0, 1}, {"3.9", 0, 0}});
+  EXPECT_EQ(app.IsUpdateMessageSkipped(name), 0);
+  EXPECT_STREQ(name, "3.8");
+  EXPECT_EQ(app.ShouldAnnounceUpdate(4, 1), 1);
+  app.SkipNewestVersionMessages();
+  EXPECT_EQ(Setting("SkipUpdateMessagesAboutVersion"), "3.8");  // written at once
+  EXPECT_EQ(app.IsUpdateMessageSkipped(nullptr), 1);
+  EXPECT_EQ(app.ShouldAnnounceUpdate(4, 1), 0);
+}
+
+TEST_F(Updates, AListWithoutPreferableVersionTakesTheFirstAndACurrentOneIsNotAnnounced) {
+  GiveVersions(updates, {{"3.6.1.1", 1, 0}, {"3.9", 0, 0}});
+  char name[512] = {};
+  EXPECT_EQ(app.IsUpdateMessageSkipped(name), 1);
+  EXPECT_STREQ(name, "3.6.1.1");
+}
+
+TEST_F(Updates, QueuedResultsBecomeRefreshesAndNotices) {
+  GiveVersions(updates, {{"3.9", 0, 1}});
+  app.SetStatus(VlxUpdateManagerCallback::kIdle);
+  app.PushResult({VlxUpdateManagerCallback::kCountdown});
+  app.PushResult({VlxUpdateManagerCallback::kRedrawProgress});
+  app.PushResult({VlxUpdateManagerCallback::kVersionsChecked});
+  app.PushResult({VlxUpdateManagerCallback::kUpdateAnnounced});
+  app.PushResult({2});  // unknown kinds are dropped
+  app.ProcessUpdateEvents();  // one a frame
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"RefreshUpdateVersionsList"}));
+  ProcessAll();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"RefreshUpdateVersionsList", "RefreshUpdatesDialog 1",
+                                                 "RefreshUpdatesDialog 0", "Notice New 3.9 [27] 10s",
+                                                 "Notice Soon 3.9 [27] 10s"}));
+  // Once skipped, a versions check says nothing; an announcement (which
+  // the worker asked about first) still does.
+  app.SkipNewestVersionMessages();
+  log.calls.clear();
+  app.PushResult({VlxUpdateManagerCallback::kVersionsChecked});
+  app.PushResult({VlxUpdateManagerCallback::kUpdateAnnounced});
+  ProcessAll();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Notice Soon 3.9 [27] 10s"}));
+}
+
+TEST_F(Updates, DownloadsGoToFreshPrivateFiles) {
+  char first[512] = {}, second[512] = {};
+  ASSERT_EQ(app.GetUpdateFileName(first, 0), 1);
+  ASSERT_EQ(app.GetUpdateFileName(second, 0), 1);
+  EXPECT_STRNE(first, second);
+  const std::string folder = cache.File("Orvalen");
+  EXPECT_EQ(std::string(first).rfind(folder + "/", 0), 0u) << first;
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(lstat(first, &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A download folder that others can enter, or that is a link, is not used.
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(app.GetUpdateFileName(first, 0), 0);
+  EXPECT_STREQ(first, "");
+  std::filesystem::remove_all(folder);
+  TempDir elsewhere;
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), folder.c_str()), 0);
+  EXPECT_EQ(app.GetUpdateFileName(first, 0), 0);
+}
+
+// An installer stand-in that records its arguments and exits with `status`.
+std::string WriteInstaller(const std::string& path, const std::string& record, int status) {
+  TempDir::Write(path, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                           "'\nexit " + std::to_string(status) + "\n");
+  chmod(path.c_str(), 0700);
+  std::string text = TempDir::Read(path);
+  std::uint8_t digest[16];
+  Md5Context c;
+  Md5Init(&c);
+  Md5Update(&c, text.data(), text.size());
+  Md5Final(digest, &c);
+  char hex[33];
+  Md5ToHex(digest, hex);
+  return hex;
+}
+
+TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
+  // The manager asks for the target as a download does, and the
+  // "download" is written there.
+  char path[512] = {};
+  ASSERT_EQ(updates->GetTargetPath(0, path), S_OK);
+  const std::string installer = path;
+  const std::string record = cache.File("argv");
+  WriteInstaller(installer, record, 0);
+  // The download is recorded with its digest when its result is handled.
+  app.PushResult({VlxUpdateManagerCallback::kUpdateDownloaded});
+  ProcessAll();
+  EXPECT_TRUE(log.Has("Notice Downloaded 3s"));
+  EXPECT_EQ(Setting("UpdateOnNextStart"), "1");
+  EXPECT_EQ(Setting("UpdateProgrammFileName"), installer);
+  IniWriteString(folder.Settings().c_str(), "AutomaticUpdates", "DifferentExecuteFileName", "/bin/sh");
+
+  EXPECT_EQ(app.RunPendingInstaller(), ConvertDXApp::kRestartingForUpdate);
+  EXPECT_LT(ConvertDXApp::kRestartingForUpdate, 0);
+  EXPECT_EQ(TempDir::Read(record), installer + "\n/VERYSILENT\n");
+  EXPECT_EQ(Setting("UpdateOnNextStart"), "0");
+  EXPECT_EQ(Setting("IsFirstRunAfterUpdate"), "1");
+  EXPECT_EQ(Setting("DifferentExecuteFileName"), "");  // deleted
+  // A program outside the program folder is not started in our place:
+  // this program is.
+  char self[MAX_PATH] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  EXPECT_EQ(app.started, (std::vector<std::string>{self}));
+}
+
+TEST_F(Updates, ADifferentProgramOfTheProgramFolderIsStartedInstead) {
+  char program[MAX_PATH] = {};
+  GetProgramAndTempFolders(program, nullptr);
+  const std::string other = std::string(program) + "/orvalen-other-test";
+  TempDir::Write(other, "#!/bin/sh\n");
+  chmod(other.c_str(), 0700);
+  app.StartProgram(other.c_str());
+  app.StartProgram((std::string(program) + "/../../etc/passwd").c_str());
+  std::filesystem::remove(other);
+  char self[MAX_PATH] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  ASSERT_EQ(app.started.size(), 2u);
+  EXPECT_EQ(app.started[0], other);
+  EXPECT_EQ(app.started[1], self);
+}
+
+TEST_F(Updates, AnInstallerThatChangedFailedOrLiesElsewhereIsNotRunAgain) {
+  struct {
+    const char* name;
+    int status;
+    bool tamper;
+    bool outside;
+  } rows[] = {
+      {"exit status 1", 1, false, false},
+      {"changed after its digest was taken", 0, true, false},
+      {"outside the download folder", 0, false, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    char path[512] = {};
+    ASSERT_EQ(app.GetUpdateFileName(path, 0), 1);
+    std::string installer = path;
+    if (r.outside) installer = cache.File("elsewhere.sh");
+    const std::string record = cache.File("argv");
+    std::filesystem::remove(record);
+    const std::string digest = WriteInstaller(installer, record, r.status);
+    if (r.tamper) TempDir::Write(installer, "#!/bin/sh\necho changed > '" + record + "'\n");
+    folder.WriteSettings("[AutomaticUpdates]\nUpdateOnNextStart=1\nUpdateProgrammFileName=" + installer +
+                         "\nUpdateProgrammFileHash=" + digest + "\n");
+    updates->SetUpdateType(0);
+    EXPECT_EQ(app.RunPendingInstaller(), S_OK);
+    EXPECT_EQ(Setting("UpdateOnNextStart"), "0");
+    EXPECT_EQ(updates->GetUpdateType(), 1);
+    EXPECT_EQ(std::filesystem::exists(record), r.status != 0) << "ran only when it was the recorded file";
+    EXPECT_TRUE(app.started.empty());
+  }
+}
+
+TEST_F(Updates, NothingRunsWithUpdateTypeTwo) {
+  folder.WriteSettings("[AutomaticUpdates]\nUpdateOnNextStart=1\nUpdateProgrammFileName=/bin/true\n");
+  updates->SetUpdateType(2);
+  EXPECT_EQ(app.RunPendingInstaller(), S_OK);
+  EXPECT_EQ(Setting("UpdateOnNextStart"), "1");
+}
+
+}  // namespace
