@@ -365,6 +365,8 @@ void WorkPlace::ComposeEye(std::int32_t mode, std::uint32_t pass, float W, float
     const VlxMatrix s = Scaling(W, H);
     VideoManager->PushWorldMatrix(&s, 1, nullptr);
     DrawQuad(AnaglyphEffect, nullptr, nullptr);
+    // The effect would otherwise keep the target alive through a reset.
+    AnaglyphEffect->SetTexture("tTexture", nullptr);
     VideoManager->PopWorldMatrix(nullptr);
   } else if (mode == kModeStereoscope) {
     if (!StereoscopeEffect) return;
@@ -391,6 +393,7 @@ void WorkPlace::ComposeEye(std::int32_t mode, std::uint32_t pass, float W, float
     StereoscopeEffect->SetTechnique("RenderImage");
     StereoscopeEffect->SetTexture("tTexture", target);
     DrawQuad(StereoscopeEffect, planes, &planeSpace);
+    StereoscopeEffect->SetTexture("tTexture", nullptr);
     VideoManager->PopWorldMatrix(nullptr);
   }
   // Mode 7 needs the NVIDIA stereo surface, which this build does not
