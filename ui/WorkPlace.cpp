@@ -6,6 +6,8 @@
 
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Resource.h"
 #include "render/NVidiaStereoSurface.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/LineRender.h"
@@ -33,6 +35,14 @@ WorkPlace::~WorkPlace() {
 }
 
 int WorkPlace::Init() {
+  MoveCursor = LoadCursorA(nullptr, IDC_SIZEALL);
+  const char* const sizing[4] = {IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE};
+  for (int i = 0; i < 4; ++i) SizeCursors[i] = LoadCursorA(nullptr, sizing[i]);
+  const WORD rotate[8] = {114, 118, 113, 116, 111, 115, 112, 117};
+  const HINSTANCE program = Application->GetInstance();
+  for (int i = 0; i < 8; ++i) RotateCursors[i] = LoadCursorA(program, MAKEINTRESOURCE(rotate[i]));
+  PanCursor = LoadCursorA(program, MAKEINTRESOURCE(102));
+  DepthCursor = LoadCursorA(program, MAKEINTRESOURCE(108));
   Lines = new LineRender(VideoManager, Application);
   Lines->Create();
   Application->CreateEffect("Effects/Image.fx", &ImageEffect, 1);

@@ -15,6 +15,7 @@
 #include "framework/VlxVector3.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
+#include "platform/win32/BaseTypes.h"
 
 class VlxBaseVideoManager;
 class WorkPlaceHost;
@@ -80,6 +81,15 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void BuildDepthMesh();
   _VlxVertexBuffer* GetDepthMeshVertices();
   _VlxIndexBuffer* GetDepthMeshIndices();
+
+  // Cursors of the work area (null where one could not be loaded). Sizing:
+  // 0 NW-SE, 1 N-S, 2 NE-SW, 3 W-E. Rotation: along the top, the top-right
+  // corner, the right side ... clockwise to the top-left corner.
+  HCURSOR GetMoveCursor() const { return MoveCursor; }
+  HCURSOR GetSizeCursor(int i) const { return SizeCursors[i & 3]; }
+  HCURSOR GetRotateCursor(int i) const { return RotateCursors[i & 7]; }
+  HCURSOR GetPanCursor() const { return PanCursor; }
+  HCURSOR GetDepthCursor() const { return DepthCursor; }
 
   // ---- state the GUI sets ----
   // Mode 7 while windowed switches to full screen.
@@ -179,6 +189,11 @@ class WorkPlace : public ConvertInfoWorkPlace {
   _VlxEffect* ImageEffect = nullptr;
   _VlxEffect* AnaglyphEffect = nullptr;
   _VlxEffect* StereoscopeEffect = nullptr;
+  HCURSOR MoveCursor = nullptr;
+  HCURSOR SizeCursors[4] = {};
+  HCURSOR RotateCursors[8] = {};
+  HCURSOR PanCursor = nullptr;
+  HCURSOR DepthCursor = nullptr;
   _VlxVertexBuffer* DepthMeshVertices = nullptr;
   _VlxIndexBuffer* DepthMeshIndices = nullptr;
   std::uint32_t DepthMeshSize = 0;

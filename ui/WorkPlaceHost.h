@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/d3d9/D3d9Types.h"
+#include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
 class _VlxEffect;
@@ -40,6 +41,9 @@ class WorkPlaceHost {
   virtual std::int32_t GetAnagliphType() = 0;
   // The depth-mesh grid size n (2..250).
   virtual std::uint32_t GetDepthMeshGridSize() = 0;
+
+  // The program's module, whose resources hold the work area's cursors.
+  virtual HINSTANCE GetInstance() = 0;
 
   // Preferences and window state.
   virtual int IsFloatingMenu() = 0;

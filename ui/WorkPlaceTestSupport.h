@@ -70,6 +70,7 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   _VlxTexture* GetWhiteTexture() override { return white; }
   std::int32_t GetAnagliphType() override { return anagliphType; }
   std::uint32_t GetDepthMeshGridSize() override { return 16; }
+  HINSTANCE GetInstance() override { return reinterpret_cast<HINSTANCE>(1); }
   int IsFloatingMenu() override { return floatingMenu; }
   int IsShowTransparentBackground() override { return showTransparentBackground; }
   int IsFullscreen() override { return fullscreen; }

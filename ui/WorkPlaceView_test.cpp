@@ -2,7 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+
+#include "platform/win32/CursorFile.h"
+#include "platform/win32/Resource.h"
 
 #include "ui/WorkPlace.h"
 #include "ui/WorkPlaceTestSupport.h"
@@ -207,6 +213,44 @@ TEST_F(WorkPlaceViewTest, ModesPanelsAndSelectionState) {
   wp->ClearSelection();
   EXPECT_TRUE(wp->GetSelectedLayers().empty());
   EXPECT_EQ(wp->GetSelectedSurface(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The ten resource cursors are the files drawn at build time, found by
+// number through the cursor stand-in, with the hot spots their looks ask
+// for. (Headless SDL makes no cursors, so the handles themselves stay null
+// here.)
+TEST_F(WorkPlaceViewTest, CursorsAreLoaded) {
+  const std::string folder = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/Resources";
+  SetResourceFolder(folder.c_str());
+  const HINSTANCE program = host->GetInstance();
+  for (int id : {102, 108, 111, 112, 113, 114, 115, 116, 117, 118}) {
+    win32_internal::CursorImage image;
+    EXPECT_TRUE(win32_internal::ReadResourceCursor(program, MAKEINTRESOURCE(static_cast<WORD>(id)), &image)) << id;
+  }
+  WorkPlace loaded(host.get(), video);
+  SetResourceFolder(nullptr);
+  struct Want {
+    int id, hotX, hotY;
+    bool monochrome;
+  } wants[] = {{102, 7, 20, true}, {108, 16, 16, true}, {111, 16, 16, false}, {118, 16, 16, false}};
+  for (const Want& w : wants) {
+    std::ifstream in(folder + "/" + std::to_string(w.id) + ".cur", std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    win32_internal::CursorImage image;
+    ASSERT_TRUE(win32_internal::ParseCursorFile(bytes.data(), bytes.size(), &image)) << w.id;
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.hotX, w.hotX) << w.id;
+    EXPECT_EQ(image.hotY, w.hotY) << w.id;
+    // Black, white and clear pixels only: SDL gets them in monochrome form.
+    if (w.monochrome) {
+      EXPECT_TRUE(image.monochrome) << w.id;
+    }
+  }
 }
 
 }  // namespace
