@@ -6,6 +6,10 @@
 
 #include "platform/d3d9/D3d9Math.h"
 
+struct D3DXVECTOR2 {
+  float x, y;
+};
+
 struct D3DXVECTOR3 : D3DVECTOR {
   D3DXVECTOR3() = default;
   constexpr D3DXVECTOR3(float vx, float vy, float vz) : D3DVECTOR{vx, vy, vz} {}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ui/WorkPlace.h"
+#include "ui/WorkPlaceTestSupport.h"
+
+namespace {
+
+// The work area is 256 x 200 pixels right of the panels.
+constexpr std::uint32_t kBackWidth = 382 + 256, kBackHeight = 200 + 24;
+constexpr std::uint32_t kClear = 0xFF404040;
+constexpr std::uint32_t kGround = 0xFF3060A0;  // the background layer
+constexpr std::uint32_t kFront = 0xFFE0C020;   // the layer in front
+
+int Ch(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+int Luminance(std::uint32_t c) {
+  return static_cast<int>(std::lround(0.299 * Ch(c, 16) + 0.587 * Ch(c, 8) + 0.114 * Ch(c, 0)));
+}
+
+class WorkPlaceRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video = render_test::MakeVideo(kBackWidth, kBackHeight);
+    ASSERT_NE(video, nullptr);
+    host = std::make_unique<TestWorkPlaceHost>(video);
+    wp = std::make_unique<WorkPlace>(host.get(), video);
+    ConvertInfo& info = host->model.info;
+    ConvertInfo::LayerGroup* group = model_test::AddGroup(info);
+    ground = AddSolidLayer(group, 64, 64, kGround, VlxVector3(0.5f, 0.5f, 0), VlxVector3(1, 1, 0));
+    front = AddSolidLayer(group, 32, 32, kFront, VlxVector3(0.5f, 0.5f, 0), VlxVector3(0.25f, 0.4f, 0));
+  }
+  void TearDown() override {
+    wp.reset();
+    host.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
+  }
+
+  ConvertInfo::Layer* AddSolidLayer(ConvertInfo::LayerGroup* group, int w, int h, std::uint32_t colour,
+                                    VlxVector3 position, VlxVector3 scale) {
+    return AddLayer(group, w, h, std::vector<std::uint32_t>(std::size_t(w) * h, colour), position, scale);
+  }
+  ConvertInfo::Layer* AddLayer(ConvertInfo::LayerGroup* group, int w, int h, const std::vector<std::uint32_t>& texels,
+                               VlxVector3 position, VlxVector3 scale) {
+    ConvertInfo::Sublayer* image = model_test::AddImage(host->model.info, w, h);
+    image->Texture = host->MakeTexture(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), texels);
+    ConvertInfo::Layer* layer = model_test::AddLayer(group);
+    ConvertInfo::Surface* s = model_test::AddSurface(layer, image);
+    s->Position = VlxVector3(0.5f, 0.5f, 0);
+    s->Scale = VlxVector3(1, 1, 0);
+    layer->PixelWidth = static_cast<std::uint32_t>(w);
+    layer->PixelHeight = static_cast<std::uint32_t>(h);
+    layer->Position = position;
+    layer->Scale = scale;
+    return layer;
+  }
+  void SetMode(std::int32_t mode) {
+    wp->SetImagesPanelOpen(1);
+    wp->SetPreviewMode(mode);
+  }
+
+  // One frame of head 0 on the cleared back buffer, read back.
+  std::vector<std::uint32_t> Frame(const char* name = nullptr) {
+    EXPECT_EQ(video->BeginScene(), 0);
+    const D3DVIEWPORT9 vp{0, 0, kBackWidth, kBackHeight, 0, 1};
+    video->SetViewport(&vp);
+    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+    wp->Render(0);
+    EXPECT_EQ(video->EndScene(), 0);
+    IDirect3DSurface9* back = nullptr;
+    video->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    std::vector<std::uint32_t> px = render_test::ReadSurface(video->GetDevice(), back);
+    back->Release();
+    if (name) WritePicture(name, px);
+    return px;
+  }
+  // With ORVALEN_PICTURES set, each named frame goes there as a PPM.
+  static void WritePicture(const char* name, const std::vector<std::uint32_t>& px) {
+    const char* dir = std::getenv("ORVALEN_PICTURES");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << kBackWidth << " " << kBackHeight << "\n255\n";
+    for (std::uint32_t c : px) out.put(static_cast<char>(Ch(c, 16))).put(static_cast<char>(Ch(c, 8))).put(static_cast<char>(Ch(c, 0)));
+  }
+  static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) {
+    return px.at(static_cast<std::size_t>(y) * kBackWidth + static_cast<std::size_t>(x)) | 0xFF000000u;
+  }
+  // Content point to back-buffer pixel (flat views).
+  void ToPixel(float cx, float cy, float* x, float* y) {
+    VlxMatrix m;
+    wp->GetViewProjection(&m);
+    D3DXVECTOR3 out, in(cx, cy, 0);
+    D3DXVec3TransformCoord(&out, &in, &m);
+    *x = (out.x * 0.5f + 0.5f) * kBackWidth;
+    *y = (0.5f - out.y * 0.5f) * kBackHeight;
+  }
+  // First column of row y in [x0, x1) whose pixel is `colour`, or -1.
+  static int FirstColumn(const std::vector<std::uint32_t>& px, int y, int x0, int x1, std::uint32_t colour) {
+    for (int x = x0; x < x1; ++x)
+      if (At(px, x, y) == colour) return x;
+    return -1;
+  }
+
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<TestWorkPlaceHost> host;
+  std::unique_ptr<WorkPlace> wp;
+  ConvertInfo::Layer* ground = nullptr;
+  ConvertInfo::Layer* front = nullptr;
+};
+
+// A view whose zoom maps one millimetre to one pixel and whose pan puts
+// pixel centres on texel centres copies an unrotated layer texel for texel.
+TEST_F(WorkPlaceRenderTest, FlatViewCopiesALayerExactlyAtOnePixelPerUnit) {
+  ground->Enabled = 0;
+  std::vector<std::uint32_t> texels(16 * 8);
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 37 % 256) << 16 | static_cast<std::uint32_t>(i * 11 % 256) << 8 |
+                static_cast<std::uint32_t>(255 - i);
+  const float x0 = 20, y0 = 10;
+  AddLayer(host->model.info.LayerGroups->Next, 16, 8, texels, VlxVector3((x0 + 8) / 140, (y0 + 4) / 90, 0),
+           VlxVector3(16.0f / 140, 8.0f / 90, 0));
+  front->Enabled = 0;
+  // The fitted extent z = W x Scale / a must equal the back-buffer height.
+  const float a = 256.0f / 200.0f;
+  WorkPlace::ViewRecord& view = wp->GetDefaultView();
+  view.Scale = kBackHeight * a / 140.0f;
+  view.Pan = VlxVector3(-0.5f, 0.5f, 0);
+  const std::vector<std::uint32_t> px = Frame("flat");
+  // The photo's top-left corner: centre (70, 45) at the work area's centre.
+  const int left = 382 + 128 - 70, top = 100 - 45;
+  for (int j = -1; j <= 8; ++j)
+    for (int i = -1; i <= 16; ++i) {
+      const bool inside = i >= 0 && i < 16 && j >= 0 && j < 8;
+      const std::uint32_t want = inside ? texels[std::size_t(j) * 16 + std::size_t(i)] : kClear;
+      ASSERT_EQ(At(px, left + int(x0) + i, top + int(y0) + j), want) << i << "," << j;
+    }
+}
+
+// Mode 0 shows the layers without parallax, later layers over earlier
+// ones, never outside the photo.
+TEST_F(WorkPlaceRenderTest, FlatViewStacksLayersInsideThePhoto) {
+  front->Depth = 30;
+  front->Position = VlxVector3(0.95f, 0.5f, 0);  // half of it beyond the photo's right edge
+  const std::vector<std::uint32_t> px = Frame();
+  float cx, cy, rx, ry;
+  ToPixel(70, 45, &cx, &cy);
+  ToPixel(140, 45, &rx, &ry);
+  EXPECT_EQ(At(px, int(cx), int(cy)), kGround);
+  EXPECT_EQ(At(px, int(rx) - 3, int(ry)), kFront);
+  EXPECT_EQ(At(px, int(rx) + 3, int(ry)), kClear);
+}
+
+// Anaglyph: red from the left eye, green and blue from the right; the
+// front layer shifts right for the left eye and left for the right eye.
+TEST_F(WorkPlaceRenderTest, AnaglyphTakesRedFromTheLeftEyeAndCyanFromTheRight) {
+  front->Depth = 30;  // 30 x 25.4 / 70 / 2 = 5.44 mm each way
+  SetMode(WorkPlace::kModeAnaglyph);
+  struct Case {
+    std::int32_t type;
+    int (*red)(std::uint32_t);
+    int (*green)(std::uint32_t);
+    int (*blue)(std::uint32_t);
+  } cases[] = {
+      {0, [](std::uint32_t c) { return Ch(c, 16); }, [](std::uint32_t c) { return Ch(c, 8); },
+       [](std::uint32_t c) { return Ch(c, 0); }},
+      {1, Luminance, [](std::uint32_t c) { return Ch(c, 8); }, [](std::uint32_t c) { return Ch(c, 0); }},
+      {2, Luminance, Luminance, Luminance},
+  };
+  const float shift = 30 * 25.4f / 70 / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    host->anagliphType = c.type;
+    const std::vector<std::uint32_t> px = Frame(c.type == 0 ? "anaglyph" : nullptr);
+    // Points on the photo: both eyes see the front layer; only the left
+    // eye does (right edge); only the right eye does (left edge); neither.
+    const float half = 0.125f * 140;
+    struct Probe {
+      float x;
+      std::uint32_t left, right;
+    } probes[] = {{70, kFront, kFront},
+                  {70 + half + shift - 1.5f, kFront, kGround},
+                  {70 - half - shift + 1.5f, kGround, kFront},
+                  {10, kGround, kGround}};
+    for (const Probe& p : probes) {
+      float x, y;
+      ToPixel(p.x, 45, &x, &y);
+      const std::uint32_t got = At(px, int(x), int(y));
+      EXPECT_NEAR(Ch(got, 16), c.red(p.left), 1) << p.x;
+      EXPECT_NEAR(Ch(got, 8), c.green(p.right), 1) << p.x;
+      EXPECT_NEAR(Ch(got, 0), c.blue(p.right), 1) << p.x;
+    }
+  }
+}
+
+// Parallel: the left image is the left eye; cross: the left image is the
+// right eye. The front layer's left edge moves by the parallax.
+TEST_F(WorkPlaceRenderTest, StereoPairsSwapTheEyesBetweenParallelAndCross) {
+  front->Depth = 30;
+  auto edges = [&](std::int32_t mode, const char* name) {
+    SetMode(mode);
+    const std::vector<std::uint32_t> px = Frame(name);
+    float lx, y, mx, my, rx, ry;
+    ToPixel(0, 45, &lx, &y);
+    ToPixel(70, 45, &mx, &my);
+    ToPixel(140, 45, &rx, &ry);
+    const int left = FirstColumn(px, int(y), int(lx), int(mx), kFront) - int(lx);
+    const int right = FirstColumn(px, int(y), int(mx), int(rx), kFront) - int(mx);
+    return std::pair<int, int>(left, right);
+  };
+  const auto parallel = edges(WorkPlace::kModeParallel, "parallel");
+  const auto cross = edges(WorkPlace::kModeCross, "cross");
+  ASSERT_GT(parallel.first, 0);
+  ASSERT_GT(parallel.second, 0);
+  // The left eye sees the front layer further right.
+  EXPECT_GT(parallel.first, parallel.second);
+  EXPECT_NEAR(cross.first, parallel.second, 1);
+  EXPECT_NEAR(cross.second, parallel.first, 1);
+}
+
+// The stereoscope card is black, each eye's image in its own half at the
+// layout's place.
+TEST_F(WorkPlaceRenderTest, StereoscopeCardShowsEachEyeInItsHalf) {
+  SetMode(WorkPlace::kModeStereoscope);
+  const std::vector<std::uint32_t> px = Frame("stereoscope");
+  const ConvertInfo& info = host->model.info;
+  const float ow = static_cast<float>(info.GetOutputWidth(ConvertInfo::kOutputStereoscope, 0));
+  const float oh = static_cast<float>(info.GetOutputHeight(ConvertInfo::kOutputStereoscope, 0));
+  const float iw = info.GetStereoscopeImageWidth(), ih = info.GetStereoscopeImageHeight();
+  const float d = static_cast<float>(info.GetStereoscopeCentersDistance());
+  ASSERT_GT(iw, 0);
+  for (float sign : {-1.0f, 1.0f}) {
+    // Centre of the image on the card, in photo units; the front layer
+    // sits at the centre of each eye's picture.
+    const float cx = 140 / ow * (sign * d / 2 + ow / 2);
+    const float cy = 90 / oh * (info.GetStereoscopeOffsetTop() + ih / 2);
+    float x, y;
+    ToPixel(cx, cy, &x, &y);
+    EXPECT_EQ(At(px, int(x), int(y)), kFront) << sign;
+    // Near the image's outer edge the ground shows.
+    ToPixel(cx + sign * (140 / ow * iw / 2) * 0.9f, cy, &x, &y);
+    EXPECT_EQ(At(px, int(x), int(y)), kGround) << sign;
+  }
+  float x, y;
+  ToPixel(1, 1, &x, &y);
+  EXPECT_EQ(At(px, int(x) + 1, int(y) + 1), 0xFF000000u);  // the card's corner
+  ToPixel(-2, 45, &x, &y);
+  EXPECT_EQ(At(px, int(x), int(y)), kClear);  // beside the card
+}
+
+// In the 3D view a layer nearer the eye is drawn larger.
+TEST_F(WorkPlaceRenderTest, DepthViewDrawsNearerLayersLarger) {
+  ground->Enabled = 0;
+  SetMode(WorkPlace::kMode3D);
+  auto width = [&](float depth, const char* name) {
+    front->Depth = depth;
+    const std::vector<std::uint32_t> px = Frame(name);
+    int count = 0;
+    for (std::uint32_t x = 382; x < kBackWidth; ++x) count += At(px, int(x), 100) == kFront;
+    return count;
+  };
+  const int flat = width(0, nullptr);
+  const int near = width(40, "depth");
+  const int far = width(-40, nullptr);
+  EXPECT_GT(flat, 10);
+  EXPECT_GT(near, flat + 2);
+  EXPECT_LT(far, flat - 2);
+}
+
+TEST_F(WorkPlaceRenderTest, DeviceLossAndResetDrawTheSamePixels) {
+  front->Depth = 30;
+  SetMode(WorkPlace::kModeAnaglyph);
+  const std::vector<std::uint32_t> before = Frame();
+  // In the application's order: its shared effects first, then the work
+  // area.
+  host->transparentBG->OnLostDevice();
+  ASSERT_EQ(wp->OnLostDevice(), 0);
+  ASSERT_EQ(video->Reset(), 0);
+  host->transparentBG->OnResetDevice();
+  ASSERT_EQ(wp->OnResetDevice(), 0);
+  EXPECT_EQ(Frame(), before);
+}
+
+// The selection frame and the photo outline are drawn over the layers.
+TEST_F(WorkPlaceRenderTest, SelectionFrameAndOutline) {
+  wp->SetLayerSelected(front, 1);
+  const std::vector<std::uint32_t> px = Frame("selection");
+  float x, y;
+  ToPixel(0, 45, &x, &y);  // on the photo's left edge, below the corner mark
+  ToPixel(0.0f, 0.0f, &x, &y);
+  int outline = 0, frame = 0;
+  for (std::uint32_t c : px) {
+    outline += (c | 0xFF000000u) == 0xFF5E0000u;
+    frame += (c | 0xFF000000u) == 0xFFF8F3E5u;
+  }
+  EXPECT_GT(outline, 4 * 25);  // four corner marks at least
+  EXPECT_GT(frame, 40);
+}
+
+}  // namespace
