@@ -1,4 +1,3 @@
-#include "app/AppText.h"
 #include "app/ConvertDXApp.h"
 
 #include <magick/api.h>
@@ -9,6 +8,8 @@
 #include <new>
 
 #include "app/AppFolders.h"
+#include "app/AppText.h"
+#include "app/ConvertDXAppModelHost.h"
 #include "app/ProgramInfo.h"
 #include "convert/AppEngine.h"
 #include "framework/AesCipher.h"
@@ -21,6 +22,7 @@
 #include "framework/VlxUsbDevice.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
+#include "model/ProjectLoad.h"
 #include "platform/d3dx9/D3dxTexture.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
@@ -303,21 +305,38 @@ void ConvertDXApp::SetProjectFileName(const char* name) {
 }
 
 int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
-  // The model reloads changed images once image loading is part of it.
-  (void)shiftHeld;
   m_processingProgress.SetProgress(0.0f);
-  return 0;
+  if (!m_model) return 0;
+  ConvertDXAppModelHost host(*this);
+  return m_model->ReloadImages(shiftHeld ? 1 : 0, host);
 }
 
 int ConvertDXApp::LoadProject(const char* path) {
-  // Until the project reader is part of the program, a project named on
-  // the command line is reported as one that cannot be opened.
-  char text[1024];
-  std::snprintf(text, sizeof text, AppText("message_error_cannot_open_file"), path, 0);
-  if (m_gui)
-    m_gui->ShowMessage(g_errorCaption, text);
-  else
-    MessageBoxA(nullptr, text, g_errorCaption, MB_OK);
+  if (!m_model) {
+    char text[1024];
+    std::snprintf(text, sizeof text, AppText("message_error_cannot_open_file"), path, 0);
+    if (m_gui)
+      m_gui->ShowMessage(g_errorCaption, text);
+    else
+      MessageBoxA(nullptr, text, g_errorCaption, MB_OK);
+    return 0;
+  }
+  // The project is read into a model of its own and taken over only when
+  // sound, so a bad file leaves the open project as it was.
+  ConvertDXAppModelHost host(*this);
+  const ProjectLoadResult loaded = ::LoadProject(*m_model, host, path);
+  if (!loaded.ModelReplaced) return 0;
+  if (m_history) {
+    m_history->Clear();
+    m_history->ClearModified();
+  }
+  m_projectHasHeightMap = m_model->HasHeightMapLayer();
+  if (m_gui) m_gui->RebuildAfterProjectLoad();
+  if (loaded.Result == 1) return 1;
+  // Part of the file was skipped: the project must not be saved over the
+  // original under its name.
+  SetProjectFileName("");
+  m_loadedVersion = 0;
   return 0;
 }
 

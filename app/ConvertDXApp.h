@@ -264,6 +264,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
 
  private:
   friend class ConvertDXAppTestAccess;
+  // The model's project files and image loading reach the application's
+  // state through it.
+  friend class ConvertDXAppModelHost;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test

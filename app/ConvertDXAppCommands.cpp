@@ -3,11 +3,15 @@
 // the message itself.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/AppFolders.h"
 #include "app/AppText.h"
 #include "app/ConvertDXApp.h"
+#include "app/ConvertDXAppModelHost.h"
 #include "framework/VlxFileDialog.h"
+#include "model/ConvertDXFileToOpen.h"
+#include "model/ProjectSave.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "platform/shell/ShellExecute.h"
@@ -70,24 +74,12 @@ int ConvertDXApp::OpenProject() {
   VlxFilesToOpen files;
   if (!ShowOpenFileDialog(ProjectFilterRows(), FALSE, files, nullptr, &m_imagesFolder) || files.GetCount() == 0)
     return 0;
-  if (m_gui) m_gui->ResetLayersPanel();
-  if (m_model) m_model->Clear();
-  if (m_history) {
-    m_history->ClearModified();
-    m_history->Clear();
-  }
-  SetProjectFileName("");
-  m_loadedVersion = 0;
+  // The open project stays until the chosen one has been read whole; a
+  // file that cannot be read leaves it as it was.
   m_processingProgress.SetProgress(0.0f);
   const std::string chosen = files[0].path;
   const int result = LoadProject(chosen.c_str());
-  if (result) {
-    SetProjectFileName(chosen.c_str());
-    m_projectHasHeightMap = m_model ? m_model->HasHeightMapLayer() : 0;
-  } else {
-    SetProjectFileName("");
-    m_loadedVersion = 0;
-  }
+  if (result) SetProjectFileName(chosen.c_str());
   return result;
 }
 
@@ -98,21 +90,25 @@ int ConvertDXApp::SaveProjectAs(int useCurrentName) {
   } else {
     char path[MAX_PATH] = {};
     if (!ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
-    SetProjectFileName(path);
-    saved = SaveProject(m_projectPath, 1);
+    // The project takes the new name only once it is saved under it.
+    saved = SaveProject(path, 1);
+    if (saved == 1) SetProjectFileName(path);
   }
   if (saved == 1 && m_history) m_history->ClearModified();
   return saved;
 }
 
 int ConvertDXApp::SaveProject(const char* path, int newFile) {
-  // Until the project writer is part of the program, nothing is written
-  // and the user is told the file could not be made.
-  (void)newFile;
-  char text[1024];
-  std::snprintf(text, sizeof text, AppText("message_error_cannot_create_file"), path, 0);
-  ShowErrorMessage(text);
-  return 0;
+  if (!m_model) {
+    char text[1024];
+    std::snprintf(text, sizeof text, AppText("message_error_cannot_create_file"), path, 0);
+    ShowErrorMessage(text);
+    return 0;
+  }
+  // The model's save shows its own messages; a failed save keeps the old
+  // file and the project's modified state.
+  ConvertDXAppModelHost host(*this);
+  return SUCCEEDED(::SaveProject(*m_model, host, path, newFile)) ? 1 : 0;
 }
 
 int ConvertDXApp::StartConversion() {
@@ -202,9 +198,9 @@ int ConvertDXApp::AddImageFiles(const AddFilesTarget& target) {
 }
 
 int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind) {
-  // Until adding files is part of the model nothing is added.
-  (void)files;
-  (void)target;
-  (void)loadKind;
-  return 0;
+  if (!m_model) return 0;
+  std::vector<ConvertDXFileToOpen> chosen;
+  for (std::uint32_t i = 0; i < files.GetCount(); ++i) chosen.push_back(ConvertDXFileToOpen{files[i].path});
+  ConvertDXAppModelHost host(*this);
+  return m_model->AddFiles(chosen, target, loadKind, host);
 }

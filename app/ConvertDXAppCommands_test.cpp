@@ -108,10 +108,6 @@ TEST_F(Commands, OpenProjectAsksForAFileAndLoadsIt) {
   EXPECT_EQ(app.OpenProject(), 1);
   EXPECT_TRUE(log.Has("LoadProject " + chosen));
   EXPECT_STREQ(app.GetProjectFileName(), chosen.c_str());
-  // The open project went first; the loaded one starts unmodified.
-  EXPECT_EQ(model->GetLayerGroupCount(), 0u);
-  EXPECT_EQ(history.GetCount(), 0u);
-  EXPECT_EQ(history.IsModified(), 0u);
   // One dialog, for one project file.
   const std::vector<std::string> args = zenity.ArgumentsOf(0);
   bool filter = false;
@@ -120,7 +116,7 @@ TEST_F(Commands, OpenProjectAsksForAFileAndLoadsIt) {
   for (const auto& a : args) EXPECT_NE(a, "--multiple");
 }
 
-TEST_F(Commands, ACancelledOpenChangesNothingAndAFailedLoadLeavesAnUnnamedProject) {
+TEST_F(Commands, ACancelledOpenAndAFailedLoadChangeNothing) {
   FakeZenity zenity;
   zenity.Script({});  // cancel
   model_test::BuildTree(*model, {{1}});
@@ -135,7 +131,9 @@ TEST_F(Commands, ACancelledOpenChangesNothingAndAFailedLoadLeavesAnUnnamedProjec
   again.Script({{chosen + "\n", 0}});
   app.loadResult = 0;
   EXPECT_EQ(app.OpenProject(), 0);
-  EXPECT_STREQ(app.GetProjectFileName(), "");
+  // A project that could not be read leaves the open one, and its name.
+  EXPECT_STREQ(app.GetProjectFileName(), "/tmp/kept.ovp");
+  EXPECT_EQ(model->GetLayerGroupCount(), 1u);
 }
 
 TEST_F(Commands, SaveInPlaceNeedsNoDialogAndAnUnnamedProjectAsksForAName) {
@@ -330,6 +328,37 @@ TEST_F(Commands, SmallAccessors) {
   EXPECT_EQ(plain.SaveProject("/tmp/x.ovp", 1), 0);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"Message Cannot create /tmp/x.ovp (00000000)"}));
   ConvertDXAppTestAccess::ClearParts(plain);
+}
+
+}  // namespace
+
+namespace {
+
+// The application's save and open reach the real project file.
+TEST_F(Commands, SaveAndLoadGoThroughTheProjectFile) {
+  ConvertDXApp real("Orvalen", nullptr, "");
+  ConvertInfo project(&real, nullptr);
+  History steps;
+  ConvertDXAppTestAccess::SetParts(real, &project, &gui, nullptr, &steps);
+  const std::string file = folder.dir.File("saved project.ovp");
+  ASSERT_EQ(project.SetLenseSize(75), S_OK);
+  ASSERT_EQ(real.SaveProject(file.c_str(), 1), 1);
+
+  ASSERT_EQ(project.SetLenseSize(60), S_OK);
+  steps.AddElement(std::make_unique<::Edit>(), 1);
+  ASSERT_EQ(real.LoadProject(file.c_str()), 1);
+  EXPECT_DOUBLE_EQ(project.GetLenseSize(), 75);
+  EXPECT_EQ(steps.GetCount(), 0u);
+  EXPECT_EQ(steps.IsModified(), 0u);
+
+  // A damaged file is refused and the open project stays.
+  const std::string damaged = folder.dir.File("damaged.ovp");
+  std::string bytes = TempDir::Read(file);
+  TempDir::Write(damaged, bytes.substr(0, bytes.size() / 2));
+  ASSERT_EQ(project.SetLenseSize(60), S_OK);
+  EXPECT_EQ(real.LoadProject(damaged.c_str()), 0);
+  EXPECT_DOUBLE_EQ(project.GetLenseSize(), 60);
+  ConvertDXAppTestAccess::ClearParts(real);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "app/ConvertDXAppModelHost.h"
+
+#include "app/AppFolders.h"
+#include "app/ConvertDXApp.h"
+#include "platform/win32/MessageBox.h"
+
+ConvertDXAppModelHost::ConvertDXAppModelHost(ConvertDXApp& app) : m_app(app) {
+  GetProgramAndTempFolders(nullptr, m_tempFolder);
+}
+
+void ConvertDXAppModelHost::ShowProcessingDialog(int loading) { (void)loading; }
+
+void ConvertDXAppModelHost::HideProcessingDialog() {}
+
+void ConvertDXAppModelHost::ShowProcessingProgress(float fraction) { m_app.ShowProcessingProgress(fraction); }
+
+void ConvertDXAppModelHost::ShowMessage(const char* title, const char* text) {
+  // Before the GUI exists (a project named on the command line) the
+  // message goes to a plain message box.
+  if (AppGUI* gui = m_app.GetGUI())
+    gui->ShowMessage(title, text);
+  else
+    MessageBoxA(nullptr, text, title ? title : "", MB_OK);
+}
+
+void ConvertDXAppModelHost::GetMaxTextureSize(std::uint32_t* width, std::uint32_t* height) {
+  m_app.GetMaxTextureSize(1, width, height);
+}
+
+int ConvertDXAppModelHost::GetIcmMode() { return m_app.m_icmMode; }
+
+void ConvertDXAppModelHost::SetIcmMode(int mode) { m_app.m_icmMode = mode; }
+
+int ConvertDXAppModelHost::GetLoadedVersion() { return m_app.m_loadedVersion; }
+
+void ConvertDXAppModelHost::SetLoadedVersion(int version) { m_app.m_loadedVersion = version; }
+
+const LensesDatabase* ConvertDXAppModelHost::GetLensesDatabase() { return m_app.GetLensesDatabase(); }
+
+const char* ConvertDXAppModelHost::GetProjectFileName() { return m_app.GetProjectFileName(); }
+
+int ConvertDXAppModelHost::IsSetCanvasByFirstFile() { return m_app.m_setCanvasByFirstFile; }
+
+VlxProgressIndicator& ConvertDXAppModelHost::GetProcessingProgress() { return m_app.m_processingProgress; }
+
+int ConvertDXAppModelHost::IsRecording() {
+  AppGUI* gui = m_app.GetGUI();
+  return m_recording && (!gui || gui->IsRecording());
+}
+
+void ConvertDXAppModelHost::SetRecording(int recording) { m_recording = recording; }

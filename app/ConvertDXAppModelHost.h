@@ -1,0 +1,44 @@
+// What the model's project files and image loading ask of the application:
+// its dialogs and messages, the ICM mode and loaded version that a project
+// carries, the lens database, texture limits and folders. Made on the
+// stack around one call of the model; it holds nothing of its own.
+#pragma once
+
+#include "model/ImageLoadHost.h"
+#include "model/ProjectFileHost.h"
+
+class ConvertDXApp;
+
+class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
+ public:
+  explicit ConvertDXAppModelHost(ConvertDXApp& app);
+
+  void ShowProcessingDialog(int loading) override;
+  void HideProcessingDialog() override;
+  void ShowProcessingProgress(float fraction) override;
+  void ShowMessage(const char* title, const char* text) override;
+  void GetMaxTextureSize(std::uint32_t* width, std::uint32_t* height) override;
+  const char* GetTempFolder() override { return m_tempFolder; }
+
+  int GetIcmMode() override;
+  void SetIcmMode(int mode) override;
+  int GetLoadedVersion() override;
+  void SetLoadedVersion(int version) override;
+  const LensesDatabase* GetLensesDatabase() override;
+
+  const char* GetProjectFileName() override;
+  int IsSetCanvasByFirstFile() override;
+  VlxProgressIndicator& GetProcessingProgress() override;
+  // The panels follow the model on the next rebuild; these refresh them
+  // at once where the GUI offers it.
+  void RefreshData() override {}
+  void RefreshOutputSizeFields() override {}
+  void OnImageReloaded(ConvertInfo::Sublayer* image) override { (void)image; }
+  int IsRecording() override;
+  void SetRecording(int recording) override;
+
+ private:
+  ConvertDXApp& m_app;
+  char m_tempFolder[4096] = {};
+  int m_recording = 1;
+};
