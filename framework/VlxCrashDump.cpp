@@ -264,6 +264,8 @@ LONG VlxCrashDump::HandleSignal(EXCEPTION_POINTERS* info) {
   // that a lock the crash left taken can stop.
   if (m_files && reporter < 0) return HandleException(info);
   alarm(30);
+  VlxAddBacktrace(&record);
+  m_handover.UpdateRecord(record);
   for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnBeforeReport();
   alarm(0);
   if (!m_files) return EXCEPTION_EXECUTE_HANDLER;
@@ -284,11 +286,12 @@ bool VlxCrashDump::RunReportProcess(int argc, char** argv, int* exitCode) {
   int port = 0;
   bool hasNet = false;
   VlxCrashDump* dump = Instance();
+  // The application hides its window and adds the backtrace first; a
+  // callback that hangs in the crashed process must not keep the report
+  // from being made.
+  VlxCrashHandover::WaitReady(ready, 10);
   if (!VlxCrashHandover::ReadState(state, &setup, &crash) || !dump->DecodeSetup(setup, &agent, &address, &port, &hasNet))
     return true;
-  // The application hides its window first; a callback that hangs in the
-  // crashed process must not keep the report from being made.
-  VlxCrashHandover::WaitReady(ready, 10);
   const std::string logText = VlxCrashHandover::ReadAll(log);
   VlxFileManagerWINAPI files;
   VlxNetManager net(agent.c_str());

@@ -135,6 +135,9 @@ void VlxFillCrashRecord(const EXCEPTION_POINTERS* info, std::int32_t mode, VlxCr
     record->registerCount = kRegisterCount;
 #endif
   }
+}
+
+void VlxAddBacktrace(VlxCrashRecord* record) {
   void* frames[VlxCrashRecord::kMaxFrames];
   const int n = backtrace(frames, VlxCrashRecord::kMaxFrames);
   for (int i = 0; i < n; ++i) record->frames[i] = reinterpret_cast<std::uintptr_t>(frames[i]);
@@ -217,6 +220,10 @@ pid_t VlxCrashHandover::StartReport(const VlxCrashRecord& record) {
     m_ready[0] = -1;
   }
   return pid;
+}
+
+void VlxCrashHandover::UpdateRecord(const VlxCrashRecord& record) {
+  if (m_state >= 0) PWriteAll(m_state, &record, sizeof record, off_t(m_recordOffset));
 }
 
 void VlxCrashHandover::SignalReady() {

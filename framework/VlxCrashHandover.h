@@ -41,9 +41,14 @@ struct VlxCrashRecord {
 // *count of them.
 const char* const* VlxCrashRegisterNames(int* count);
 
-// Fills `record` from the exception, its signal context and a backtrace of
-// the calling thread. Async-signal-safe once PrepareBacktrace has run.
+// Fills `record` from the exception and its signal context.
+// Async-signal-safe.
 void VlxFillCrashRecord(const EXCEPTION_POINTERS* info, std::int32_t mode, VlxCrashRecord* record);
+// Adds a backtrace of the calling thread. Async-signal-safe once
+// VlxPrepareBacktrace has run, but it takes the loader's lock: a crash
+// inside the loader hangs it, so it is taken after the report process
+// started.
+void VlxAddBacktrace(VlxCrashRecord* record);
 // Loads what the backtrace needs (the unwinder is loaded on first use), so
 // that a signal handler can take one without loading anything.
 void VlxPrepareBacktrace();
@@ -73,6 +78,9 @@ class VlxCrashHandover {
   // Async-signal-safe: writes `record` after the setup and starts the
   // report process. Its process id, or -1 when none could be started.
   pid_t StartReport(const VlxCrashRecord& record);
+  // Async-signal-safe: writes `record` again (with more in it) before
+  // SignalReady.
+  void UpdateRecord(const VlxCrashRecord& record);
   // Async-signal-safe: tells the report process that the application has
   // done what it does before a report (released the device, hid its
   // window), so it may show its boxes.
