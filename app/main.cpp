@@ -167,6 +167,9 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A crashed copy of the program starts it again to write its report.
+  int reportExit = 0;
+  if (VlxCrashDump::RunReportProcess(argc, argv, &reportExit)) return reportExit;
   const std::string commandLine = CommandLine(argc, argv);
   return WinMain(nullptr, commandLine.c_str());
 }

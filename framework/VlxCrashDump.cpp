@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "framework/VlxErrorLog.h"
+#include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxMemoryContainer.h"
 #include "framework/VlxNetFeedback.h"
+#include "framework/VlxNetManager.h"
+#include "framework/VlxNetService.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -112,6 +115,35 @@ int ListModule(dl_phdr_info* info, size_t, void* data) {
   return 0;
 }
 
+// One file-backed mapping of another process, as its maps list it.
+struct Mapping {
+  unsigned long long start = 0, end = 0, offset = 0;
+  std::string path;
+};
+
+std::vector<Mapping> ReadMappings(DWORD processId) {
+  std::vector<Mapping> maps;
+  std::ifstream in("/proc/" + std::to_string(processId) + "/maps");
+  std::string line;
+  while (std::getline(in, line)) {
+    Mapping m;
+    int pathAt = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx %*s %llx %*s %*s %n", &m.start, &m.end, &m.offset, &pathAt) < 3 ||
+        pathAt <= 0 || std::size_t(pathAt) >= line.size() || line[std::size_t(pathAt)] != '/')
+      continue;
+    m.path = line.substr(std::size_t(pathAt));
+    maps.push_back(std::move(m));
+  }
+  return maps;
+}
+
+// The fields of the setup, in the order they are written.
+enum SetupField {
+  kReportPathField, kProgramNameField, kProgramVersionField, kPlatformField, kLanguageField, kFirstTextField,
+  kOsTextField = kFirstTextField + VlxCrashDump::kTextCount, kModuleField, kDevicesField, kAgentField,
+  kServiceAddressField, kServicePortField, kSetupFieldCount
+};
+
 // A language text with its one "%s" replaced by `value`; the text is never
 // used as a format, so a translation with other '%' signs cannot misread
 // arguments.
@@ -158,12 +190,130 @@ HRESULT VlxCrashDump::Install(VlxBaseFileManager* files, VlxNetManager* net, con
                               const char* programName, const char* programVersion, const char* platform,
                               const char* languageName, const char* const texts[kTextCount]) {
   Configure(files, net, reportPath, programName, programVersion, platform, languageName, texts);
+  HRESULT hr = S_OK;
+  VlxErrorLog::Instance()->SetMemoryMirror(-1);
+  if (m_files) {
+    std::vector<std::string> program = m_reportProgram;
+    if (program.empty()) program.push_back(m_module);
+    const std::string path = m_reportPath;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    hr = m_handover.Prepare(EncodeSetup(), folder.c_str(), program);
+    if (SUCCEEDED(hr)) hr = VlxErrorLog::Instance()->SetMemoryMirror(m_handover.GetLogDescriptor());
+    VlxPrepareBacktrace();
+  }
   SetUnhandledExceptionFilter(&VlxCrashDump::ExceptionFilter);
   SetErrorMode(0);
-  return S_OK;
+  return hr;
 }
 
-LONG VlxCrashDump::ExceptionFilter(EXCEPTION_POINTERS* info) { return Instance()->HandleException(info); }
+LONG VlxCrashDump::ExceptionFilter(EXCEPTION_POINTERS* info) { return Instance()->HandleSignal(info); }
+
+std::string VlxCrashDump::EncodeSetup() const {
+  std::vector<std::string> f(kSetupFieldCount);
+  f[kReportPathField] = m_reportPath;
+  f[kProgramNameField] = m_programName;
+  f[kProgramVersionField] = m_programVersion;
+  f[kPlatformField] = m_platform;
+  f[kLanguageField] = m_language;
+  for (int i = 0; i < kTextCount; ++i) f[kFirstTextField + i] = m_texts[i];
+  f[kOsTextField] = m_osText;
+  f[kModuleField] = m_module;
+  f[kDevicesField] = m_devices;
+  if (m_net) {
+    // The service as it is now, so a test's or the settings' endpoint holds.
+    const VlxServiceEndpoint service = GetServiceEndpoint();
+    f[kAgentField] = m_net->GetAgent();
+    f[kServiceAddressField] = std::string(service.secure && service.host[0] ? "https://" : "") + service.host;
+    f[kServicePortField] = std::to_string(service.port);
+  }
+  return VlxEncodeFields(f);
+}
+
+bool VlxCrashDump::DecodeSetup(const std::string& setup, std::string* agent, std::string* address, int* port,
+                               bool* net) {
+  std::vector<std::string> f;
+  if (!VlxDecodeFields(setup, &f) || f.size() != kSetupFieldCount) return false;
+  Copy(m_reportPath, sizeof(m_reportPath), f[kReportPathField].c_str());
+  Copy(m_programName, sizeof(m_programName), f[kProgramNameField].c_str());
+  Copy(m_programVersion, sizeof(m_programVersion), f[kProgramVersionField].c_str());
+  Copy(m_platform, sizeof(m_platform), f[kPlatformField].c_str());
+  Copy(m_language, sizeof(m_language), f[kLanguageField].c_str());
+  for (int i = 0; i < kTextCount; ++i) Copy(m_texts[i], sizeof(m_texts[i]), f[kFirstTextField + i].c_str());
+  Copy(m_osText, sizeof(m_osText), f[kOsTextField].c_str());
+  Copy(m_module, sizeof(m_module), f[kModuleField].c_str());
+  m_devices = f[kDevicesField];
+  *net = !f[kAgentField].empty();
+  *agent = f[kAgentField];
+  *address = f[kServiceAddressField];
+  *port = std::atoi(f[kServicePortField].c_str());
+  return true;
+}
+
+LONG VlxCrashDump::HandleSignal(EXCEPTION_POINTERS* info) {
+  // Only system calls and plain reads of memory prepared at Install until
+  // the callbacks: a crash inside the allocator or stdio leaves their
+  // locks taken. The callbacks are the application's and may need those
+  // locks; the report process goes on without them after a while, and
+  // the watchdog ends this process if they hang (the report process then
+  // sees the ready pipe close and goes on at once).
+  VlxCrashRecord record;
+  VlxFillCrashRecord(info, m_mode, &record);
+  const pid_t reporter = m_files ? m_handover.StartReport(record) : -1;
+  // Without a report process the report is tried here, as a last resort
+  // that a lock the crash left taken can stop.
+  if (m_files && reporter < 0) return HandleException(info);
+  alarm(30);
+  VlxAddBacktrace(&record);
+  m_handover.UpdateRecord(record);
+  for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnBeforeReport();
+  alarm(0);
+  if (!m_files) return EXCEPTION_EXECUTE_HANDLER;
+  m_handover.SignalReady();
+  VlxCrashHandover::WaitReport(reporter);
+  alarm(120);
+  for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnAfterReport();
+  alarm(0);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+bool VlxCrashDump::RunReportProcess(int argc, char** argv, int* exitCode) {
+  int state = -1, log = -1, ready = -1;
+  if (!VlxCrashHandover::ParseArguments(argc, argv, &state, &log, &ready)) return false;
+  *exitCode = 1;
+  std::string setup, agent, address;
+  VlxCrashRecord crash;
+  int port = 0;
+  bool hasNet = false;
+  VlxCrashDump* dump = Instance();
+  // The application hides its window and adds the backtrace first; a
+  // callback that hangs in the crashed process must not keep the report
+  // from being made.
+  VlxCrashHandover::WaitReady(ready, 10);
+  if (!VlxCrashHandover::ReadState(state, &setup, &crash) || !dump->DecodeSetup(setup, &agent, &address, &port, &hasNet))
+    return true;
+  const std::string logText = VlxCrashHandover::ReadAll(log);
+  VlxFileManagerWINAPI files;
+  VlxNetManager net(agent.c_str());
+  dump->m_files = &files;
+  dump->m_net = nullptr;
+  if (hasNet && SUCCEEDED(SetServiceEndpoint(address.c_str(), std::uint16_t(port))) && SUCCEEDED(net.Init()))
+    dump->m_net = &net;
+  dump->m_mode = crash.mode;
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = crash.code;
+  record.ExceptionFlags = crash.flags;
+  record.ExceptionAddress = reinterpret_cast<void*>(std::uintptr_t(crash.address));
+  record.NumberParameters = 2;
+  record.ExceptionInformation[0] = std::uintptr_t(crash.signal);
+  record.ExceptionInformation[1] = std::uintptr_t(crash.faultAddress);
+  dump->Report(&record, &crash, DWORD(crash.processId), logText);
+  dump->m_files = nullptr;
+  dump->m_net = nullptr;
+  if (hasNet) net.Shutdown();
+  *exitCode = 0;
+  return true;
+}
 
 int VlxCrashDump::GetOperatingSystemText(char text[512]) {
   text[0] = '\0';
@@ -205,9 +355,50 @@ void VlxCrashDump::AppendExceptionRecord(const EXCEPTION_RECORD* record, VlxMemo
 
 void VlxCrashDump::AppendModuleList(DWORD processId, VlxMemoryContainer* report) {
   Appendf(report, "Process ID:\t\t0x%08X\n\n", processId);
-  if (processId != DWORD(getpid())) return;  // only this process's modules can be listed
-  std::pair<VlxMemoryContainer*, int> state{report, 0};
-  dl_iterate_phdr(ListModule, &state);
+  if (processId == DWORD(getpid())) {
+    std::pair<VlxMemoryContainer*, int> state{report, 0};
+    dl_iterate_phdr(ListModule, &state);
+    return;
+  }
+  // Each file's first mapping is where it was loaded.
+  int number = 0;
+  std::vector<std::string> seen;
+  for (const Mapping& m : ReadMappings(processId)) {
+    if (m.offset != 0 || std::find(seen.begin(), seen.end(), m.path) != seen.end()) continue;
+    seen.push_back(m.path);
+    Appendf(report, "Module %d", ++number);
+    Appendf(report, "\t\t%s\n", m.path.c_str());
+    Appendf(report, "Base address:\t\t0x%016llx\n", m.start);
+    report->Append("\n");
+  }
+}
+
+void VlxCrashDump::AppendCrashDetails(const VlxCrashRecord& crash, DWORD processId, VlxMemoryContainer* report) {
+  int names = 0;
+  const char* const* name = VlxCrashRegisterNames(&names);
+  if (crash.registerCount > 0) {
+    report->Append("Registers:\n");
+    for (int i = 0; i < crash.registerCount && i < names; ++i)
+      Appendf(report, "%s\t\t0x%016llx\n", name[i], static_cast<unsigned long long>(crash.registers[i]));
+    report->Append("\n");
+  }
+  if (crash.frameCount <= 0) return;
+  const std::vector<Mapping> maps = ReadMappings(processId);
+  report->Append("Backtrace:\n");
+  for (int i = 0; i < crash.frameCount && i < VlxCrashRecord::kMaxFrames; ++i) {
+    const unsigned long long at = crash.frames[i];
+    const Mapping* in = nullptr;
+    for (const Mapping& m : maps)
+      if (at >= m.start && at < m.end) in = &m;
+    if (in) {
+      const std::size_t slash = in->path.rfind('/');
+      Appendf(report, "%2d 0x%016llx %s+0x%llx\n", i, at, in->path.c_str() + (slash == std::string::npos ? 0 : slash + 1),
+              at - in->start + in->offset);
+    } else {
+      Appendf(report, "%2d 0x%016llx\n", i, at);
+    }
+  }
+  report->Append("\n");
 }
 
 void VlxCrashDump::AppendDeviceList(VlxMemoryContainer* report) {
@@ -256,7 +447,7 @@ HRESULT VlxCrashDump::NextReportPath(const char* folder, char path[512]) {
   return E_FAIL;
 }
 
-bool VlxCrashDump::SaveReport(VlxMemoryContainer* report) {
+bool VlxCrashDump::SaveReport(VlxMemoryContainer* report, const std::string& log) {
   // A new file only: a report never overwrites an earlier one. When the
   // name was taken since start (another instance crashed too), the next
   // free number in the same folder is used.
@@ -289,7 +480,6 @@ bool VlxCrashDump::SaveReport(VlxMemoryContainer* report) {
     const char* chunk = report->GetChunk(i, &n);
     writeAll(chunk, n);
   }
-  const std::string log = VlxErrorLog::Instance()->GetMemoryText();
   writeAll(log.data(), log.size());
   if (fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
@@ -315,10 +505,18 @@ void VlxCrashDump::ShowResult(bool sending, bool sent, bool saved) {
 }
 
 LONG VlxCrashDump::HandleException(EXCEPTION_POINTERS* info) {
-  VlxMemoryContainer report;
   for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnBeforeReport();
   if (!m_files) return EXCEPTION_EXECUTE_HANDLER;
+  Report(info ? info->ExceptionRecord : nullptr, nullptr, DWORD(getpid()), VlxErrorLog::Instance()->GetMemoryText());
+  alarm(120);
+  for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnAfterReport();
+  alarm(0);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
 
+void VlxCrashDump::Report(const EXCEPTION_RECORD* record, const VlxCrashRecord* crash, DWORD processId,
+                          const std::string& log) {
+  VlxMemoryContainer report;
   bool sending = true;
   std::string first = m_texts[1];
   first += "\n\n";
@@ -349,12 +547,12 @@ LONG VlxCrashDump::HandleException(EXCEPTION_POINTERS* info) {
   Appendf(&report, "Time:\t\t\t%s\n", when);
   report.Append("SystemInformation:\n");
   Appendf(&report, "OperationSystem:        %s\n\n", m_osText);
-  const EXCEPTION_RECORD* record = info ? info->ExceptionRecord : nullptr;
   AppendExceptionRecord(record, &report);
-  AppendModuleList(DWORD(getpid()), &report);
+  if (crash) AppendCrashDetails(*crash, processId, &report);
+  AppendModuleList(processId, &report);
   report.Append(m_devices.c_str());
 
-  const bool saved = SaveReport(&report);
+  const bool saved = SaveReport(&report, log);
   bool sent = false;
   if (sending) {
     const auto address = record ? reinterpret_cast<std::uintptr_t>(record->ExceptionAddress) : 0;
@@ -362,8 +560,4 @@ LONG VlxCrashDump::HandleException(EXCEPTION_POINTERS* info) {
   }
   alarm(0);
   ShowResult(sending, sent, saved);
-  alarm(120);
-  for (std::uint32_t i = 0; i < m_callbacks.GetCount(); ++i) m_callbacks[i]->OnAfterReport();
-  alarm(0);
-  return EXCEPTION_EXECUTE_HANDLER;
 }

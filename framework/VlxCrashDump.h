@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/VlxArray.h"
+#include "framework/VlxCrashHandover.h"
 #include "platform/win32/ExceptionFilter.h"
 #include "platform/win32/ResultCodes.h"
 
@@ -37,8 +39,10 @@ class VlxCrashDump {
 
   // Copies the settings (the texts are the language texts of the
   // "message_debug_..." identifiers in their fixed order) and prepares what
-  // the report needs ahead of any crash; then installs the exception
-  // filter. Returns 0.
+  // the report needs ahead of any crash: the handover files, the report
+  // process's command line and the log's mirror; then installs the
+  // exception filter. Returns 0, or E_FAIL when the handover cannot be
+  // prepared (the filter is installed all the same: callbacks still run).
   HRESULT Install(VlxBaseFileManager* files, VlxNetManager* net, const char* reportPath, const char* programName,
                   const char* programVersion, const char* platform, const char* languageName,
                   const char* const texts[kTextCount]);
@@ -55,9 +59,22 @@ class VlxCrashDump {
   // one not in the list.
   void RemoveCallback(Callback* callback) { m_callbacks.Remove(callback); }
 
+  // The command line that starts the program in report mode (the report
+  // switch and descriptors are added to it). By default the program's own
+  // executable; takes effect at the next Install.
+  void SetReportProgram(const std::vector<std::string>& program) { m_reportProgram = program; }
+
+  // The filter Install sets: async-signal-safe. Writes the crash record,
+  // starts the report process, runs the callbacks' OnBeforeReport, lets
+  // the report process go on, waits for it, then runs OnAfterReport.
   static LONG ExceptionFilter(EXCEPTION_POINTERS* info);
-  // Runs the report on the calling thread; returns EXCEPTION_EXECUTE_HANDLER.
+  // Runs the whole report on the calling thread of a healthy process (the
+  // report process runs the same steps); returns EXCEPTION_EXECUTE_HANDLER.
   LONG HandleException(EXCEPTION_POINTERS* info);
+  // The report process's entry: when argv asks for report mode, writes,
+  // shows and sends the report of the crashed process that started it,
+  // sets *exitCode and returns true; otherwise returns false at once.
+  static bool RunReportProcess(int argc, char** argv, int* exitCode);
   // Sends the report as a bug report. E_FAIL without net manager or service.
   HRESULT SendReport(std::uint64_t address, VlxMemoryContainer* report);
 
@@ -65,7 +82,12 @@ class VlxCrashDump {
   // 0 when the system cannot be named.
   static int GetOperatingSystemText(char text[512]);
   static void AppendExceptionRecord(const EXCEPTION_RECORD* record, VlxMemoryContainer* report);
+  // This process's modules, or those of another (running) process of the
+  // same user as its maps list them.
   static void AppendModuleList(DWORD processId, VlxMemoryContainer* report);
+  // The registers and the backtrace of a crash record, each frame with the
+  // module of `processId` it lies in.
+  static void AppendCrashDetails(const VlxCrashRecord& crash, DWORD processId, VlxMemoryContainer* report);
   // Present devices: computer, processors, display adapters, printers and
   // network adapters, as /sys lists them.
   static void AppendDeviceList(VlxMemoryContainer* report);
@@ -78,7 +100,12 @@ class VlxCrashDump {
 
  private:
   VlxCrashDump() = default;
-  bool SaveReport(VlxMemoryContainer* report);
+  LONG HandleSignal(EXCEPTION_POINTERS* info);
+  // Steps from the first box to the result box.
+  void Report(const EXCEPTION_RECORD* record, const VlxCrashRecord* crash, DWORD processId, const std::string& log);
+  bool SaveReport(VlxMemoryContainer* report, const std::string& log);
+  std::string EncodeSetup() const;
+  bool DecodeSetup(const std::string& setup, std::string* agent, std::string* address, int* port, bool* net);
   void ShowResult(bool sending, bool sent, bool saved);
 
   std::int32_t m_mode = kTellAndSend;
@@ -96,4 +123,6 @@ class VlxCrashDump {
   char m_osText[512] = {};
   char m_module[512] = {};
   std::string m_devices;
+  std::vector<std::string> m_reportProgram;
+  VlxCrashHandover m_handover;
 };

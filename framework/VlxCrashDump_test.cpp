@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,8 +21,16 @@
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetService.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/ThreadStart.h"
 #include "tests/support/FeedbackService.h"
 #include "tests/support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator hooks (its header is not installed
+// with g++).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 using namespace testing_support;
 
@@ -230,57 +240,166 @@ TEST(CrashDump, ExceptionChainAndNumbering) {
   EXPECT_EQ(std::string(path), dir.File("Error02.log"));
 }
 
-// The child installs the handler and faults; the parent checks how it
-// ended and what it left.
-void CrashChild(const std::string& reportPath, int how, bool onWorker) {
-  static VlxFileManagerWINAPI files;
-  SetMessageBoxHandler(&RecordBox);
-  VlxCrashDump::Instance()->SetReportsSendMode(VlxCrashDump::kTellAndSave);
-  VlxCrashDump::Instance()->Install(&files, nullptr, reportPath.c_str(), "Orvalen", "1.0.0", "Linux", "English",
-                                    kTexts);
-  auto fault = [how] {
-    switch (how) {
-      case SIGSEGV: {
-        // A page without access: a real fault that no sanitizer check sees first.
-        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        *static_cast<volatile int*>(page) = 1;
-        break;
-      }
-      case SIGFPE:
-#if defined(__x86_64__)
-        asm volatile("xorl %%ecx, %%ecx\n\tmovl $1, %%eax\n\tcltd\n\tidivl %%ecx" ::: "eax", "ecx", "edx");
-#else
-        raise(SIGFPE);
+// The report process of a crash in this test program: the crashed child
+// starts this test program again with this test selected; it runs the
+// report and records its boxes in the file named by ORVALEN_TEST_CRASH_MARKS
+// (appended, so the crashed child's callbacks can mark the same file).
+constexpr char kMarksVariable[] = "ORVALEN_TEST_CRASH_MARKS";
+
+// Without allocating: the callbacks call it in a process whose allocator
+// may be blocked.
+void AppendMark(const char* mark, std::size_t length) {
+  const char* path = std::getenv(kMarksVariable);
+  if (!path) return;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const char end = '\x1e';
+  if (write(fd, mark, length) < 0 || write(fd, &end, 1) < 0) {
+  }
+  close(fd);
+}
+void AppendMark(const std::string& mark) { AppendMark(mark.data(), mark.size()); }
+
+int MarkBox(HWND, const char* text, const char* caption, UINT type) {
+  AppendMark(std::string("box:") + (caption ? caption : "") + "|" + (text ? text : ""));
+  return MessageBoxDefaultAnswer(type);
+}
+
+std::vector<std::string> Marks(const std::string& path) {
+  std::vector<std::string> marks;
+  std::string all = TempDir::Read(path), one;
+  for (char c : all) {
+    if (c == '\x1e') marks.push_back(one), one.clear();
+    else one += c;
+  }
+  return marks;
+}
+
+TEST(CrashReportProcess, DISABLED_Run) {
+  const std::string cmdline = TempDir::Read("/proc/self/cmdline");
+  std::vector<std::string> args;
+  std::string one;
+  for (char c : cmdline) {
+    if (c == '\0') args.push_back(one), one.clear();
+    else one += c;
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  SetMessageBoxHandler(&MarkBox);
+  int code = 3;
+  if (!VlxCrashDump::RunReportProcess(int(args.size()), argv.data(), &code)) code = 4;
+  _exit(code);  // nothing of the test run's own ending
+}
+
+struct MarkingCallback : VlxCrashDump::Callback {
+  void OnBeforeReport() override { AppendMark("before", 6); }
+  void OnAfterReport() override { AppendMark("after", 5); }
+};
+
+// Allocations block once the crash is under way, as they do when the
+// crashed thread holds the allocator's lock.
+std::atomic<bool> g_allocatorHeld{false};
+void BlockWhileHeld() {
+  while (g_allocatorHeld.load()) pause();
+}
+#if defined(__SANITIZE_ADDRESS__)
+void OnMalloc(const volatile void*, std::size_t) { BlockWhileHeld(); }
+void OnFree(const volatile void*) { BlockWhileHeld(); }
 #endif
-        break;
-      case SIGILL: __builtin_trap(); break;
-      case SIGABRT: std::abort();
-      default: raise(how); break;
+
+enum class Fault { Segv, Bus, Fpe, Ill, Abort, Overflow, AllocatorHeld };
+
+// Deeper than any stack: the limit only keeps the compiler from seeing
+// that the recursion never ends.
+volatile int g_recursionLimit = 1 << 30;
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[4096];
+  frame[0] = char(depth);
+  return depth < g_recursionLimit ? Recurse(depth + 1) + frame[0] : frame[0];
+}
+
+void RaiseFault(Fault how) {
+  switch (how) {
+    case Fault::Segv:
+    case Fault::AllocatorHeld: {
+      // A page without access: a real fault that no sanitizer check sees first.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (how == Fault::AllocatorHeld) g_allocatorHeld = true;
+      *static_cast<volatile int*>(page) = 1;
+      break;
     }
-  };
+    case Fault::Bus: raise(SIGBUS); break;
+    case Fault::Fpe:
+#if defined(__x86_64__)
+      asm volatile("xorl %%ecx, %%ecx\n\tmovl $1, %%eax\n\tcltd\n\tidivl %%ecx" ::: "eax", "ecx", "edx");
+#else
+      raise(SIGFPE);
+#endif
+      break;
+    case Fault::Ill: __builtin_trap(); break;
+    case Fault::Abort: std::abort();
+    case Fault::Overflow: Recurse(0); break;
+  }
+}
+
+// The child installs the handler and faults; the parent checks how it
+// ended and what the report process left.
+[[noreturn]] void CrashChild(const std::string& reportPath, const std::string& marks, Fault how, bool onWorker) {
+  static VlxFileManagerWINAPI files;
+  static MarkingCallback callback;
+  setenv(kMarksVariable, marks.c_str(), 1);
+  char self[512];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  self[n > 0 ? n : 0] = '\0';
+  VlxCrashDump* dump = VlxCrashDump::Instance();
+  dump->SetReportProgram({self, "--gtest_filter=CrashReportProcess.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+  dump->SetReportsSendMode(VlxCrashDump::kTellAndSave);
+  VLX_LOG(6, "a line logged before the crash");
+  if (FAILED(dump->Install(&files, nullptr, reportPath.c_str(), "Orvalen", "1.0.0", "Linux", "English", kTexts)))
+    _exit(2);
+  dump->AddCallback(&callback);
+  VLX_LOG(6, "a line logged after the install");
+#if defined(__SANITIZE_ADDRESS__)
+  if (how == Fault::AllocatorHeld) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+#endif
   if (onWorker) {
-    std::thread t([&] {
-      InstallThreadSignalStack();
-      fault();
-    });
+    // A plain program thread, not one of CreateThread's.
+    std::thread t = StartThread([how] { RaiseFault(how); });
     t.join();
   } else {
-    fault();
+    RaiseFault(how);
   }
   _exit(0);
 }
 
+// Runs the child to its end; a child still running after a minute is
+// killed and counts as hung.
+bool RunCrashChild(const std::string& reportPath, const std::string& marks, Fault how, bool onWorker, int* status) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) CrashChild(reportPath, marks, how, onWorker);
+  for (int tenths = 0; tenths < 600; ++tenths) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    usleep(100000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
+}
+
 TEST(CrashDumpSignals, EachSignalLeavesAReportAndEndsTheProcess) {
   const struct {
+    Fault how;
     int sig;
     const char* name;
     bool worker;
   } cases[] = {
-      {SIGSEGV, "AccessViolation", false},
-      {SIGBUS, "PageError", false},
-      {SIGFPE, "DevideByZero", true},
-      {SIGILL, "UnknownExceptionCode(0xc000001d)", false},
-      {SIGABRT, "UnknownExceptionCode(0x40000015)", true},
+      {Fault::Segv, SIGSEGV, "AccessViolation", false},
+      {Fault::Bus, SIGBUS, "PageError", false},
+      {Fault::Fpe, SIGFPE, "DevideByZero", true},
+      {Fault::Ill, SIGILL, "UnknownExceptionCode(0xc000001d)", false},
+      {Fault::Abort, SIGABRT, "UnknownExceptionCode(0x40000015)", true},
   };
   TempDir dir;
   TempDir::Write(dir.File("Error00.log"), "an earlier report\n");
@@ -288,11 +407,9 @@ TEST(CrashDumpSignals, EachSignalLeavesAReportAndEndsTheProcess) {
   for (const auto& c : cases) {
     char path[512];
     ASSERT_EQ(VlxCrashDump::NextReportPath(dir.Path().c_str(), path), S_OK);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) CrashChild(path, c.sig, c.worker);
+    const std::string marks = dir.File("marks" + std::to_string(number));
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(RunCrashChild(path, marks, c.how, c.worker, &status)) << c.name << " hung";
     EXPECT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
     if (WIFSIGNALED(status)) {
       EXPECT_EQ(WTERMSIG(status), c.sig) << c.name;
@@ -301,10 +418,75 @@ TEST(CrashDumpSignals, EachSignalLeavesAReportAndEndsTheProcess) {
     std::snprintf(expected, sizeof(expected), "Error%02d.log", number++);
     EXPECT_EQ(std::string(path), dir.File(expected));
     const std::string text = TempDir::Read(path);
+    EXPECT_EQ(text.rfind("Application:\t\tOrvalen 1.0.0\nModule:\t\t\t", 0), 0u) << text;
     EXPECT_NE(text.find(std::string("ExceptionCode:\t\t") + c.name + "\n"), std::string::npos) << c.name << "\n" << text;
     EXPECT_NE(text.find("Module 1\t\t"), std::string::npos) << c.name;
+    EXPECT_NE(text.find("\nBacktrace:\n"), std::string::npos) << c.name;
+    // The log as it was at the crash, lines from before and after the
+    // report was prepared.
+    EXPECT_NE(text.find("a line logged before the crash\n"), std::string::npos) << c.name;
+    EXPECT_NE(text.find("a line logged after the install\n"), std::string::npos) << c.name;
+    // The application's callbacks around the boxes of the report process.
+    EXPECT_EQ(Marks(marks), (std::vector<std::string>{"before", "box:T0 title|T1 crashed\n\nT2 saving",
+                                                      "box:T13 close|T8 saved to " + std::string(path), "after"}))
+        << c.name;
   }
   EXPECT_EQ(TempDir::Read(dir.File("Error00.log")), "an earlier report\n");
+}
+
+// A crash where the crashed process can no longer allocate, or has no
+// stack left, still gives a report: the handler only makes system calls
+// on its own signal stack and a fresh process writes the report.
+TEST(CrashDumpSignals, ReportsWithoutAllocatorOrStack) {
+  const struct {
+    Fault how;
+    const char* name;
+    bool worker;
+  } cases[] = {
+      {Fault::Overflow, "StackOverflow", false},
+      {Fault::Overflow, "StackOverflow", true},
+      {Fault::AllocatorHeld, "AccessViolation", false},
+      {Fault::AllocatorHeld, "AccessViolation", true},
+  };
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocator hook needs the address sanitizer's allocator";
+#endif
+  TempDir dir;
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("Error0" + std::to_string(number) + ".log");
+    const std::string marks = dir.File("marks" + std::to_string(number++));
+    int status = 0;
+    ASSERT_TRUE(RunCrashChild(path, marks, c.how, c.worker, &status)) << c.name << " hung";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << c.name << " status " << status;
+    const std::string text = TempDir::Read(path);
+    EXPECT_NE(text.find(std::string("ExceptionCode:\t\t") + c.name + "\n"), std::string::npos) << c.name << "\n" << text;
+    EXPECT_NE(text.find("a line logged after the install\n"), std::string::npos) << c.name;
+    const std::vector<std::string> m = Marks(marks);
+    ASSERT_EQ(m.size(), 4u) << c.name;
+    EXPECT_EQ(m[3], "after") << c.name;
+  }
+}
+
+TEST(CrashHandover, FieldsRoundTripAndTruncationIsRefused) {
+  const std::vector<std::string> fields = {"", "one", std::string("with\0nul", 8), std::string(70000, 'x')};
+  const std::string bytes = VlxEncodeFields(fields);
+  std::vector<std::string> back;
+  ASSERT_TRUE(VlxDecodeFields(bytes, &back));
+  EXPECT_EQ(back, fields);
+  EXPECT_FALSE(VlxDecodeFields(bytes.substr(0, bytes.size() - 1), &back));
+  EXPECT_FALSE(VlxDecodeFields(std::string("\xff\xff\xff\x7f", 4), &back));
+  int state = 0, log = 0, ready = 0;
+  char a0[] = "orvalen", a1[] = "--orvalen-crash-report", a2[] = "7", a3[] = "8", a4[] = "x9";
+  char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+  EXPECT_FALSE(VlxCrashHandover::ParseArguments(5, argv, &state, &log, &ready));
+  a4[0] = '9';
+  a4[1] = '\0';
+  ASSERT_TRUE(VlxCrashHandover::ParseArguments(5, argv, &state, &log, &ready));
+  EXPECT_EQ(state, 7);
+  EXPECT_EQ(log, 8);
+  EXPECT_EQ(ready, 9);
+  EXPECT_FALSE(VlxCrashHandover::ParseArguments(4, argv, &state, &log, &ready));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/VlxArray.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -20,6 +21,17 @@ using ScopeStack = VlxArray<VlxErrorLog::ErrorLogStack*, true>;
 ScopeStack& Scopes(const VlxErrorLog* log) {
   thread_local std::unordered_map<const VlxErrorLog*, ScopeStack> stacks;
   return stacks[log];
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -104,6 +116,7 @@ int VlxErrorLog::LogV(int level, const char* format, std::va_list args) {
 
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   m_memory.Append(text, static_cast<std::uint32_t>(n));
+  if (m_mirror >= 0 && !WriteAll(m_mirror, text, static_cast<std::size_t>(n))) m_mirror = -1;
   if (level > m_level || m_path.empty()) return 0;
   std::FILE* f = std::fopen(m_path.c_str(), "ae");
   if (!f) return 0;
@@ -154,6 +167,19 @@ HRESULT VlxErrorLog::AppendMemoryTo(VlxMemoryContainer* out) {
     HRESULT hr = out->Append(chunk, length);
     if (FAILED(hr)) return hr;
   }
+  return S_OK;
+}
+
+HRESULT VlxErrorLog::SetMemoryMirror(int fd) {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  m_mirror = -1;
+  if (fd < 0) return S_OK;
+  for (std::uint32_t i = 0; i < m_memory.GetCount(); ++i) {
+    std::uint32_t length;
+    const char* chunk = m_memory.GetChunk(i, &length);
+    if (!WriteAll(fd, chunk, length)) return E_FAIL;
+  }
+  m_mirror = fd;
   return S_OK;
 }
 

@@ -81,12 +81,19 @@ class VlxErrorLog {
   HRESULT WriteMemoryTo(VlxBaseFile* file);
   HRESULT AppendMemoryTo(VlxMemoryContainer* out);
   std::string GetMemoryText();
+  // Copies the in-memory copy to `fd` now and every later line as it is
+  // logged, so that a crashed process's log can be read by another
+  // process without touching this one's memory. -1 stops the copying; the
+  // descriptor stays the caller's. Returns 0, or E_FAIL when the present
+  // copy could not be written (nothing is mirrored then).
+  HRESULT SetMemoryMirror(int fd);
 
  private:
   mutable std::recursive_mutex m_lock;
   int m_level = 0;
   std::string m_path;
   VlxMemoryContainer m_memory;
+  int m_mirror = -1;
 };
 
 // Logs through the process-wide log.

@@ -25,6 +25,8 @@ class VlxNetManager : public VlxBaseObject {
   HRESULT CreateSocket(VlxNetSocket** socket, VlxNetSocketCallback* callback);
 
   HINTERNET GetInternetHandle() const { return m_internet; }
+  // The user agent given at construction.
+  const char* GetAgent() const { return m_agent; }
 
  private:
   char m_agent[512] = {};

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/ThreadStart.h"
 #include "psd/PsdPixelConvert.h"
 #include "psd/PsdStatus.h"
 #include "psd/PsdStream.h"
@@ -91,7 +92,7 @@ int RunDecodeJobs(DecodeJob* jobs, int count) {
     std::vector<std::thread> threads;
     threads.reserve(size_t(count));
     try {
-      for (int i = 1; i < count; ++i) threads.emplace_back([job = &jobs[i]] { job->Run(); });
+      for (int i = 1; i < count; ++i) threads.push_back(StartThread([job = &jobs[i]] { job->Run(); }));
     } catch (const std::system_error&) {
       // No thread to be had: what was not started runs here.
       for (int i = int(threads.size()) + 1; i < count; ++i) jobs[i].Run();

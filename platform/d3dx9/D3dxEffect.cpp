@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d9/D3d9Device.h"
+#include "platform/d3dx9/EffectSource.h"
 #include "platform/win32/OsError.h"
 
 namespace {
@@ -34,195 +35,26 @@ class BufferImpl final : public ID3DXBuffer {
   std::vector<char> m_bytes;
 };
 
-// --- the container's vocabulary ---
-
-enum class Kind { Bool, Number, Blend, Cull, Cmp, BlendOp, Fill, StencilOp, Address, Filter, FloatBits };
-
-struct NamedValue {
-  const char* name;
-  DWORD value;
-};
-
-const NamedValue kBlend[] = {{"Zero", 1},        {"One", 2},         {"SrcColor", 3},    {"InvSrcColor", 4},
-                             {"SrcAlpha", 5},    {"InvSrcAlpha", 6}, {"DestAlpha", 7},   {"InvDestAlpha", 8},
-                             {"DestColor", 9},   {"InvDestColor", 10}, {"SrcAlphaSat", 11}, {"BlendFactor", 14},
-                             {"InvBlendFactor", 15}};
-const NamedValue kCull[] = {{"None", 1}, {"CW", 2}, {"CCW", 3}};
-const NamedValue kCmp[] = {{"Never", 1},   {"Less", 2},     {"Equal", 3},        {"LessEqual", 4},
-                           {"Greater", 5}, {"NotEqual", 6}, {"GreaterEqual", 7}, {"Always", 8}};
-const NamedValue kBlendOp[] = {{"Add", 1}, {"Subtract", 2}, {"RevSubtract", 3}, {"Min", 4}, {"Max", 5}};
-const NamedValue kFill[] = {{"Point", 1}, {"Wireframe", 2}, {"Solid", 3}};
-const NamedValue kStencilOp[] = {{"Keep", 1}, {"Zero", 2},   {"Replace", 3}, {"IncrSat", 4},
-                                 {"DecrSat", 5}, {"Invert", 6}, {"Incr", 7},    {"Decr", 8}};
-const NamedValue kAddress[] = {{"Wrap", 1}, {"Mirror", 2}, {"Clamp", 3}, {"Border", 4}, {"MirrorOnce", 5}};
-const NamedValue kFilter[] = {{"None", 0}, {"Point", 1}, {"Linear", 2}, {"Anisotropic", 3}};
-
-struct StateName {
-  const char* name;
-  DWORD state;
-  Kind kind;
-};
-
-const StateName kRenderStates[] = {
-    {"ZEnable", D3DRS_ZENABLE, Kind::Bool},
-    {"ZWriteEnable", D3DRS_ZWRITEENABLE, Kind::Bool},
-    {"ZFunc", D3DRS_ZFUNC, Kind::Cmp},
-    {"AlphaBlendEnable", D3DRS_ALPHABLENDENABLE, Kind::Bool},
-    {"SrcBlend", D3DRS_SRCBLEND, Kind::Blend},
-    {"DestBlend", D3DRS_DESTBLEND, Kind::Blend},
-    {"BlendOp", D3DRS_BLENDOP, Kind::BlendOp},
-    {"SeparateAlphaBlendEnable", D3DRS_SEPARATEALPHABLENDENABLE, Kind::Bool},
-    {"SrcBlendAlpha", D3DRS_SRCBLENDALPHA, Kind::Blend},
-    {"DestBlendAlpha", D3DRS_DESTBLENDALPHA, Kind::Blend},
-    {"BlendOpAlpha", D3DRS_BLENDOPALPHA, Kind::BlendOp},
-    {"BlendFactor", D3DRS_BLENDFACTOR, Kind::Number},
-    {"CullMode", D3DRS_CULLMODE, Kind::Cull},
-    {"AlphaTestEnable", D3DRS_ALPHATESTENABLE, Kind::Bool},
-    {"AlphaRef", D3DRS_ALPHAREF, Kind::Number},
-    {"AlphaFunc", D3DRS_ALPHAFUNC, Kind::Cmp},
-    {"ColorWriteEnable", D3DRS_COLORWRITEENABLE, Kind::Number},
-    {"StencilEnable", D3DRS_STENCILENABLE, Kind::Bool},
-    {"StencilFunc", D3DRS_STENCILFUNC, Kind::Cmp},
-    {"StencilRef", D3DRS_STENCILREF, Kind::Number},
-    {"StencilMask", D3DRS_STENCILMASK, Kind::Number},
-    {"StencilWriteMask", D3DRS_STENCILWRITEMASK, Kind::Number},
-    {"StencilFail", D3DRS_STENCILFAIL, Kind::StencilOp},
-    {"StencilZFail", D3DRS_STENCILZFAIL, Kind::StencilOp},
-    {"StencilPass", D3DRS_STENCILPASS, Kind::StencilOp},
-    {"FillMode", D3DRS_FILLMODE, Kind::Fill},
-    {"ScissorTestEnable", D3DRS_SCISSORTESTENABLE, Kind::Bool},
-    {"ClipPlaneEnable", D3DRS_CLIPPLANEENABLE, Kind::Number},
-};
-
-const StateName kSamplerStates[] = {
-    {"AddressU", D3DSAMP_ADDRESSU, Kind::Address},     {"AddressV", D3DSAMP_ADDRESSV, Kind::Address},
-    {"AddressW", D3DSAMP_ADDRESSW, Kind::Address},     {"BorderColor", D3DSAMP_BORDERCOLOR, Kind::Number},
-    {"MagFilter", D3DSAMP_MAGFILTER, Kind::Filter},    {"MinFilter", D3DSAMP_MINFILTER, Kind::Filter},
-    {"MipFilter", D3DSAMP_MIPFILTER, Kind::Filter},    {"MipMapLodBias", D3DSAMP_MIPMAPLODBIAS, Kind::FloatBits},
-    {"MaxMipLevel", D3DSAMP_MAXMIPLEVEL, Kind::Number}, {"MaxAnisotropy", D3DSAMP_MAXANISOTROPY, Kind::Number},
-};
-
-template <size_t N>
-bool Lookup(const NamedValue (&table)[N], const std::string& word, DWORD* out) {
-  for (const NamedValue& v : table)
-    if (strcasecmp(v.name, word.c_str()) == 0) {
-      *out = v.value;
-      return true;
-    }
-  return false;
-}
-
-bool ParseNumber(const std::string& word, DWORD* out) {
-  if (word.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(word.c_str(), &end, 0);
-  if (*end || errno) return false;
-  *out = static_cast<DWORD>(v);
-  return true;
-}
-
-bool ParseValue(Kind kind, const std::string& word, DWORD* out) {
-  switch (kind) {
-    case Kind::Bool:
-      if (strcasecmp(word.c_str(), "true") == 0) return (*out = 1), true;
-      if (strcasecmp(word.c_str(), "false") == 0) return (*out = 0), true;
-      return ParseNumber(word, out);
-    case Kind::Number: return ParseNumber(word, out);
-    case Kind::Blend: return Lookup(kBlend, word, out);
-    case Kind::Cull: return Lookup(kCull, word, out);
-    case Kind::Cmp: return Lookup(kCmp, word, out);
-    case Kind::BlendOp: return Lookup(kBlendOp, word, out);
-    case Kind::Fill: return Lookup(kFill, word, out);
-    case Kind::StencilOp: return Lookup(kStencilOp, word, out);
-    case Kind::Address: return Lookup(kAddress, word, out);
-    case Kind::Filter: return Lookup(kFilter, word, out);
-    case Kind::FloatBits: {
-      char* end = nullptr;
-      const float f = std::strtof(word.c_str(), &end);
-      if (word.empty() || *end) return false;
-      std::memcpy(out, &f, sizeof f);
-      return true;
-    }
-  }
-  return false;
-}
-
 // --- the compiled effect ---
 
-enum class Type { Bool, Int, Float, Float2, Float3, Float4, Matrix, Texture };
+using Type = EffectType;
+using Parameter = EffectParameter;
+using Technique = EffectTechnique;
 
-struct TypeInfo {
-  const char* name;
-  Type type;
-  UINT floats;  // per element
-  const char* glsl;
-};
-const TypeInfo kTypes[] = {{"bool", Type::Bool, 1, "bool"},     {"int", Type::Int, 1, "int"},
-                           {"float", Type::Float, 1, "float"},  {"float2", Type::Float2, 2, "vec2"},
-                           {"float3", Type::Float3, 3, "vec3"}, {"float4", Type::Float4, 4, "vec4"},
-                           {"float4x4", Type::Matrix, 16, "mat4"}, {"texture", Type::Texture, 0, nullptr}};
-
-struct Parameter {
-  std::string name;
-  std::string semantic;
-  const TypeInfo* type;
-  UINT count;  // array elements (1 for a plain parameter)
-  std::vector<float> values;
-  IDirect3DBaseTexture9* texture = nullptr;  // a reference
-};
-
-struct Sampler {
-  std::string name;
-  size_t texture;  // parameter index
-  std::vector<std::pair<DWORD, DWORD>> states;
-};
-
-struct Pass {
-  std::string name;
-  std::string vertex, pixel;
-  int line = 0;
-  std::vector<std::pair<DWORD, DWORD>> states;
+// A pass's linked program and its parameters' uniform locations.
+struct PassProgram {
   GLuint program = 0;
   std::vector<GLint> locations;  // per parameter
 };
-
-struct Technique {
-  std::string name;
-  std::vector<Pass> passes;
-};
-
-struct GlslBlock {
-  std::string name;
-  std::string code;
-  int line;
-};
-
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!w.empty()) words.push_back(w), w.clear();
-    } else if (c == '=' || c == ':' || c == '[' || c == ']') {
-      if (!w.empty()) words.push_back(w), w.clear();
-      words.push_back(std::string(1, c));
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) words.push_back(w);
-  return words;
-}
 
 class EffectImpl final : public ID3DXEffect {
  public:
   explicit EffectImpl(d3d9::DeviceImpl* device) : m_device(device) { m_device->AddRef(); }
   ~EffectImpl() override {
-    for (Parameter& p : m_params)
-      if (p.texture) p.texture->Release();
-    for (Technique& t : m_techniques)
-      for (Pass& p : t.passes)
+    for (IDirect3DBaseTexture9* t : m_textures)
+      if (t) t->Release();
+    for (std::vector<PassProgram>& t : m_programs)
+      for (PassProgram& p : t)
         if (p.program) m_device->DeleteProgram(p.program);
     if (m_saved) m_saved->Release();
     m_device->Release();
@@ -275,27 +107,27 @@ class EffectImpl final : public ID3DXEffect {
   }
   HRESULT BeginPass(UINT pass) override {
     if (!m_begun || m_inPass || pass >= m_techniques[m_technique].passes.size()) return D3DERR_INVALIDCALL;
-    Pass& p = m_techniques[m_technique].passes[pass];
+    const EffectPass& p = m_techniques[m_technique].passes[pass];
     m_pass = pass;
     m_inPass = true;
     for (const auto& [state, value] : p.states)
       m_device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
     for (size_t i = 0; i < m_samplers.size(); ++i) {
-      const Sampler& s = m_samplers[i];
-      m_device->SetTexture(static_cast<DWORD>(i), m_params[s.texture].texture);
+      const EffectSampler& s = m_samplers[i];
+      m_device->SetTexture(static_cast<DWORD>(i), m_textures[s.texture]);
       for (const auto& [state, value] : s.states)
         m_device->SetSamplerState(static_cast<DWORD>(i), static_cast<D3DSAMPLERSTATETYPE>(state), value);
     }
-    m_device->SetProgram(p.program);
-    Upload(p);
+    const PassProgram& program = m_programs[m_technique][pass];
+    m_device->SetProgram(program.program);
+    Upload(program);
     return D3D_OK;
   }
   HRESULT CommitChanges() override {
     if (!m_inPass) return D3DERR_INVALIDCALL;
-    Pass& p = m_techniques[m_technique].passes[m_pass];
     for (size_t i = 0; i < m_samplers.size(); ++i)
-      m_device->SetTexture(static_cast<DWORD>(i), m_params[m_samplers[i].texture].texture);
-    Upload(p);
+      m_device->SetTexture(static_cast<DWORD>(i), m_textures[m_samplers[i].texture]);
+    Upload(m_programs[m_technique][m_pass]);
     return D3D_OK;
   }
   HRESULT EndPass() override {
@@ -382,10 +214,10 @@ class EffectImpl final : public ID3DXEffect {
   HRESULT SetTexture(D3DXHANDLE p, IDirect3DBaseTexture9* texture) override {
     const int i = FindParam(p);
     if (i < 0 || m_params[static_cast<size_t>(i)].type->type != Type::Texture) return D3DERR_INVALIDCALL;
-    Parameter& param = m_params[static_cast<size_t>(i)];
+    IDirect3DBaseTexture9*& held = m_textures[static_cast<size_t>(i)];
     if (texture) texture->AddRef();
-    if (param.texture) param.texture->Release();
-    param.texture = texture;
+    if (held) held->Release();
+    held = texture;
     return D3D_OK;
   }
   HRESULT GetFloatArray(D3DXHANDLE p, FLOAT* f, UINT n) override {
@@ -425,7 +257,7 @@ class EffectImpl final : public ID3DXEffect {
       for (UINT k = 0; k < each && k < width; ++k) param.values[e * each + k] = f[e * width + k];
     return D3D_OK;
   }
-  void Upload(const Pass& p) {
+  void Upload(const PassProgram& p) {
     d3d9::DeviceLock lock(m_device);
     glUseProgram(p.program);
     for (size_t i = 0; i < m_params.size(); ++i) {
@@ -456,9 +288,12 @@ class EffectImpl final : public ID3DXEffect {
 
   std::atomic<ULONG> m_refs{1};
   d3d9::DeviceImpl* m_device;
-  std::vector<Parameter> m_params;
-  std::vector<Sampler> m_samplers;
-  std::vector<Technique> m_techniques;
+  EffectSource m_source;
+  std::vector<EffectParameter>& m_params = m_source.params;
+  std::vector<EffectSampler>& m_samplers = m_source.samplers;
+  std::vector<EffectTechnique>& m_techniques = m_source.techniques;
+  std::vector<IDirect3DBaseTexture9*> m_textures;  // references, per parameter
+  std::vector<std::vector<PassProgram>> m_programs;  // per technique and pass
   size_t m_technique = 0;
   UINT m_pass = 0;
   bool m_begun = false;
@@ -467,207 +302,29 @@ class EffectImpl final : public ID3DXEffect {
 };
 
 bool EffectImpl::Build(const std::string& text, std::string* errors) {
-  std::istringstream in(text);
-  std::string line;
-  int lineNo = 0;
-  std::vector<GlslBlock> blocks;
-  enum class Ctx { None, Sampler, Pass } ctx = Ctx::None;
-  bool ok = true;
-  auto fail = [&](const std::string& message) {
-    *errors += "effect(" + std::to_string(lineNo) + "): " + message + "\n";
-    ok = false;
-  };
-  while (std::getline(in, line)) {
-    ++lineNo;
-    const size_t hash = line.find('#');
-    const std::vector<std::string> w = Words(hash == std::string::npos ? line : line.substr(0, hash));
-    if (w.empty()) continue;
-    const std::string& key = w[0];
-    if (key == "glsl") {
-      if (w.size() != 2) {
-        fail("glsl needs a name");
-        continue;
-      }
-      GlslBlock b{w[1], "", lineNo + 1};
-      bool closed = false;
-      while (std::getline(in, line)) {
-        ++lineNo;
-        if (Words(line) == std::vector<std::string>{"endglsl"}) {
-          closed = true;
-          break;
-        }
-        b.code += line + "\n";
-      }
-      if (!closed) fail("glsl " + w[1] + " has no endglsl");
-      blocks.push_back(b);
-      ctx = Ctx::None;
-    } else if (key == "parameter") {
-      ctx = Ctx::None;
-      // parameter <type> <name> [ [ n ] ] [ : semantic ] [ = values ]
-      if (w.size() < 3) {
-        fail("parameter needs a type and a name");
-        continue;
-      }
-      const TypeInfo* type = nullptr;
-      for (const TypeInfo& t : kTypes)
-        if (w[1] == t.name) type = &t;
-      if (!type) {
-        fail("unknown type '" + w[1] + "'");
-        continue;
-      }
-      Parameter p{w[2], "", type, 1, {}};
-      size_t i = 3;
-      if (i < w.size() && w[i] == "[") {
-        DWORD n = 0;
-        if (i + 2 >= w.size() || !ParseNumber(w[i + 1], &n) || w[i + 2] != "]" || n == 0 || n > 256 ||
-            type->type == Type::Texture) {
-          fail("bad array size of " + p.name);
-          continue;
-        }
-        p.count = n;
-        i += 3;
-      }
-      if (i < w.size() && w[i] == ":") {
-        if (i + 1 >= w.size()) {
-          fail("missing semantic of " + p.name);
-          continue;
-        }
-        p.semantic = w[i + 1];
-        i += 2;
-      }
-      p.values.assign(static_cast<size_t>(type->floats) * p.count, 0.0f);
-      if (i < w.size() && w[i] == "=") {
-        size_t k = 0;
-        for (++i; i < w.size(); ++i, ++k) {
-          char* end = nullptr;
-          float v = std::strtof(w[i].c_str(), &end);
-          if (w[i] == "true") v = 1;
-          else if (w[i] == "false") v = 0;
-          else if (*end) {
-            fail("bad value '" + w[i] + "' of " + p.name);
-            break;
-          }
-          if (k < p.values.size()) p.values[k] = v;
-        }
-      } else if (i < w.size()) {
-        fail("unexpected '" + w[i] + "' after " + p.name);
-        continue;
-      }
-      if (FindParam(p.name.c_str()) >= 0) fail("parameter " + p.name + " declared twice");
-      m_params.push_back(std::move(p));
-    } else if (key == "sampler") {
-      if (w.size() != 4 || w[2] != "=") {
-        fail("sampler needs: sampler <name> = <texture parameter>");
-        continue;
-      }
-      const int t = FindParam(w[3].c_str());
-      if (t < 0 || m_params[static_cast<size_t>(t)].type->type != Type::Texture) {
-        fail("sampler " + w[1] + " needs a texture parameter, not '" + w[3] + "'");
-        continue;
-      }
-      if (m_samplers.size() >= D3D_MAX_SAMPLERS) {
-        fail("too many samplers");
-        continue;
-      }
-      m_samplers.push_back({w[1], static_cast<size_t>(t), {}});
-      ctx = Ctx::Sampler;
-    } else if (key == "technique") {
-      if (w.size() != 2) {
-        fail("technique needs a name");
-        continue;
-      }
-      m_techniques.push_back({w[1], {}});
-      ctx = Ctx::None;
-    } else if (key == "pass") {
-      if (w.size() != 2 || m_techniques.empty()) {
-        fail("pass needs a name and a technique before it");
-        continue;
-      }
-      Pass p;
-      p.name = w[1];
-      p.line = lineNo;
-      m_techniques.back().passes.push_back(std::move(p));
-      ctx = Ctx::Pass;
-    } else if (w.size() == 3 && w[1] == "=" && ctx == Ctx::Pass) {
-      Pass& p = m_techniques.back().passes.back();
-      if (key == "VertexShader") {
-        p.vertex = w[2];
-        continue;
-      }
-      if (key == "PixelShader") {
-        p.pixel = w[2];
-        continue;
-      }
-      const StateName* s = nullptr;
-      for (const StateName& r : kRenderStates)
-        if (key == r.name) s = &r;
-      DWORD value = 0;
-      if (!s) {
-        fail("unknown render state '" + key + "'");
-      } else if (!ParseValue(s->kind, w[2], &value)) {
-        fail("bad value '" + w[2] + "' for " + key);
-      } else {
-        p.states.push_back({s->state, value});
-      }
-    } else if (w.size() == 3 && w[1] == "=" && ctx == Ctx::Sampler) {
-      const StateName* s = nullptr;
-      for (const StateName& r : kSamplerStates)
-        if (key == r.name) s = &r;
-      DWORD value = 0;
-      if (!s) {
-        fail("unknown sampler state '" + key + "'");
-      } else if (!ParseValue(s->kind, w[2], &value)) {
-        fail("bad value '" + w[2] + "' for " + key);
-      } else {
-        m_samplers.back().states.push_back({s->state, value});
-      }
-    } else {
-      fail("unexpected '" + key + "'");
-    }
-  }
-  if (m_techniques.empty()) fail("no technique");
-  if (!ok) return false;
-
-  // Every parameter and sampler is a uniform of both stages.
-  std::string preamble;
-  for (const Parameter& p : m_params) {
-    if (!p.type->glsl) continue;
-    preamble += std::string("uniform ") + p.type->glsl + " " + p.name;
-    if (p.count > 1) preamble += "[" + std::to_string(p.count) + "]";
-    preamble += ";\n";
-  }
-  for (const Sampler& s : m_samplers) preamble += "uniform sampler2D " + s.name + ";\n";
-  auto findBlock = [&](const std::string& name) -> const GlslBlock* {
-    for (const GlslBlock& b : blocks)
-      if (b.name == name) return &b;
-    return nullptr;
-  };
-  for (Technique& t : m_techniques) {
-    if (t.passes.empty()) {
-      *errors += "effect: technique " + t.name + " has no pass\n";
-      return false;
-    }
-    for (Pass& p : t.passes) {
-      const GlslBlock* vs = findBlock(p.vertex);
-      const GlslBlock* ps = findBlock(p.pixel);
-      if (!vs || !ps) {
-        lineNo = p.line;
-        fail("pass " + p.name + " needs VertexShader and PixelShader naming glsl blocks");
-        return false;
-      }
+  if (!ParseEffectSource(text, &m_source, errors)) return false;
+  m_textures.assign(m_params.size(), nullptr);
+  const std::string preamble = EffectUniformPreamble(m_source);
+  for (const Technique& t : m_techniques) {
+    m_programs.emplace_back();
+    for (const EffectPass& p : t.passes) {
+      const EffectGlslBlock* vs = FindEffectBlock(m_source, p.vertex);
+      const EffectGlslBlock* ps = FindEffectBlock(m_source, p.pixel);
       std::string log;
-      p.program = m_device->CompileProgram(preamble, "#line " + std::to_string(vs->line) + "\n" + vs->code,
-                                           "#line " + std::to_string(ps->line) + "\n" + ps->code, &log);
-      if (!p.program) {
+      PassProgram program;
+      program.program = m_device->CompileProgram(preamble, "#line " + std::to_string(vs->line) + "\n" + vs->code,
+                                                 "#line " + std::to_string(ps->line) + "\n" + ps->code, &log);
+      if (!program.program) {
         *errors += "technique " + t.name + ", pass " + p.name + ": " + log;
         return false;
       }
       d3d9::DeviceLock lock(m_device);
-      glUseProgram(p.program);
+      glUseProgram(program.program);
       for (const Parameter& param : m_params)
-        p.locations.push_back(param.type->glsl ? glGetUniformLocation(p.program, param.name.c_str()) : -1);
+        program.locations.push_back(param.type->glsl ? glGetUniformLocation(program.program, param.name.c_str()) : -1);
       for (size_t i = 0; i < m_samplers.size(); ++i)
-        glUniform1i(glGetUniformLocation(p.program, m_samplers[i].name.c_str()), static_cast<GLint>(i));
+        glUniform1i(glGetUniformLocation(program.program, m_samplers[i].name.c_str()), static_cast<GLint>(i));
+      m_programs.back().push_back(std::move(program));
     }
   }
   return true;

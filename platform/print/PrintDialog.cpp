@@ -15,6 +15,7 @@
 
 #include "platform/print/CupsPrinter.h"
 #include "platform/print/DevMode.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/Spooler.h"
 
 extern char** environ;
@@ -71,29 +72,6 @@ Answer RunZenity(const std::vector<std::string>& args, std::string* out) {
   return Answer::Ok;
 }
 
-// zenity's form answer separates fields with '|': keep it out of labels.
-std::string Label(std::string s) {
-  for (char& c : s)
-    if (c == '|' || c == '\n') c = ' ';
-  return s;
-}
-
-std::string ResolutionLabel(int x, int y) {
-  return std::to_string(x) + " x " + std::to_string(y) + " dpi";
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = s.find(sep, from);
-    parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return parts;
-}
-
 // The device name of a names block, or "".
 std::string DeviceOf(HGLOBAL names) {
   const void* block = GlobalLock(names);
@@ -138,7 +116,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   for (const CupsPrinterInfo& p : printers) {
     args.push_back(p.name == current ? "TRUE" : "FALSE");
     args.push_back(p.name);
-    args.push_back(Label(p.info.empty() ? p.makeAndModel : p.info));
+    args.push_back(PrintFormLabel(p.info.empty() ? p.makeAndModel : p.info));
   }
   std::string chosen;
   Answer a = RunZenity(args, &chosen);
@@ -169,13 +147,13 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   // Step 2: its settings. zenity's combo boxes start empty, so the form
   // says what is set now and an empty field keeps it.
   std::string paper, resolutions;
-  for (const CupsMedia& m : caps.media) paper += (paper.empty() ? "" : "|") + Label(m.label);
+  for (const CupsMedia& m : caps.media) paper += (paper.empty() ? "" : "|") + PrintFormLabel(m.label);
   for (const CupsResolution& r : caps.resolutions)
-    resolutions += (resolutions.empty() ? "" : "|") + ResolutionLabel(r.x, r.y);
+    resolutions += (resolutions.empty() ? "" : "|") + PrintFormResolutionLabel(r.x, r.y);
   const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
-  std::string now = "Now: " + Label(dm->dmFormName) + ", " +
+  std::string now = "Now: " + PrintFormLabel(dm->dmFormName) + ", " +
                     (landscape ? "Landscape" : "Portrait") + ", " +
-                    ResolutionLabel(dm->dmPrintQuality, dm->dmYResolution) + ", " +
+                    PrintFormResolutionLabel(dm->dmPrintQuality, dm->dmYResolution) + ", " +
                     std::to_string(dm->dmCopies) + (dm->dmCopies == 1 ? " copy" : " copies") +
                     ". Fields left empty keep their setting.";
   std::vector<std::string> form = {"--forms",
@@ -193,34 +171,16 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
   a = RunZenity(form, &answer);
   if (a == Answer::Cancelled) return FALSE;
   if (a == Answer::Failed) return Fail(CDERR_INITIALIZATION);
-  std::vector<std::string> fields = Split(answer, '|');
-  if (fields.size() != 4) return Fail(CDERR_DIALOGFAILURE);
-
-  if (!fields[0].empty()) {
-    const CupsMedia* m = nullptr;
-    for (const CupsMedia& c : caps.media)
-      if (Label(c.label) == fields[0]) m = &c;
-    if (m == nullptr) return Fail(CDERR_DIALOGFAILURE);
-    ApplyMedia(*m, dm);
+  PrintFormChoice choice;
+  if (!ParsePrintForm(answer, caps, &choice)) return Fail(CDERR_DIALOGFAILURE);
+  if (choice.media) ApplyMedia(*choice.media, dm);
+  if (choice.orientation) dm->dmOrientation = static_cast<std::int16_t>(choice.orientation);
+  if (choice.resolution) {
+    dm->dmPrintQuality = static_cast<std::int16_t>(choice.resolution->x);
+    dm->dmYResolution = static_cast<std::int16_t>(choice.resolution->y);
   }
-  if (fields[1] == "Portrait") dm->dmOrientation = DMORIENT_PORTRAIT;
-  else if (fields[1] == "Landscape") dm->dmOrientation = DMORIENT_LANDSCAPE;
-  else if (!fields[1].empty()) return Fail(CDERR_DIALOGFAILURE);
-  if (!fields[2].empty()) {
-    const CupsResolution* r = nullptr;
-    for (const CupsResolution& c : caps.resolutions)
-      if (ResolutionLabel(c.x, c.y) == fields[2]) r = &c;
-    if (r == nullptr) return Fail(CDERR_DIALOGFAILURE);
-    dm->dmPrintQuality = static_cast<std::int16_t>(r->x);
-    dm->dmYResolution = static_cast<std::int16_t>(r->y);
-  }
-  if (!fields[3].empty()) {
-    // A number the printer cannot print keeps the copies as they were.
-    char* end = nullptr;
-    long copies = std::strtol(fields[3].c_str(), &end, 10);
-    if (end != fields[3].c_str() && *end == '\0' && copies >= 1 && copies <= caps.copiesMax)
-      dm->dmCopies = static_cast<std::int16_t>(copies);
-  }
+  // A number the printer cannot print keeps the copies as they were.
+  if (choice.copies) dm->dmCopies = static_cast<std::int16_t>(choice.copies);
 
   HGLOBAL mode = GlobalAlloc(GHND, kDevModeBlockSize);
   HGLOBAL names = CreateDevNames(info.makeAndModel.c_str(), info.name.c_str(), info.uri.c_str(),

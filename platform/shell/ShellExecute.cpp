@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/win32/ThreadStart.h"
+
 extern char** environ;
 
 namespace {
@@ -56,7 +58,7 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
   if (err != 0) return Code(SE_ERR_NOASSOC);
   // Reaped in the background: xdg-open may wait for the program it starts.
   try {
-    std::thread([child] {
+    StartThread([child] {
       int status;
       while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }

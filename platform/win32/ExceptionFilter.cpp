@@ -38,7 +38,16 @@ struct ThreadStack {
 };
 thread_local ThreadStack t_stack;
 
-void EndProcess(int sig) {
+// Under the address sanitizer, a call that does not return is preceded by
+// a call into the sanitizer that reads /proc/self/maps through the
+// allocator; the signal path must not allocate, so it is not instrumented.
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#define ORVALEN_SIGNAL_PATH __attribute__((no_sanitize("address")))
+#else
+#define ORVALEN_SIGNAL_PATH
+#endif
+
+ORVALEN_SIGNAL_PATH void EndProcess(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -80,7 +89,7 @@ void* InstructionOf(void* context, const siginfo_t* info) {
   return info->si_addr;
 }
 
-void OnSignal(int sig, siginfo_t* info, void* context) {
+ORVALEN_SIGNAL_PATH void OnSignal(int sig, siginfo_t* info, void* context) {
   // One report per process: a fault inside the report, or a second thread
   // faulting meanwhile, must not start another. The second thread waits
   // for the first to end the process; a fault on the reporting thread

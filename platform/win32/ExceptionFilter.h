@@ -47,11 +47,15 @@ using LPTOP_LEVEL_EXCEPTION_FILTER = LONG (*)(EXCEPTION_POINTERS* info);
 
 // Installs `filter` (null: none, faults end the process at once) and the
 // signal handlers, and gives the calling thread its alternate signal stack.
+// The filter runs inside the signal handler: it must keep to
+// async-signal-safe calls, since the fault may have left the allocator's
+// or stdio's locks taken.
 // Returns the previous filter.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 
 // Gives the calling thread an alternate signal stack (once; freed when the
-// thread ends). Threads made with CreateThread get one on their own.
+// thread ends). Threads made with CreateThread or StartThread
+// (ThreadStart.h) get one on their own.
 void InstallThreadSignalStack();
 
 // Kept for code written against Windows; error modes do not exist here.

@@ -95,7 +95,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, std::size_t, LPTHREAD_START_ROUTINE ro
   t->AddRef();  // for the running thread
   HANDLE h = OpenHandle(t);
   try {
-    std::thread([t] { t->Run(); }).detach();
+    std::thread([t] { t->Run(); }).detach();  // Run installs the signal stack
   } catch (const std::system_error&) {
     t->Release();
     CloseHandle(h);
