@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/VlxErrorLog.h"
+#include "framework/VlxMemoryContainer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +252,24 @@ TEST_F(ProjectFileTest, AProjectWithoutGroupsEndsWithItsTable) {
   MakeOpenProject(loaded);
   EXPECT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
   EXPECT_EQ(loaded.GetLayerGroupCount(), 0u);
+}
+
+// The load leaves its steps in the session log: a reader of a user's log
+// sees which file, which version and which record it came to.
+TEST_F(ProjectFileTest, TheLoadLogsItsStepsAndRecords) {
+  ConvertInfo project(nullptr, nullptr);
+  const std::string path = dir.File("logged.ovp");
+  ASSERT_EQ(SaveProject(project, host, path.c_str(), 1), S_OK);
+  VlxMemoryContainer before;
+  VlxErrorLog::Instance()->AppendMemoryTo(&before);
+  ConvertInfo loaded(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(loaded, host, path.c_str()).Result, 1);
+  VlxMemoryContainer after;
+  VlxErrorLog::Instance()->AppendMemoryTo(&after);
+  const std::string log = std::string(after.GetData()).substr(std::string(before.GetData()).size());
+  const std::vector<std::string> lines = {"LoadProject",  "FileName = " + path, "FileOpened", "dwVersion = 25",
+                                          "Table readed", "ProcessRecord",      "RecordType = 0161", "Ret = 1"};
+  for (const std::string& line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(ProjectFileTest, AFullDiskKeepsTheOldFileAndTheModel) {

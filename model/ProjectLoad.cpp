@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/AesCipher.h"
+#include "framework/VlxErrorLog.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
@@ -114,6 +115,9 @@ class ProjectReader {
     SurfaceValues values;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const TableRecord& r = records[i];
+      VlxErrorLog::ErrorLogStack scope("ProcessRecord");
+      VLX_LOG(6, "RecordType = %04x", static_cast<unsigned>(r.Type));
+      VLX_LOG(6, "dwValue = %d", static_cast<int>(r.Value));
       bool known = true;
       switch (kind) {
         case TableKind::Root: known = RootRecord(r); break;
@@ -369,14 +373,20 @@ bool ReadTable(const OvpSource& file, std::uint32_t at, std::vector<std::uint8_t
 }  // namespace
 
 ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const char* path) {
+  VlxErrorLog::ErrorLogStack scope("LoadProject");
+  VLX_LOG(6, "FileName = %s", path);
   ProjectLoadResult out;
   OvpFileSource file;
   if (!file.Open(path)) {
     ShowProjectMessage(host, "message_error_cannot_open_file", path, errno);
+    VLX_LOG(6, "Ret = %d", 0);
     return out;
   }
+  VLX_LOG(6, "FileOpened");
   // The file stays open for the whole load: every image reads from it.
-  return LoadProjectFrom(model, host, file, path);
+  out = LoadProjectFrom(model, host, file, path);
+  VLX_LOG(6, "Ret = %d", out.Result);
+  return out;
 }
 
 ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, const OvpSource& file, const char* path) {
@@ -387,6 +397,10 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
     case OvpStatus::NotProject: ShowProjectMessage(host, "message_error_load_not_orvalen_project", path); return out;
     default: ShowProjectMessage(host, "message_error_load_bad_file", path); return out;
   }
+  std::uint32_t tag = 0;
+  std::memcpy(&tag, kOvpMagic, sizeof tag);
+  VLX_LOG(6, "dwTag = %d", static_cast<int>(tag));
+  VLX_LOG(6, "dwVersion = %d", static_cast<int>(header.version));
   if (header.version < kOldestVersion) {
     ShowProjectMessage(host, "message_error_load_old_file_format", path);
     return out;
@@ -405,8 +419,10 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
   try {
     std::vector<std::uint8_t> content;
     std::uint32_t root = 0;
+    VLX_LOG(6, "NumberBlocks = %d", static_cast<int>(header.numberBlocks));
     if (header.tableOffset == kOvpNoTable || !ReadTable(file, header.tableOffset, content, &root))
       throw LoadFailure{E_FAIL};
+    VLX_LOG(6, "Table readed");
     ProjectReader reader(loaded, host, file, content, header.version);
     out.Result = reader.ReadRoot(root) ? 1 : 0;
     out.SkippedRecords = reader.Skipped();
