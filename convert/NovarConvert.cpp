@@ -77,6 +77,7 @@ HRESULT NovarConvert::Release() {
   VlxSafeRelease(m_rotateQuad);
   VlxSafeRelease(m_stereoEffect);
   VlxSafeRelease(m_quadDeclaration);
+  VlxSafeRelease(m_depthMapEffect);
   return 0;
 }
 
@@ -100,6 +101,7 @@ HRESULT NovarConvert::OnLostDevice() {
   VlxErrorLog::ErrorLogStack scope("NovarConvert::OnLostDevice");
   if (m_rotateEffect) m_rotateEffect->OnLostDevice();
   if (m_stereoEffect) m_stereoEffect->OnLostDevice();
+  if (m_depthMapEffect) m_depthMapEffect->OnLostDevice();
   ReleaseProcessingVideoData();
   return 0;
 }
@@ -108,6 +110,7 @@ HRESULT NovarConvert::OnResetDevice() {
   VlxErrorLog::ErrorLogStack scope("NovarConvert::OnResetDevice");
   if (m_rotateEffect) m_rotateEffect->OnResetDevice();
   if (m_stereoEffect) m_stereoEffect->OnResetDevice();
+  if (m_depthMapEffect) m_depthMapEffect->OnResetDevice();
   return CreateProcessingVideoData();
 }
 

@@ -18,6 +18,7 @@
 // lock; a print task's instance on the print worker thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,6 +110,10 @@ class NovarConvert {
   HRESULT CreateProcessingVideoData();
   // Releases the current job's default-pool targets. Returns 0.
   HRESULT ReleaseProcessingVideoData();
+  // Width of WorkTargetA and B and height of the transposed targets: the
+  // format's WorkSize, or more where a tile's lenses at the interlace
+  // resolution need it.
+  static std::uint32_t GetWorkTargetSize(const NovarConvertJob* job);
   // The current job's ReadBackTexture (system memory), StagingTexture
   // (managed) and ViewQuads (ViewQuadCount quads). E_FAIL with no current
   // job; a failed creation, lock or fill releases what this call made and
@@ -198,14 +203,17 @@ class NovarConvert {
   // non-zero flags, clears it (depth 1.0, stencil 0). 0 or the failure.
   HRESULT ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9* depth, DWORD flags, D3DCOLOR colour);
   // The surface that view `view` of the item shows, or null.
-  static ConvertInfo::Surface* SelectSurface(const NovarConvertJob::LayerItem* item, int view);
+  static ConvertInfo::Surface* SelectSurface(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
+                                             int view);
   // The window (left, top, right, bottom) of the surface's scaled picture
   // that view `view` of `views` shows in the tile.
   void GetViewWindow(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
                      const NovarConvertJob::LayerItem* item, const ConvertInfo::Surface* surface, int view, int views,
                      float window[4]) const;
-  // Work-target pixels by which the drawn lenses start before the tile.
-  static int GetLensShift(const NovarConvertJob* job, const NovarConvertJob::Tile* tile);
+  // Work-target pixels by which the item's drawn lenses start before the
+  // tile (0 outside a lens print).
+  static int GetLensShift(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
+                          const NovarConvertJob::LayerItem* item);
   // The layer rectangle in source coordinates of a tile window: four
   // corners into `corners`; 0 (no corners) for a height-map layer, else 1.
   int ComputeClipQuad(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
@@ -229,6 +237,13 @@ class NovarConvert {
   // Frees every surface's ScaledCache and every layer's ScaledCaches over
   // the whole model. Returns 0.
   HRESULT ReleaseCachedSurfaces();
+
+  // The height-map margin of a layer: ceil(WorkShiftX) + 3 for a height-map
+  // layer, 0 for any other.
+  static int GetHeightMapMargin(const ConvertInfo::Layer* layer);
+  // Floats of the vertex array that one mesh cell of cellWidth x
+  // cellHeight pixels needs at most.
+  static std::size_t GetHeightMapVertexFloats(int cellWidth, int cellHeight);
 
   // --- Print rendering path ---
 
@@ -303,6 +318,12 @@ class NovarConvert {
   HRESULT CheckOutputType(std::uint32_t outputType);
   HRESULT CollectItems(NovarConvertJob* job);
   void Progress(NovarConvertJob* job, float done);
+  // The depth-map effect and the height-map vertex declaration, made on
+  // first use. 0, or the failure.
+  HRESULT EnsureHeightMapResources(NovarConvertJob* job);
+  // "<temporary folder>/p<pid>_cl<item>_l<index>": the name of a cache
+  // image, shown in messages only.
+  void CacheName(char* out, std::size_t size, int itemIndex, int index) const;
 
   VlxBaseVideoManager* m_videoManager;
   NovarConvertApplication* m_application;
@@ -312,6 +333,7 @@ class NovarConvert {
   _VlxEffect* m_rotateEffect = nullptr;
   _VlxVertexDeclaration* m_rotateDeclaration = nullptr;
   _VlxVertexBuffer* m_rotateQuad = nullptr;
+  _VlxEffect* m_depthMapEffect = nullptr;  // loaded on the first height-map draw
   std::vector<NovarConvertCallback*> m_callbacks;
   std::uint32_t m_scaledMemoryCacheLimit = 500;
   std::uint32_t m_preparedHeightMapMemoryCacheLimit = 500;

@@ -20,6 +20,7 @@ class VlxProgressIndicator;
 struct NovarConvertHeightMapVertexBufferCacheStruct {
   ComPtr<_VlxVertexBuffer> Buffer;
   std::uint32_t VertexCount = 0;
+  std::uint32_t Capacity = 0;  // bytes of the buffer
 };
 
 // An output name as the result names give it: the path and whether it is a

@@ -59,6 +59,28 @@ HRESULT NovarConvert::CheckJobLimits(const NovarConvertJob* job) {
   return 0;
 }
 
+std::uint32_t NovarConvert::GetWorkTargetSize(const NovarConvertJob* job) {
+  const NovarConvertJob::OutputFormat* f = job ? job->Format : nullptr;
+  if (!f) return 0;
+  std::uint32_t size = f->WorkSize;
+  const std::uint32_t tiles = !job->Tiles || !job->Items ? 0
+                              : f->OutputType == 0   ? NovarConvertJob::kLensPrintTiles
+                              : f->OutputType == 1   ? 1
+                                                     : 0;
+  // A tile's views are drawn from its first lens (one before the tile) to
+  // its last, each lens InterlaceWidth pixels wide; the resampling step
+  // reads up to one more lens beyond.
+  for (std::uint32_t t = 0; t < tiles; ++t) {
+    const std::int64_t lenses = std::int64_t{job->Tiles[t].LastLens} - job->Tiles[t].FirstLens + 1;
+    for (std::uint32_t i = 0; i < NovarConvertJob::kMaxItems; ++i) {
+      if (!job->Items[i].SurfaceCount) continue;
+      const std::int64_t need = lenses * job->Items[i].InterlaceWidth;
+      if (need > size && need < (std::int64_t{1} << 16)) size = static_cast<std::uint32_t>(need);
+    }
+  }
+  return size;
+}
+
 HRESULT NovarConvert::CreateProcessingVideoData() {
   VlxErrorLog::ErrorLogStack scope("NovarConvert::CreateProcessingVideoData");
   NovarConvertJob* job = m_currentJob;
@@ -66,7 +88,7 @@ HRESULT NovarConvert::CreateProcessingVideoData() {
   IDirect3DDevice9* device = DeviceOf(m_videoManager);
   if (!device || !job->Format) return E_FAIL;
   const NovarConvertJob::OutputFormat& f = *job->Format;
-  const UINT t = f.TileSize, k = f.WorkSize, w = f.TransposedWidth;
+  const UINT t = f.TileSize, k = GetWorkTargetSize(job), w = f.TransposedWidth;
   const bool print = job == &m_printJob;
   const bool heightMap = !print && m_model && m_model->HasHeightMapLayer();
 

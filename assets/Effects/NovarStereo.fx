@@ -20,8 +20,7 @@
 # eye's channels only (red for the left eye, green and blue for the right),
 # so the other eye's stay; the "BW" ones write the eye's luminance
 # (0.299 R + 0.587 G + 0.114 B). The clip-quad techniques keep only the
-# source points inside the quad of vClipQuad[0] (corner P0 and the two edge
-# vectors) and vClipQuad[1] (P2 and its edge vectors).
+# source points that fall inside the layer rectangle (see ClipQuad).
 parameter float4x4 WorldViewProjection : WorldViewProjection
 parameter texture tTexture
 parameter float4 fScaleSizePos = 1 1 0 0
@@ -218,19 +217,15 @@ endglsl
 glsl ClipQuad
 in vec2 uv;
 void main() {
-  vec2 p = uv / max(vSourceSizes.xy, vec2(1e-9));
-  vec2 a = vClipQuad[0].xy, ab = vClipQuad[0].zw;
-  vec2 c = vClipQuad[1].xy, cd = vClipQuad[1].zw;
-  // The layer rectangle's corners P0, P1 = P0 + ab, P2, P3 = P2 + cd: the
-  // point is inside when it lies on the inner side of all four edges.
-  vec2 b = a + ab, d = c + cd;
-  float s1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-  float s2 = (d.x - b.x) * (p.y - b.y) - (d.y - b.y) * (p.x - b.x);
-  float s3 = (c.x - d.x) * (p.y - d.y) - (c.y - d.y) * (p.x - d.x);
-  float s4 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
-  bool inside = (s1 >= 0.0 && s2 >= 0.0 && s3 >= 0.0 && s4 >= 0.0) ||
-                (s1 <= 0.0 && s2 <= 0.0 && s3 <= 0.0 && s4 <= 0.0);
-  if (!inside) discard;
+  // The layer rectangle is the unit square of layer coordinates. The
+  // window's top edge runs from vClipQuad[0].xy by vClipQuad[0].zw per
+  // texture fraction across, its bottom edge from vClipQuad[1].xy by
+  // vClipQuad[1].zw; down the window the two edges are interpolated
+  // (vSourceSizes.z: rectangle heights per texture fraction down).
+  vec2 top = vClipQuad[0].xy + uv.x * vClipQuad[0].zw;
+  vec2 bottom = vClipQuad[1].xy + uv.x * vClipQuad[1].zw;
+  vec2 p = mix(top, bottom, uv.y * vSourceSizes.z);
+  if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) discard;
   FragColor = texture(Linear, uv);
 }
 endglsl
