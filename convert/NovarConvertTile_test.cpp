@@ -44,9 +44,18 @@ struct Project {
       page.margin = 0;
     }
   }
+  // An empty project on the same device and engine.
+  void Reset() {
+    rig.FinishJob();
+    rig.Info().Clear();
+    rig.group = nullptr;
+    page.layers.clear();
+  }
   void AddLayer(const engine_reference::Layer& l) {
     std::vector<ConvertInfo::Sublayer*> pictures;
-    for (std::uint32_t c : l.surfaces) pictures.push_back(rig.AddPicture(64, 40, [c](int, int) { return c; }));
+    // Large enough that no view is stretched past what one scaling step
+    // can pad (about 85 times).
+    for (std::uint32_t c : l.surfaces) pictures.push_back(rig.AddPicture(256, 160, [c](int, int) { return c; }));
     rig.AddLayer(pictures, static_cast<float>(l.depth), float(l.cx), float(l.cy), float(l.sx), float(l.sy));
     page.layers.push_back(l);
   }
@@ -112,6 +121,118 @@ TEST(TileRender, FlatColoursOverWholePages) {
     const int compared = project.Compare(c.tolerance, c.guard, c.antialiasing ? lens : 1.0,
                                          c.wholePage ? all : corners);
     EXPECT_GT(compared, c.wholePage ? 4251 * 2834 / 2 : 512 * 512 / 2);
+  }
+}
+
+
+// Every view count from 2 to the most a layer may hold, antialiasing off
+// and on: a tile's lenses at the interlace pitch can need more than 1024
+// work-target columns (60 lpi, 23 views: 1058), and the tile must still
+// match the reference to its right edge.
+class ViewCounts : public testing::TestWithParam<std::tuple<double, int>> {};
+
+TEST_P(ViewCounts, EveryViewCountMatchesTheReference) {
+  const double lpi = std::get<0>(GetParam());
+  const int antialiasing = std::get<1>(GetParam());
+  const int most = static_cast<int>(2 * 720.0 / lpi);
+  // A tile in the middle of the page, and the last column's, whose lens
+  // range is the widest.
+  const std::function<bool(const NovarConvertJob::Tile&)> middle = [](const NovarConvertJob::Tile& t) {
+    return t.Column == 4 && t.Row == 2;
+  };
+  Project project(lpi, antialiasing);
+  for (int views = 2; views <= most; ++views) {
+    SCOPED_TRACE(testing::Message() << lpi << " lpi, " << views << " views, antialiasing " << antialiasing);
+    project.Reset();
+    engine_reference::Layer l;
+    for (int i = 0; i < views; ++i) l.surfaces.push_back(PaletteColour(i));
+    project.AddLayer(l);
+    ASSERT_EQ(project.rig.StartJob(0), 0);
+    ASSERT_EQ(project.rig.RenderTiles(middle), 0);
+    const auto& item = project.rig.j->items[0];
+    const bool exact = item.InterlaceWidth == 720.0 / lpi;
+    project.Compare(exact ? 0 : 3, exact ? 0.01 : 1.0, antialiasing ? 720.0 / lpi : 1.0, middle);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, ViewCounts,
+                         testing::Combine(testing::Values(60.0, 70.0, 75.0), testing::Values(0, 1)));
+
+// Anaglyphs of a stereo pair (a layer of two surfaces: left eye, right
+// eye) in the three colour modes, against the formulas: colour takes red
+// from the left eye and green and blue from the right; half colour the
+// left eye's luminance as red; grey both eyes' luminance.
+TEST(TileRender, AnaglyphModes) {
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "anaglyph type " << type);
+    Project project(60, 1, 1);
+    project.rig.app->anagliphType = type;
+    project.page.anaglyphType = type;
+    engine_reference::Layer pair;
+    pair.surfaces = {Argb(200, 100, 50), Argb(30, 140, 240)};
+    project.AddLayer(pair);
+    ASSERT_EQ(project.rig.StartJob(1), 0);
+    ASSERT_EQ(project.rig.RenderTiles(), 0);
+    EXPECT_GT(project.Compare(1, 0.01, 1.0, nullptr), 500 * 300);
+  }
+}
+
+// One-pixel lines at picture columns 0, 255 and 509 of a picture that
+// fills the anaglyph (resampled by the photo's aspect, so a little
+// blurred): each line's brightest output column is its page column, and
+// the lines at the page's edges are not lost. The eyes' merge starts at the
+// tile's first lens, one column before the page.
+TEST(TileRender, AnaglyphColumnsAreNotShifted) {
+  Project project(60, 1, 1);
+  ConvertInfo::Sublayer* picture = project.rig.AddPicture(510, 340, [](int x, int) {
+    return x == 0 || x == 509 || x == 255 ? Argb(255, 255, 255) : Argb(0, 0, 0);
+  });
+  project.rig.AddLayer({picture});
+  ASSERT_EQ(project.rig.StartJob(1), 0);
+  ASSERT_EQ(project.rig.RenderTiles(), 0);
+  project.rig.SavePicture("anaglyph_lines");
+  for (int y : {0, 170, 339}) {
+    SCOPED_TRACE(testing::Message() << "row " << y);
+    for (int channel : {0, 1, 2}) {
+      auto at = [&](int x) { return int(project.rig.Pixel(x, y)[channel]); };
+      EXPECT_GT(at(0), 200);
+      EXPECT_GT(at(0), at(1) + 100);
+      EXPECT_GT(at(509), 200);
+      EXPECT_GT(at(509), at(508) + 100);
+      EXPECT_GT(at(255), at(254));
+      EXPECT_GT(at(255), at(256));
+      EXPECT_LE(std::abs(at(254) - at(256)), 4);
+      for (int x = 3; x < 250; ++x) ASSERT_EQ(at(x), 0) << x;
+    }
+  }
+}
+
+// A background at depth 0 and a smaller foreground at depth 4: each view
+// shows the foreground moved by (0.5 - i / (n - 1)) x 4 lenses; exact away
+// from the foreground's edges (a pixel, or a lens with antialiasing on).
+TEST(TileRender, ParallaxOfAForeground) {
+  for (int antialiasing : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "antialiasing " << antialiasing);
+    Project project(60, antialiasing);
+    engine_reference::Layer back, front;
+    back.surfaces = {Argb(40, 90, 200)};
+    front.surfaces = {Argb(240, 200, 20)};
+    front.depth = 4;
+    front.cx = 0.3;
+    front.cy = 0.35;
+    front.sx = 0.2;
+    front.sy = 0.3;
+    project.AddLayer(back);
+    project.AddLayer(front);
+    ASSERT_EQ(project.rig.StartJob(0), 0);
+    // The tiles the foreground's left and right edges cross.
+    const std::function<bool(const NovarConvertJob::Tile&)> edges = [](const NovarConvertJob::Tile& t) {
+      return (t.Column == 1 || t.Column == 2) && t.Row == 1;
+    };
+    ASSERT_EQ(project.rig.RenderTiles(edges), 0);
+    project.rig.SavePicture(antialiasing ? "parallax_aa" : "parallax");
+    EXPECT_GT(project.Compare(0, 0.01, antialiasing ? 12.0 : 1.0, edges), 2 * 512 * 400);
   }
 }
 
