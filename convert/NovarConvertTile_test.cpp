@@ -236,4 +236,42 @@ TEST(TileRender, ParallaxOfAForeground) {
   }
 }
 
+// Horizontal lenses (LenseOrientation 1): the same interlacing turned a
+// quarter, the lenses counted down the page, and the views mirrored within
+// each lens (bInvertOnLense): a flat-colour layer at 60 lpi shows band b of
+// every lens from view 3 - b, that is surface b. The margins' pattern runs
+// across the rows.
+TEST(TileRender, HorizontalLensesInterlaceRows) {
+  Project project(60, 1);
+  project.rig.Info().LenseOrientation = 1;
+  engine_reference::Layer l;
+  l.surfaces = {kPalette[0], kPalette[1], kPalette[2], kPalette[3]};
+  project.AddLayer(l);
+  ASSERT_EQ(project.rig.StartJob(0), 0);
+  const std::function<bool(const NovarConvertJob::Tile&)> first = [](const NovarConvertJob::Tile& t) {
+    return t.Column <= 1 && t.Row <= 1;
+  };
+  ASSERT_EQ(project.rig.RenderTiles(first), 0);
+  project.rig.SavePicture("horizontal");
+  // Lens j covers rows 141 + 12 j to 141 + 12 j + 11, band b its rows
+  // 3 b to 3 b + 2.
+  for (int y = 141; y < 141 + 12 * 70; ++y) {
+    const int band = (y - 141) % 12 / 3;
+    const engine_reference::Colour e = engine_reference::FromArgb(kPalette[band]);
+    for (int x : {141, 300, 700}) {
+      const std::uint8_t* p = project.rig.Pixel(x, y);
+      ASSERT_EQ(p[0], e.r) << x << ", " << y;
+      ASSERT_EQ(p[1], e.g) << x << ", " << y;
+      ASSERT_EQ(p[2], e.b) << x << ", " << y;
+    }
+  }
+  // The top margin: lenses counted down from the printable edge, black
+  // then white halves.
+  for (int y = 0; y < 141; ++y) {
+    const double u = (y + 0.5 - 141) / 12.0, frac = u - std::floor(u);
+    if (std::fabs(frac - 0.5) < 0.1 || frac < 0.1 || frac > 0.9) continue;
+    ASSERT_EQ(project.rig.Pixel(500, y)[0], frac < 0.5 ? 0 : 255) << y;
+  }
+}
+
 }  // namespace
