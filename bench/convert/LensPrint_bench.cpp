@@ -1,0 +1,195 @@
+// One whole lens print, 4251 x 2834 at 720 dpi from 4 layers of 12 views,
+// rendered tile by tile on the device and read back into the page buffer;
+// beside it the plain CPU reference computing the same page, and a memcpy
+// of the page's bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/EngineReferenceTestSupport.h"
+#include "convert/NovarConvert.h"
+#include "convert/NovarConvertHost.h"
+#include "framework/AesCipher.h"
+#include "framework/app/TextureCache.h"
+#include "model/ModelTestSupport.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
+
+namespace {
+
+constexpr int kLayers = 4, kViews = 12;
+
+class BenchGUI : public NovarConvertGUI {
+ public:
+  std::uint32_t GetGenerationType() override { return 0; }
+  void ShowMessage(const char*, const char*) override {}
+  int GetPitchDecimals() override { return 1; }
+};
+
+class BenchApplication : public NovarConvertApplication {
+ public:
+  explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video) {}
+  int CreateEffect(const char* file, _VlxEffect** out, int) override {
+    std::ifstream in(std::string(ORVALEN_EFFECTS_DIR) + "/" + (std::strchr(file, '/') + 1), std::ios::binary);
+    const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (box.size() < kAesContainerHeader) return 0;
+    std::vector<std::uint8_t> plain(box.size());
+    std::uint32_t length = 0;
+    if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return 0;
+    m_video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(length));
+    return 1;
+  }
+  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 2048; }
+  const char* GetSettingsFile() override { return nullptr; }
+  NovarConvertGUI* GetConvertGUI() override { return &gui; }
+  ConvertInfo* GetConvertInfo() override { return &model.info; }
+  int GetAntialiasingEnable() override { return 1; }
+  int GetICMMode() override { return 0; }
+  int GetAnagliphType() override { return 0; }
+  const char* GetTitle() override { return "Orvalen"; }
+  VlxFont* GetFont() override { return nullptr; }
+
+  ModelFixture model;
+  BenchGUI gui;
+
+ private:
+  VlxBaseVideoManager* m_video;
+};
+
+std::uint32_t Colour(int layer, int view) {
+  return 0xFF000000u | std::uint32_t((layer * 60 + view * 17) % 256) << 16 | std::uint32_t((view * 21) % 256) << 8 |
+         std::uint32_t((layer * 90) % 256);
+}
+
+// The project in the model, and the same in the reference: layers of 12
+// views at growing depths and shrinking sizes, each view a picture of its
+// own.
+void BuildProject(VlxBaseVideoManager* video, ConvertInfo& info, engine_reference::Page* page) {
+  info.HorizontalPhoto = 1;
+  info.LenseOrientation = 2;
+  info.SetLenseSize(60);
+  ConvertInfo::LayerGroup* group = model_test::AddGroup(info);
+  for (int l = 0; l < kLayers; ++l) {
+    const float size = 1.0f - 0.2f * l;
+    ConvertInfo::Layer* layer = model_test::AddLayer(group, float(l));
+    layer->Position = {0.5f, 0.5f, 0.0f};
+    layer->Scale = {size, size, 0.0f};
+    layer->PixelWidth = 800;
+    layer->PixelHeight = 515;
+    engine_reference::Layer ref;
+    ref.depth = l;
+    ref.sx = ref.sy = size;
+    for (int v = 0; v < kViews; ++v) {
+      ConvertInfo::Sublayer* image = model_test::AddImage(info, 800, 515);
+      image->Pixels = std::make_unique<TextureCache>(video, "", 800, 515, 0, 0, FALSE, TextureCache::kRgba);
+      image->Pixels->Allocate(TRUE);
+      const std::uint32_t c = Colour(l, v);
+      for (std::size_t i = 0; i < std::size_t(800) * 515; ++i) std::memcpy(image->Pixels->GetPixels() + i * 4, &c, 4);
+      ConvertInfo::Surface* s = model_test::AddSurface(layer, image);
+      s->Position = {0.5f, 0.5f, 0.0f};
+      s->Scale = {1.0f, 1.0f, 0.0f};
+      ref.surfaces.push_back(c);
+    }
+    page->layers.push_back(ref);
+  }
+}
+
+void EngineLensPrint(benchmark::State& state) {
+  auto* video = new VlxVideoManagerDirectGraphics;
+  std::uint32_t w = 16, h = 16, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
+  video->SetParam(VLX_VIDEO_WIDTH, &w);
+  video->SetParam(VLX_VIDEO_HEIGHT, &h);
+  video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
+  video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
+  if (video->Init() != 0 || video->CreateDevice() != 0) {
+    state.SkipWithError("no device");
+    video->Release();
+    return;
+  }
+  {
+    BenchApplication app(video);
+    engine_reference::Page page;
+    BuildProject(video, app.model.info, &page);
+    NovarConvert engine(video, &app);
+    if (engine.Init() != 0 || !engine.IsReady()) state.SkipWithError("engine not ready");
+    for (auto _ : state) {
+      NovarConvertJob::OutputFormat format = {};
+      format.AntialiasingEnable = 1;
+      NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+      NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
+      NovarConvertJob job;
+      job.Format = &format;
+      job.Items = items;
+      job.Tiles = tiles;
+      if (engine.FillArrays(&job) != 0) {
+        state.SkipWithError("layout failed");
+        break;
+      }
+      job.ColorMode = 1;
+      job.PassKind = 2;
+      std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 4);
+      job.Pixels = pixels.data();
+      engine.SetCurrentJob(&job);
+      engine.CreateProcessingVideoData();
+      engine.CreateSystemTextures();
+      engine.CreatePitchTestTexture(&job);
+      HRESULT hr = 0;
+      for (auto& tile : tiles) {
+        hr = engine.RenderTile(&job, &tile);
+        if (SUCCEEDED(hr)) hr = engine.ReadBackTile(&job, &tile);
+        if (FAILED(hr)) break;
+      }
+      engine.ReleaseProcessingVideoData();
+      engine.ReleaseSystemTextures();
+      engine.SetCurrentJob(nullptr);
+      if (FAILED(hr)) state.SkipWithError("a tile failed");
+      benchmark::DoNotOptimize(pixels.data());
+    }
+  }
+  video->Shutdown();
+  video->Release();
+}
+
+void ReferenceLensPrint(benchmark::State& state) {
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  BenchApplication app(video);
+  engine_reference::Page page;
+  BuildProject(video, app.model.info, &page);
+  page.antialiasing = 1;
+  std::vector<std::uint8_t> pixels(std::size_t(page.width) * page.height * 3);
+  for (auto _ : state) {
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        bool uncertain = false;
+        const engine_reference::Colour c = page.Expected(x, y, 0.0, 0.0, &uncertain);
+        std::uint8_t* p = pixels.data() + (std::size_t(y) * page.width + x) * 3;
+        p[0] = std::uint8_t(c.r);
+        p[1] = std::uint8_t(c.g);
+        p[2] = std::uint8_t(c.b);
+      }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+void MemcpyPage(benchmark::State& state) {
+  const std::size_t bytes = std::size_t(4251) * 2834 * 3;
+  std::vector<std::uint8_t> from(bytes, 7), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+BENCHMARK(EngineLensPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferenceLensPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MemcpyPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
