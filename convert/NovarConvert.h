@@ -189,9 +189,11 @@ class NovarConvert {
   // texture, the effect or the quads are missing.
   HRESULT DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, IDirect3DTexture9* target,
                    IDirect3DSurface9* depth, const QuadDraw& draw);
-  // Copies the finished tile from TileTarget into the job's Pixels (3 bytes
-  // R, G, B a pixel; only the part of the tile inside the output). 0, or
-  // the failure of the read-back.
+  // Copies the finished tile from TileTarget into the job's Pixels, only
+  // the part of the tile inside the output: R, G, B (3 bytes a pixel) in
+  // RGB; in CMYK (ColorMode 2, 4 bytes a pixel) C, M, Y from the CMY pass
+  // (PassKind 4) and K from the K pass (PassKind 5). 0, or the failure of
+  // the read-back.
   HRESULT ReadBackTile(NovarConvertJob* job, NovarConvertJob::Tile* tile);
   // Builds the result image's preview from the job's Pixels, one tile cell
   // at a time. 0, or the failure of getting or filling the preview.

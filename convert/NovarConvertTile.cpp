@@ -332,10 +332,19 @@ HRESULT NovarConvert::ReadBackTile(NovarConvertJob* job, NovarConvertJob::Tile* 
   const RECT area = {0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
   EngineTextureLock lock(job->ReadBackTexture.Get(), &area, D3DLOCK_READONLY);
   if (FAILED(lock.Result())) return lock.Result();
+  // RGB pages hold R, G, B; CMYK pages C, M, Y, K, filled by the CMY pass
+  // (inks in the R, G, B places of the A8R8G8B8 texel) and the K pass
+  // (black in the R place).
+  const bool cmyk = job->ColorMode == 2;
+  const std::int64_t bpp = cmyk ? 4 : 3;
   for (std::int64_t j = 0; j < h; ++j) {
     const std::uint8_t* from = lock.Bits() + j * lock.Pitch();
-    std::uint8_t* to = job->Pixels + ((top + j) * f.OutputWidth + left) * 3;
-    for (std::int64_t k = 0; k < w; ++k, from += 4, to += 3) {
+    std::uint8_t* to = job->Pixels + ((top + j) * f.OutputWidth + left) * bpp;
+    for (std::int64_t k = 0; k < w; ++k, from += 4, to += bpp) {
+      if (cmyk && job->PassKind == 5) {
+        to[3] = from[2];
+        continue;
+      }
       to[0] = from[2];
       to[1] = from[1];
       to[2] = from[0];

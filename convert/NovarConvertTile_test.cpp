@@ -7,6 +7,7 @@
 
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/EngineRigTestSupport.h"
+#include "framework/VlxPixelType.h"
 
 namespace {
 
@@ -272,6 +273,36 @@ TEST(TileRender, HorizontalLensesInterlaceRows) {
     if (std::fabs(frac - 0.5) < 0.1 || frac < 0.1 || frac > 0.9) continue;
     ASSERT_EQ(project.rig.Pixel(500, y)[0], frac < 0.5 ? 0 : 255) << y;
   }
+}
+
+// A CMYK job renders each tile twice: the CMY pass fills C, M and Y of the
+// 4-byte page pixels, the K pass their K, as RgbToCmyk turns the colour.
+TEST(TileRender, CmykPassesFillTheInks) {
+  Project project(60, 1);
+  engine_reference::Layer l;
+  l.surfaces = {Argb(200, 120, 40)};
+  project.AddLayer(l);
+  ASSERT_EQ(project.rig.StartJob(0), 0);
+  NovarConvertJob& job = project.rig.j->job;
+  job.ColorMode = 2;
+  NovarConvertJob::Tile& tile = project.rig.j->tiles[22];
+  for (int pass : {4, 5}) {
+    job.PassKind = pass;
+    ASSERT_EQ(project.rig.engine->RenderTile(&job, &tile), 0);
+    ASSERT_EQ(project.rig.engine->ReadBackTile(&job, &tile), 0);
+  }
+  const BYTE bgra[4] = {40, 120, 200, 255};
+  BYTE kymca[5];
+  RgbToCmyk(kymca, bgra);
+  const int w = project.rig.j->format.OutputWidth;
+  for (int y = tile.Row * 512 + 10; y < tile.Row * 512 + 500; y += 61)
+    for (int x = tile.Column * 512; x < tile.Column * 512 + 512; x += 7) {
+      const std::uint8_t* p = project.rig.pixels.data() + (std::size_t(y) * w + x) * 4;
+      ASSERT_NEAR(p[0], kymca[3], 1) << x << ", " << y;  // C
+      ASSERT_NEAR(p[1], kymca[2], 1) << x << ", " << y;  // M
+      ASSERT_NEAR(p[2], kymca[1], 1) << x << ", " << y;  // Y
+      ASSERT_NEAR(p[3], kymca[0], 1) << x << ", " << y;  // K
+    }
 }
 
 }  // namespace
