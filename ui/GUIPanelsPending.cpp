@@ -14,21 +14,31 @@ int GUI::EndDrag(POINT) {
   return 0;
 }
 
-void GUI::RefreshPrinterList() {}
-
 void GUI::RefreshData() {}
-
-void GUI::RefreshUpdatesDialog(int) {}
-
-void GUI::RemovePrintType(std::int32_t) {}
 
 void GUI::OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) {}
 
 void GUI::ClearLayerControls() {}
 
-// The title is not shown: the box shows the text alone.
-void GUI::ShowMessage(const char*, const char* text) {
-  if (!messageBox) return;
-  if (auto* s = static_cast<VlxGUIStatic*>(messageBox->GetControlOfType(299, VLX_GUI_STATIC))) s->SetText(text);
-  messageBox->visible = true;
-}
+
+void GUI::OnLayerPanelEvent(std::uint32_t, int, VlxGUIControl*) {}
+
+void GUI::DeleteThumbnailItem(GUIImageButton*) {}
+
+void GUI::RebuildAfterNewProject() {}
+
+void GUI::RebuildAfterProjectLoad() {}
+
+void GUI::RecordSelectionCleared() {}
+
+void GUI::ClearThumbnailSelection() {}
+
+void GUI::RefreshSelectedLayerParams() {}
+
+void GUI::RebuildLayersPanel() {}
+
+void GUI::RefreshDepthBoxes(ConvertInfo::Layer*) {}
+
+void GUI::CheckSurfacesTypes() {}
+
+void GUI::OnPhotoSizeChanged() {}
