@@ -60,7 +60,7 @@ void GUI::OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* con
       VlxGUIComboBox* width = Combo(parametersPanel, 32);
       VlxGUIComboBox* height = Combo(parametersPanel, 33);
       if (!width || !height) break;
-      const int previous = width->previousSelected;
+      const int chosen = width->previousSelected;  // before 32's own re-selection below
       // Combo 33 shows the opposite of combo 32, so a new choice in 33
       // flips the orientation that 32 still shows.
       const std::intptr_t data = reinterpret_cast<std::intptr_t>(width->GetSelectedData());
@@ -70,10 +70,9 @@ void GUI::OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* con
       height->SetSelectedByIndex(model->HorizontalPhoto == 1 ? 0 : 1);
       if (m_recording) {
         if (history)
-          history->AddElement(
-              std::make_unique<HistoryElementComboBox>(this, id == 32 ? previous : 1 - previous,
-                                                       width->GetSelectedIndex(), width),
-              0);
+          history->AddElement(std::make_unique<HistoryElementComboBox>(
+                                  this, id == 32 ? chosen : width->previousSelected, width->GetSelectedIndex(), width),
+                              0);
         OnPhotoSizeChanged();
       }
       break;
