@@ -250,6 +250,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // owner is ConvertInfoApplication).
   AppGUI* GetGUI() override { return m_gui; }
   AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
+  // The work area when it is the real one (null for a stand-in).
+  WorkPlace* GetGUIWorkPlace() override;
+  // The save-file dialog the panels ask for, starting in the images folder.
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
   History* GetHistory() override { return m_history; }
   ConvertInfo* GetModel() const { return m_model; }
   // --- what the GUI asks ---

@@ -89,7 +89,7 @@ int ConvertDXApp::SaveProjectAs(int useCurrentName) {
     saved = SaveProject(m_projectPath, 0);
   } else {
     char path[MAX_PATH] = {};
-    if (!ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
+    if (!::ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
     // The project takes the new name only once it is saved under it.
     saved = SaveProject(path, 1);
     if (saved == 1) SetProjectFileName(path);
@@ -203,4 +203,8 @@ int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& ta
   for (std::uint32_t i = 0; i < files.GetCount(); ++i) chosen.push_back(ConvertDXFileToOpen{files[i].path});
   ConvertDXAppModelHost host(*this);
   return m_model->AddFiles(chosen, target, loadKind, host);
+}
+
+int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) {
+  return ::ShowSaveFileDialog(rows, path, &m_imagesFolder);
 }
