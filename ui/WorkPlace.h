@@ -17,6 +17,8 @@
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
+class HistoryGroup;
+class PitchTestRender;
 class VlxBaseVideoManager;
 class WorkPlaceHost;
 class LineRender;
@@ -159,6 +161,69 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void ZoomIn();
   void ZoomOut();
 
+  // ---- input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp) ----
+  // Gestures (DragKind); the hit test returns the same codes.
+  enum : std::int32_t {
+    kDragNone = 0,
+    kDragPan = 1,
+    kDragMove = 2,
+    kDragScale = 3,
+    kDragRotate = 4,
+    kDragDepth = 5,
+    kDragOrbit = 6,
+  };
+  // The cursor the last UpdateCursor chose (headless runs have no cursor
+  // handles to compare): none (left as it was), pan, move, depth, sizing
+  // kCursorSize + 0..3 (the order of GetSizeCursor), rotation
+  // kCursorRotate + 0..7 (the order of GetRotateCursor).
+  enum : std::int32_t {
+    kCursorUnchanged = 0,
+    kCursorPan = 1,
+    kCursorMove = 2,
+    kCursorDepth = 3,
+    kCursorSize = 10,
+    kCursorRotate = 20,
+  };
+  // The state of one dragged item at the press.
+  struct DragSnapshot {
+    VlxVector3 RelativePosition;  // centre in the frame's axes, 0..1 across it
+    VlxVector3 RelativeSize;      // size / frame size on each axis
+    VlxVector3 SavedPosition;     // Position, or a canvas surface's CanvasPosition
+    VlxVector3 SavedSize;         // Scale, or CanvasSize
+    float SavedRotation = 0.0f;   // Rotation, or CanvasRotation
+  };
+
+  // A mouse or key message of the main window that the GUI did not take:
+  // 1 for the key-up of Alt, else 0. Moves, scales and rotates the
+  // selection, picks depths, pans, orbits, zooms and nudges; every
+  // finished drag that changed the project is recorded as one undo step.
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // One step of the gesture in progress at q (content units; a clip point
+  // while orbiting; the pan point while panning). Values that would not be
+  // finite are never stored.
+  void UpdateDrag(const VlxVector3& q);
+  // The gesture a left press at q would start (0, 2, 3, 4, 5 or 6) and,
+  // for 3, the corner handle (0 top-left, clockwise); handle may be null.
+  std::int32_t HitTestFrame(const VlxVector3& q, std::int32_t* handle);
+  // The topmost enabled layer under q in the photo view, or null.
+  ConvertInfo::Layer* HitTestLayer(const VlxVector3& q);
+  // Sets the cursor that announces what a press at q would do.
+  void UpdateCursor(const VlxVector3& q);
+  // Sets the first selected (height-map) layer's depth from its height map
+  // under q (photo millimetres); nothing outside the layer.
+  void PickDepth(const VlxVector3& q);
+  // In the side-by-side pair modes a point over the left picture addresses
+  // the photo: x doubled.
+  VlxVector3 AdjustSideBySideX(const VlxVector3& point) const;
+  std::int32_t GetDragKind() const { return DragKind; }
+  int IsMouseActionInProgress() const { return DragKind != kDragNone; }
+  // Set before each message: the mouse is over the GUI's top bar.
+  void SetMouseOverTopBar(int over) { MouseOverTopBar = over; }
+  float GetFrameAngle() const { return FrameAngle; }
+  const VlxVector3& GetLastMouse() const { return LastMouse; }
+  const VlxVector3& GetOrbitAngles() const { return OrbitAngles; }
+  std::int32_t GetCursorChoice() const { return CursorChoice; }
+
   // ---- drawing (WorkPlaceRender.cpp) ----
   // Draws the work area for head 0 or 1 inside a begun scene.
   void Render(std::uint32_t head);
@@ -181,6 +246,33 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void DrawQuad(_VlxEffect* effect, const float* planes, const VlxMatrix* planeSpace);
   void DrawHandles(const VlxVector3& centre, const VlxVector3& size, float angle, float handle);
   void GetPhotoSize(float* width, float* height) const;
+
+  // Input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp).
+  struct DragItem {
+    ConvertInfo::Layer* layer;      // a layer that moves by its own rectangle
+    ConvertInfo::Surface* surface;  // or a replacing layer's surface (canvas)
+    DragSnapshot snapshot;
+  };
+  struct MousePoints;
+  MousePoints PointsOf(LPARAM lParam) const;
+  void OnLeftButtonDown(const MousePoints& m);
+  void OnLeftButtonUp();
+  void OnMiddleButtonDown(const MousePoints& m);
+  void OnKey(UINT message, WPARAM key);
+  void Nudge(float dx, float dy);
+  void StartFrameDrag(std::int32_t kind, std::int32_t handle, const VlxVector3& point);
+  void RecordFrameDrag();
+  void CollectDragItems(std::vector<DragItem>* items) const;
+  void StepRotate(const VlxVector3& q);
+  void StepMove(const VlxVector3& q);
+  void StepScale(const VlxVector3& q);
+  void StepPan(const VlxVector3& q);
+  // The angle of the frame that scaling and its cursors follow.
+  float GetScaleFrameAngle() const;
+  // Content units one back-buffer pixel covers in the flat views.
+  float GetUnitsPerPixel() const;
+  void ShowCursor(std::int32_t choice, HCURSOR cursor);
+  int IsSingleHeightMapPick() const;
 
   WorkPlaceHost* Application;
   ConvertInfo* Model;
@@ -215,4 +307,19 @@ class WorkPlace : public ConvertInfoWorkPlace {
   int GenerationPanelOpen = 0;
   int PrintPanelOpen = 0;
   VlxVector3 OrbitAngles{0, 0, 0};
+  // Drag state.
+  VlxVector3 DragStartValue{0, 0, 0};
+  VlxVector3 DragStartSize{0, 0, 0};
+  float DragStartRotation = 0.0f;
+  VlxVector3 DragLast{0, 0, 0};
+  VlxVector3 DragStartMouse{0, 0, 0};
+  std::int32_t DragHandle = 0;
+  float DragStartFrameAngle = 0.0f;
+  float DragStartDepth = 0.0f;
+  std::int32_t DragKind = kDragNone;
+  int SpaceHeld = 0;
+  int MouseOverTopBar = 0;
+  VlxVector3 LastMouse{0, 0, 0};
+  std::vector<DragItem> DragItems;
+  std::int32_t CursorChoice = kCursorUnchanged;
 };

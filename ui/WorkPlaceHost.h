@@ -10,6 +10,8 @@
 #include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
+class History;
+class WorkPlaceGUI;
 class _VlxEffect;
 class _VlxTexture;
 class _VlxVertexBuffer;
@@ -57,4 +59,16 @@ class WorkPlaceHost {
   // tenths of a millimetre; 0 when there is no current printer.
   virtual int GetPrinterPage(std::int32_t* width, std::int32_t* height, std::int32_t* offsetX,
                              std::int32_t* offsetY) = 0;
+
+  // Input: the GUI's side of the work area (null before the GUI exists),
+  // the undo history (null before it exists), the main window (for the
+  // mouse capture) and the modifier keys as the application keeps them.
+  virtual WorkPlaceGUI* GetWorkPlaceGUI() = 0;
+  virtual History* GetHistory() = 0;
+  virtual HWND GetMainWindow() = 0;
+  virtual int IsAltPressed() = 0;
+  virtual int IsCtrlPressed() = 0;
+  virtual int IsShiftPressed() = 0;
+  // Shift, inverted while the InvertShiftWhenScale preference is set.
+  virtual int GetScaleShiftState() = 0;
 };
