@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/VlxMatrix.h"
@@ -224,6 +225,19 @@ class WorkPlace : public ConvertInfoWorkPlace {
   const VlxVector3& GetOrbitAngles() const { return OrbitAngles; }
   std::int32_t GetCursorChoice() const { return CursorChoice; }
 
+  // ---- project preview (WorkPlacePreview.cpp) ----
+  // Draws the project's enabled layers flat (each its first surface in the
+  // layer's own rectangle) into a picture whose longer side is 150 pixels,
+  // kept in the work area until FreeProjectPreview or the next render (the
+  // old picture is freed first). Takes the render lock and a scene. S_OK
+  // with the size set, or the device's failure (no picture, sizes 0).
+  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height);
+  void FreeProjectPreview() { ProjectPreviewPixels.reset(); }
+  // width x height pixels of 4 bytes (B, G, R, A), rows from the top; null
+  // when there is none.
+  const std::uint8_t* GetProjectPreviewPixels() const { return ProjectPreviewPixels.get(); }
+  static constexpr std::int32_t kProjectPreviewSide = 150;
+
   // ---- drawing (WorkPlaceRender.cpp) ----
   // Draws the work area for head 0 or 1 inside a begun scene.
   void Render(std::uint32_t head);
@@ -274,6 +288,11 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void ShowCursor(std::int32_t choice, HCURSOR cursor);
   int IsSingleHeightMapPick() const;
 
+  // Preview (WorkPlacePreview.cpp): the top-left width x height texels of
+  // the render target, rows of width x 4 bytes, through a system-memory
+  // texture of the target's size. S_OK, or the first failing step's code.
+  HRESULT ReadTargetPixels(_VlxTexture* target, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
+
   WorkPlaceHost* Application;
   ConvertInfo* Model;
   VlxBaseVideoManager* VideoManager;
@@ -322,4 +341,5 @@ class WorkPlace : public ConvertInfoWorkPlace {
   VlxVector3 LastMouse{0, 0, 0};
   std::vector<DragItem> DragItems;
   std::int32_t CursorChoice = kCursorUnchanged;
+  std::unique_ptr<std::uint8_t[]> ProjectPreviewPixels;
 };

@@ -11,6 +11,7 @@
 
 class ConvertInfo;
 class History;
+class NovarConvertApplication;
 class WorkPlaceGUI;
 class _VlxEffect;
 class _VlxTexture;
@@ -71,4 +72,13 @@ class WorkPlaceHost {
   virtual int IsShiftPressed() = 0;
   // Shift, inverted while the InvertShiftWhenScale preference is set.
   virtual int GetScaleShiftState() = 0;
+
+  // The project preview and the pitch-test sheet: the render lock
+  // (re-entrant), the application's ICM mode (0 RGB, 1 CMYK) and title,
+  // the engine's view of the application (for the pitch-test renderer).
+  virtual HRESULT EnterRenderLock() = 0;
+  virtual HRESULT LeaveRenderLock() = 0;
+  virtual int GetICMMode() = 0;
+  virtual const char* GetTitle() = 0;
+  virtual NovarConvertApplication* GetConvertApplication() = 0;
 };

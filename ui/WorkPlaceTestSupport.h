@@ -158,11 +158,24 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   int IsCtrlPressed() override { return ctrl; }
   int IsShiftPressed() override { return shift; }
   int GetScaleShiftState() override { return scaleShift; }
+  HRESULT EnterRenderLock() override {
+    ++lockDepth;
+    ++lockEntries;
+    return 0;
+  }
+  HRESULT LeaveRenderLock() override {
+    --lockDepth;
+    return 0;
+  }
+  int GetICMMode() override { return icmMode; }
+  const char* GetTitle() override { return "Orvalen"; }
+  NovarConvertApplication* GetConvertApplication() override { return nullptr; }
 
   VlxBaseVideoManager* video;
   ModelFixture model;
   TestWorkPlaceGUI gui;
   int alt = 0, ctrl = 0, shift = 0, scaleShift = 0;
+  int lockDepth = 0, lockEntries = 0, icmMode = 0;
   _VlxVertexBuffer* quadBuffer = nullptr;
   _VlxVertexDeclaration* quadDeclaration = nullptr;
   _VlxEffect* transparentBG = nullptr;

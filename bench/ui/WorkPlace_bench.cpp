@@ -80,6 +80,11 @@ class BenchHost : public WorkPlaceHost {
   int IsCtrlPressed() override { return 0; }
   int IsShiftPressed() override { return 0; }
   int GetScaleShiftState() override { return 0; }
+  HRESULT EnterRenderLock() override { return 0; }
+  HRESULT LeaveRenderLock() override { return 0; }
+  int GetICMMode() override { return 0; }
+  const char* GetTitle() override { return "Orvalen"; }
+  NovarConvertApplication* GetConvertApplication() override { return nullptr; }
 
   VlxBaseVideoManager* video;
   ConvertInfo info;
