@@ -238,6 +238,36 @@ class WorkPlace : public ConvertInfoWorkPlace {
   const std::uint8_t* GetProjectPreviewPixels() const { return ProjectPreviewPixels.get(); }
   static constexpr std::int32_t kProjectPreviewSide = 150;
 
+  // ---- pitch-test sheet (WorkPlacePitchTest.cpp) ----
+  // toFile 0: draws the sheet stretched over the photo rectangle with a
+  // black outline, inside the caller's scene; 0. toFile 1: renders the
+  // sheet tile by tile at 720 dpi and writes it (in the application's ICM
+  // mode: RGB, or CMYK in two passes, 4 bytes a pixel) to the pitch test's
+  // file, or to a fresh private temporary file when none is named; the
+  // caller holds the render lock and a scene. A file of a queued print job
+  // is refused with E_FAIL after the in-use message; any other failure
+  // shows its message and returns its code. The model's pitch-test list
+  // and the print panel's entry are replaced only after the file is
+  // complete; a failure leaves the previous list and file alone.
+  HRESULT GeneratePitchTest(int toFile);
+  PitchTestRender* GetPitchTest() const { return PitchTest; }
+  // The pitch-test page in file mode: 720 dpi pixels, tiles of the preview
+  // target's height.
+  struct PitchTestPage {
+    std::uint32_t width, height;        // pixels
+    std::uint32_t columns, rows;        // tiles
+    std::uint32_t tile;                 // tile side
+    std::uint32_t sheetWidth, sheetHeight;  // mm handed to the renderer
+    std::uint32_t dpiX, dpiY;           // the result image's resolution
+    std::int32_t colourMode;            // 1 RGB, 2 CMYK
+  };
+  // 0 when the project's photo or lens orientation gives no sheet.
+  int GetPitchTestPage(std::uint32_t tile, PitchTestPage* page) const;
+  // Renders the whole page into buffer (width x height pixels of 3 bytes
+  // R, G, B, or 4 bytes C, M, Y, K ink), reporting progress through the
+  // application after each tile. S_OK or the first failure.
+  HRESULT RenderPitchTestPage(const PitchTestPage& page, std::uint8_t* buffer);
+
   // ---- drawing (WorkPlaceRender.cpp) ----
   // Draws the work area for head 0 or 1 inside a begun scene.
   void Render(std::uint32_t head);
@@ -292,6 +322,10 @@ class WorkPlace : public ConvertInfoWorkPlace {
   // the render target, rows of width x 4 bytes, through a system-memory
   // texture of the target's size. S_OK, or the first failing step's code.
   HRESULT ReadTargetPixels(_VlxTexture* target, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
+  // Pitch test (WorkPlacePitchTest.cpp).
+  HRESULT DrawPitchTestPreview();
+  HRESULT WritePitchTestSheet(const PitchTestPage& page, const std::uint8_t* buffer, const char* path);
+  void ShowPitchTestError(HRESULT hr);
 
   WorkPlaceHost* Application;
   ConvertInfo* Model;
@@ -342,4 +376,5 @@ class WorkPlace : public ConvertInfoWorkPlace {
   std::vector<DragItem> DragItems;
   std::int32_t CursorChoice = kCursorUnchanged;
   std::unique_ptr<std::uint8_t[]> ProjectPreviewPixels;
+  PitchTestRender* PitchTest = nullptr;
 };

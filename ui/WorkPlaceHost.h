@@ -81,4 +81,15 @@ class WorkPlaceHost {
   virtual int GetICMMode() = 0;
   virtual const char* GetTitle() = 0;
   virtual NovarConvertApplication* GetConvertApplication() = 0;
+  // Keeps the window painted while a sheet renders (the processing
+  // dialog's bar at fraction 0..1); called with the render lock and a
+  // scene open, which it leaves as it found them.
+  virtual HRESULT OnRenderProgress(float fraction) = 0;
+  // The print panel's pitch-test entry (output type 7).
+  virtual void AddPitchTestPrintType() = 0;
+  virtual void RemovePitchTestPrintType() = 0;
+  // 1 when a queued print job prints the file `path`.
+  virtual int IsPrintTaskQueued(const char* path) = 0;
+  // The private temporary folder (mode 0700), without a trailing '/'.
+  virtual void GetTempFolder(char folder[260]) = 0;
 };

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/NovarConvertHost.h"
 #include "model/ConvertInfo.h"
 #include "model/HistoryElement.h"
 #include "model/HistoryGroup.h"
@@ -80,9 +82,36 @@ class TestWorkPlaceGUI : public WorkPlaceGUI, public HistoryElementTemplateCB {
   std::vector<std::pair<std::int32_t, std::int32_t>> restored;
 };
 
+// The engine's view of the application for the pitch-test renderer: the
+// host's model and GUI double, effects from the enciphered assets.
+class TestWorkPlaceConvertApplication : public NovarConvertApplication, public NovarConvertGUI {
+ public:
+  TestWorkPlaceConvertApplication(VlxBaseVideoManager* video, ConvertInfo* model) : video(video), model(model) {}
+  int CreateEffect(const char* file, _VlxEffect** out, int enciphered) override {
+    EXPECT_EQ(enciphered, 1);
+    *out = render_test::LoadEffectAsset(video, file);
+    return 1;
+  }
+  void GetMaxTextureSize(int, std::uint32_t* width, std::uint32_t* height) override { *width = *height = 2048; }
+  const char* GetSettingsFile() override { return nullptr; }
+  NovarConvertGUI* GetConvertGUI() override { return this; }
+  ConvertInfo* GetConvertInfo() override { return model; }
+  int GetAntialiasingEnable() override { return 1; }
+  int GetICMMode() override { return 0; }
+  int GetAnagliphType() override { return 0; }
+  const char* GetTitle() override { return "Orvalen"; }
+  VlxFont* GetFont() override { return nullptr; }
+  std::uint32_t GetGenerationType() override { return 0; }
+  void ShowMessage(const char*, const char*) override {}
+  int GetPitchDecimals() override { return 1; }
+
+  VlxBaseVideoManager* video;
+  ConvertInfo* model;
+};
+
 class TestWorkPlaceHost : public WorkPlaceHost {
  public:
-  explicit TestWorkPlaceHost(VlxBaseVideoManager* video) : video(video) {
+  explicit TestWorkPlaceHost(VlxBaseVideoManager* video) : video(video), convertApplication(video, &model.info) {
     const float quad[20] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1};
     if (video->CreateVertexBuffer(sizeof quad, &quadBuffer) >= 0) {
       void* data = nullptr;
@@ -169,13 +198,26 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   }
   int GetICMMode() override { return icmMode; }
   const char* GetTitle() override { return "Orvalen"; }
-  NovarConvertApplication* GetConvertApplication() override { return nullptr; }
+  NovarConvertApplication* GetConvertApplication() override { return &convertApplication; }
+  HRESULT OnRenderProgress(float fraction) override {
+    progress.push_back(fraction);
+    return 0;
+  }
+  void AddPitchTestPrintType() override { printTypes.push_back(+7); }
+  void RemovePitchTestPrintType() override { printTypes.push_back(-7); }
+  int IsPrintTaskQueued(const char* path) override { return queuedPath == path; }
+  void GetTempFolder(char folder[260]) override { std::snprintf(folder, 260, "%s", tempFolder.c_str()); }
 
   VlxBaseVideoManager* video;
   ModelFixture model;
   TestWorkPlaceGUI gui;
   int alt = 0, ctrl = 0, shift = 0, scaleShift = 0;
   int lockDepth = 0, lockEntries = 0, icmMode = 0;
+  TestWorkPlaceConvertApplication convertApplication;
+  std::vector<float> progress;
+  std::vector<int> printTypes;
+  std::string queuedPath;
+  std::string tempFolder = "/tmp";
   _VlxVertexBuffer* quadBuffer = nullptr;
   _VlxVertexDeclaration* quadDeclaration = nullptr;
   _VlxEffect* transparentBG = nullptr;

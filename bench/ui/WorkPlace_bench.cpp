@@ -85,6 +85,11 @@ class BenchHost : public WorkPlaceHost {
   int GetICMMode() override { return 0; }
   const char* GetTitle() override { return "Orvalen"; }
   NovarConvertApplication* GetConvertApplication() override { return nullptr; }
+  HRESULT OnRenderProgress(float) override { return 0; }
+  void AddPitchTestPrintType() override {}
+  void RemovePitchTestPrintType() override {}
+  int IsPrintTaskQueued(const char*) override { return 0; }
+  void GetTempFolder(char folder[260]) override { folder[0] = 0; }
 
   VlxBaseVideoManager* video;
   ConvertInfo info;
