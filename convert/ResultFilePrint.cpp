@@ -1,0 +1,82 @@
+// A result image as a print job of the print queue.
+#include "convert/NovarConvert.h"
+#include "convert/NovarConvertHost.h"
+#include "convert/ResultFile.h"
+#include "convert/ResultPrintSource.h"
+
+namespace {
+
+// Deletes the printer context on every way out; an unfinished document is
+// aborted with it, so nothing half-printed reaches the spooler.
+struct PrinterContext {
+  HDC dc;
+  explicit PrinterContext(HDC made) : dc(made) {}
+  ~PrinterContext() {
+    if (dc) DeleteDC(dc);
+  }
+  PrinterContext(const PrinterContext&) = delete;
+  PrinterContext& operator=(const PrinterContext&) = delete;
+};
+
+constexpr std::uint32_t kPrintTile = 512;
+
+}  // namespace
+
+VlxPrinterQueue::Task* ResultFile::Image::CreateQueuedCopy(VlxPrinter::Printer* printer) {
+  if (!printer || !m_file) return nullptr;
+  auto copy = std::make_unique<Image>();
+  if (!printer->DuplicateHGlobals(&copy->m_devMode, &copy->m_devNames)) return nullptr;
+  m_file->AddRef();
+  copy->m_file = m_file;
+  const ResultPrinterPage page = ResultPrinterPage::Of(printer);
+  copy->m_printerDpiAlong = page.dpiAlong;
+  copy->m_printerDpiAcross = page.dpiAcross;
+  copy->m_dpiX = m_dpiX;
+  copy->m_dpiY = m_dpiY;
+  copy->m_application = m_application;
+  copy->m_videoManager = m_videoManager;
+  copy->m_width = m_width;
+  copy->m_height = m_height;
+  copy->m_copiesAcross = m_copiesAcross;
+  copy->m_copiesDown = m_copiesDown;
+  copy->m_centreAcross = m_centreAcross;
+  copy->m_centreDown = m_centreDown;
+  copy->m_title = m_title;
+  FillCopyOffsets(page, m_centreAcross, m_centreDown, &copy->m_copyOffsetsX, &copy->m_copyOffsetsY);
+  return copy.release();
+}
+
+HRESULT ResultFile::Image::OnLostDevice() {
+  if (m_printEngine) m_printEngine->OnLostDevice();
+  return 0;
+}
+
+HRESULT ResultFile::Image::Execute() {
+  PrinterContext printer(CreatePrinterDC(m_devMode, m_devNames));
+  if (!printer.dc) return VLX_E_PRINT_NO_DC;
+  if (!m_dpiX || !m_dpiY || !m_width || !m_height || !m_printerDpiAlong || !m_printerDpiAcross) return E_FAIL;
+  const std::uint32_t printWidth = std::uint32_t(std::uint64_t(m_printerDpiAlong) * m_width / m_dpiX);
+  const std::uint32_t printHeight = std::uint32_t(std::uint64_t(m_printerDpiAcross) * m_height / m_dpiY);
+  if (!printWidth || !printHeight) return E_FAIL;
+  const bool scaled = printWidth != m_width || printHeight != m_height;
+  if (scaled) return E_NOTIMPL;
+
+  if (HRESULT hr = BeginPrintDocument(printer.dc, m_title.c_str()); FAILED(hr)) return hr;
+  PrintImagePrepare source(m_application, this, printer.dc, printWidth, printHeight);
+  for (std::uint32_t y = 0; y < printHeight; y += kPrintTile) {
+    for (std::uint32_t x = 0; x < printWidth; x += kPrintTile) {
+      const RECT tile{LONG(x), LONG(y), LONG(x + kPrintTile < printWidth ? x + kPrintTile : printWidth),
+                      LONG(y + kPrintTile < printHeight ? y + kPrintTile : printHeight)};
+      source.SetOutputRect(tile);
+      if (HRESULT hr = source.ReadTile(); FAILED(hr)) {
+        AbortDoc(printer.dc);
+        return hr;
+      }
+      for (std::size_t i = 0; i < m_copyOffsetsX.size(); ++i)
+        for (std::size_t j = 0; j < m_copyOffsetsY.size(); ++j)
+          DrawBitmapToPrinter(printer.dc, source.GetMemoryDC(), source.GetTileBitmap(), int(x) + m_copyOffsetsX[i],
+                              int(y) + m_copyOffsetsY[j]);
+    }
+  }
+  return EndPrintDocument(printer.dc);
+}
