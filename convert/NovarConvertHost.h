@@ -74,4 +74,6 @@ class NovarConvertApplication {
   // The private folder of temporary results, or null when there is none
   // (a run that needs a temporary name is then refused).
   virtual const char* GetTempFolder() { return nullptr; }
+  // The "AddLayerNamesToReplacingFiles" preference (0 or 1).
+  virtual int GetAddLayerNamesToReplacingFiles() { return 0; }
 };
