@@ -22,6 +22,7 @@
 
 #include "framework/VlxPrinter.h"
 #include "framework/VlxPrinterQueue.h"
+#include "convert/NovarConvertPreviewImage.h"
 #include "framework/VlxVector3.h"
 #include "platform/win32/ResultCodes.h"
 
@@ -81,7 +82,7 @@ class ResultFile {
     int m_deleteOnRelease;
   };
 
-  class Image : public VlxPrinterQueue::Task {
+  class Image : public VlxPrinterQueue::Task, public NovarConvertPreviewImage {
    public:
     // A queued copy's starting state: title "ResultFile", lens orientation
     // -1, one copy each way, colour mode 1, every pointer null, every other
@@ -113,7 +114,7 @@ class ResultFile {
     // pointer may be null). 0, E_INVALIDARG for a zero divisor or size, or
     // the video manager's failure (no texture is kept; the next call tries
     // again).
-    HRESULT GetPreviewTexture(_VlxTexture** texture, std::uint32_t* stepsX, std::uint32_t* stepsY);
+    HRESULT GetPreviewTexture(_VlxTexture** texture, std::uint32_t* stepsX, std::uint32_t* stepsY) override;
     // The part of the preview texture the image covers: (used width /
     // texture width, used height / texture height, 0); 0 before the
     // texture exists.
