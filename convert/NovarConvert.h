@@ -331,6 +331,9 @@ class NovarConvert {
   // The run's height-map cache images and vertex declaration, when the
   // model has an enabled height-map layer. 0 or the failure.
   HRESULT PrepareHeightMapCaches(NovarConvertJob* job);
+  // The CMYK form of ReadBackTile: the tile of the current pass (PassKind
+  // 4: C, M, Y; 5: K) into the job's 4-byte pixels. 0 or the failure.
+  HRESULT ReadBackCmykPass(NovarConvertJob* job, const NovarConvertJob::Tile* tile);
   HRESULT CheckOutputType(std::uint32_t outputType);
   HRESULT CollectItems(NovarConvertJob* job);
   void Progress(NovarConvertJob* job, float done);

@@ -36,6 +36,7 @@
 #include "platform/shell/ShellExecute.h"
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxVertexBuffer.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
 
 namespace {
 
@@ -158,6 +159,44 @@ HRESULT NovarConvert::MakeResultFileName(const std::vector<ConvertInfo::ReplaceS
     }
   }
   ::MakeResultFileName(request, out);
+  return 0;
+}
+
+HRESULT NovarConvert::ReadBackCmykPass(NovarConvertJob* job, const NovarConvertJob::Tile* tile) {
+  const NovarConvertJob::OutputFormat& f = *job->Format;
+  auto* direct = dynamic_cast<VlxVideoManagerDirectGraphics*>(m_videoManager);
+  IDirect3DDevice9* device = direct ? direct->GetDevice() : nullptr;
+  if (!device || !job->TileTarget || !job->ReadBackTexture || !job->Pixels) return D3DERR_DEVICENOTRESET;
+  ComPtr<IDirect3DSurface9> target, readBack;
+  HRESULT hr = job->TileTarget->GetSurfaceLevel(0, reinterpret_cast<IDirect3DSurface9**>(target.Out()));
+  if (SUCCEEDED(hr)) hr = job->ReadBackTexture->GetSurfaceLevel(0, reinterpret_cast<IDirect3DSurface9**>(readBack.Out()));
+  if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(target.Get(), readBack.Get());
+  if (FAILED(hr)) return hr;
+  const std::int64_t size = f.TileSize;
+  const std::int64_t left = f.OutputType == ConvertInfo::kOutputAnagliph ? 0 : tile->Column * size;
+  const std::int64_t top = f.OutputType == ConvertInfo::kOutputAnagliph ? 0 : tile->Row * size;
+  const std::int64_t w = std::min<std::int64_t>(size, std::int64_t{f.OutputWidth} - left);
+  const std::int64_t h = std::min<std::int64_t>(size, std::int64_t{f.OutputHeight} - top);
+  if (w <= 0 || h <= 0) return 0;
+  const RECT area{0, 0, LONG(w), LONG(h)};
+  D3DLOCKED_RECT locked{};
+  hr = job->ReadBackTexture->LockRect(0, &locked, &area, D3DLOCK_READONLY);
+  if (FAILED(hr)) return hr;
+  for (std::int64_t j = 0; j < h; ++j) {
+    const auto* from = static_cast<const std::uint8_t*>(locked.pBits) + j * locked.Pitch;
+    std::uint8_t* to = job->Pixels + ((top + j) * f.OutputWidth + left) * 4;
+    for (std::int64_t k = 0; k < w; ++k, from += 4, to += 4) {
+      if (job->PassKind == 4) {
+        // The CMY pass carries the inks where blue, green and red go.
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+      } else {
+        to[3] = from[2];  // the K pass carries black in the red place
+      }
+    }
+  }
+  job->ReadBackTexture->UnlockRect(0);
   return 0;
 }
 
@@ -352,7 +391,9 @@ HRESULT NovarConvert::ProcessNewVariant() {
         for (std::uint32_t pass = 0; pass < format.PassCount; ++pass) {
           job.PassKind = job.ColorMode == ResultWriter::kColourCMYK ? (pass == 0 ? 4 : 5) : 2;
           if (HRESULT hr = RenderTile(&job, tile); FAILED(hr)) return hr;
-          if (HRESULT hr = ReadBackTile(&job, tile); FAILED(hr)) return hr;
+          const HRESULT hr =
+              job.ColorMode == ResultWriter::kColourCMYK ? ReadBackCmykPass(&job, tile) : ReadBackTile(&job, tile);
+          if (FAILED(hr)) return hr;
         }
         if (t + 1 == tileCount && image) {
           if (HRESULT hr = UpdateResultPreview(&job, tile, image); FAILED(hr)) return hr;

@@ -181,6 +181,7 @@ class ResultFile {
    private:
     friend class ResultFile;
     friend class PrintImagePrepare;
+    class PrintEngine;
 
     NovarConvertApplication* m_application = nullptr;
     VlxBaseVideoManager* m_videoManager = nullptr;

@@ -1,4 +1,6 @@
 // A result image as a print job of the print queue.
+#include <memory>
+
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultFile.h"
@@ -20,7 +22,56 @@ struct PrinterContext {
 
 constexpr std::uint32_t kPrintTile = 512;
 
+// Holds the application's render lock for one scope.
+class RenderLock {
+ public:
+  explicit RenderLock(NovarConvertApplication* application) : m_application(application) {
+    if (m_application) m_application->EnterRenderLock();
+  }
+  ~RenderLock() {
+    if (m_application) m_application->LeaveRenderLock();
+  }
+  RenderLock(const RenderLock&) = delete;
+  RenderLock& operator=(const RenderLock&) = delete;
+
+ private:
+  NovarConvertApplication* m_application;
+};
+
 }  // namespace
+
+// The job's own engine lives for one Execute: made, used and released
+// inside the render lock, so that the main thread's device-loss call never
+// meets it half made or half gone.
+class ResultFile::Image::PrintEngine {
+ public:
+  explicit PrintEngine(Image* image) : m_image(image) {}
+  ~PrintEngine() {
+    RenderLock lock(m_image->m_application);
+    if (m_prepared) m_image->m_printEngine->EndPrepareRotated();
+    delete m_image->m_printEngine;
+    m_image->m_printEngine = nullptr;
+  }
+  PrintEngine(const PrintEngine&) = delete;
+  PrintEngine& operator=(const PrintEngine&) = delete;
+
+  // Makes and initialises the engine and sets its print job up. 0, or the
+  // failure (an engine whose effects are missing cannot rescale: E_FAIL).
+  HRESULT Begin() {
+    RenderLock lock(m_image->m_application);
+    m_image->m_printEngine = new NovarConvert(m_image->m_videoManager, m_image->m_application);
+    HRESULT hr = m_image->m_printEngine->Init();
+    if (SUCCEEDED(hr) && !m_image->m_printEngine->IsReady()) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = m_image->m_printEngine->BeginPrepareRotated();
+    m_prepared = true;
+    return hr;
+  }
+  NovarConvert* Get() const { return m_image->m_printEngine; }
+
+ private:
+  Image* m_image;
+  bool m_prepared = false;
+};
 
 VlxPrinterQueue::Task* ResultFile::Image::CreateQueuedCopy(VlxPrinter::Printer* printer) {
   if (!printer || !m_file) return nullptr;
@@ -59,7 +110,12 @@ HRESULT ResultFile::Image::Execute() {
   const std::uint32_t printHeight = std::uint32_t(std::uint64_t(m_printerDpiAcross) * m_height / m_dpiY);
   if (!printWidth || !printHeight) return E_FAIL;
   const bool scaled = printWidth != m_width || printHeight != m_height;
-  if (scaled) return E_NOTIMPL;
+  std::unique_ptr<PrintEngine> engine;
+  if (scaled) {
+    if (!m_application || !m_videoManager) return E_FAIL;
+    engine = std::make_unique<PrintEngine>(this);
+    if (HRESULT hr = engine->Begin(); FAILED(hr)) return hr;
+  }
 
   if (HRESULT hr = BeginPrintDocument(printer.dc, m_title.c_str()); FAILED(hr)) return hr;
   PrintImagePrepare source(m_application, this, printer.dc, printWidth, printHeight);
@@ -68,7 +124,10 @@ HRESULT ResultFile::Image::Execute() {
       const RECT tile{LONG(x), LONG(y), LONG(x + kPrintTile < printWidth ? x + kPrintTile : printWidth),
                       LONG(y + kPrintTile < printHeight ? y + kPrintTile : printHeight)};
       source.SetOutputRect(tile);
-      if (HRESULT hr = source.ReadTile(); FAILED(hr)) {
+      // The engine draws into the bitmap the source makes for the tile.
+      HRESULT read = engine ? source.OpenSource() : source.ReadTile();
+      if (SUCCEEDED(read) && engine) read = engine->Get()->PrepareRotated(&source);
+      if (HRESULT hr = read; FAILED(hr)) {
         AbortDoc(printer.dc);
         return hr;
       }

@@ -1,5 +1,6 @@
 #include "convert/ResultPrintSource.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -187,7 +188,21 @@ HRESULT PrintImagePrepare::ReadSourceRegion(const RECT& rect, void* destination,
   return 0;
 }
 
-HRESULT PrintImagePrepare::GetScale(float* scaleX, float* scaleY) {
+HRESULT PrintImagePrepare::GetTransform(VlxMatrix* transform) {
+  if (!transform) return E_INVALIDARG;
+  *transform = VlxMatrix::Identity();
+  return 0;
+}
+
+HRESULT PrintImagePrepare::GetScale(float* scale) {
+  float sx = 0, sy = 0;
+  if (HRESULT hr = GetScales(&sx, &sy); FAILED(hr)) return hr;
+  if (std::fabs(sx - sy) > 0.001f) return E_FAIL;
+  if (scale) *scale = sx;
+  return 0;
+}
+
+HRESULT PrintImagePrepare::GetScales(float* scaleX, float* scaleY) {
   if (HRESULT hr = OpenReader(); FAILED(hr)) return hr;
   const std::uint32_t w = m_tiffReader ? m_tiffReader->GetWidth() : m_imageReader->GetWidth();
   const std::uint32_t h = m_tiffReader ? m_tiffReader->GetHeight() : m_imageReader->GetHeight();
