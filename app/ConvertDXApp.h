@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
+#include "convert/ResultFile.h"
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxFileDialogDirectory.h"
 #include "framework/VlxPrinter.h"
@@ -142,6 +143,18 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The application's title, copyright and support lines in the GUI's
   // message dialog; 1.
   int ShowAboutDialog();
+  // Queues the results shown in the print panel (the selected image only
+  // when the panel says so) on the current printer with the panel's copies
+  // and centring, and tells how many were sent. Nothing is queued or told
+  // without a list, a printer or an image; a list that is not printable
+  // shows "message_error_cant_print_file_of_this_type" and gives
+  // 0x80004005; a job the queue refuses shows "message_error_print_error".
+  // 0 otherwise.
+  HRESULT PrintSelectedResults();
+  // The result list of the print panel's selected type (null for none or
+  // a type without results) and, when `image` is given, its image at the
+  // panel's slider (null when there is none).
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image);
   // The print panel's copies across and down (both start at 1).
   void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
   void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }

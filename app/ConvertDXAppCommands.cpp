@@ -9,6 +9,8 @@
 #include "app/AppText.h"
 #include "app/ConvertDXApp.h"
 #include "app/ConvertDXAppModelHost.h"
+#include "convert/ResultFile.h"
+#include "framework/VlxPrinterQueue.h"
 #include "framework/VlxFileDialog.h"
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ProjectSave.h"
@@ -162,6 +164,56 @@ int ShowManual() {
   if (ReadProgramRegistryString("ManualFileName", manual, sizeof manual) && manual[0])
     ShellExecuteA(nullptr, "open", manual, nullptr, nullptr, SW_SHOW);
   return 1;
+}
+
+ResultFile* ConvertDXApp::GetSelectedResultFile(ResultFile::Image** image) {
+  if (image) *image = nullptr;
+  const int type = m_gui ? m_gui->GetSelectedPrintType() : -1;
+  if (!m_model || type < 0 || type >= int(ConvertInfo::kTargetCount)) return nullptr;
+  ResultFile* list = m_model->GetResultFile(std::uint32_t(type));
+  if (list && image) {
+    const int index = m_gui->GetSelectedPrintImage();
+    if (index >= 0 && std::uint32_t(index) < list->GetCount()) *image = list->GetImage(std::uint32_t(index));
+  }
+  return list;
+}
+
+HRESULT ConvertDXApp::PrintSelectedResults() {
+  ResultFile::Image* selected = nullptr;
+  ResultFile* list = GetSelectedResultFile(&selected);
+  if (!list || !m_gui) return 0;
+  if (!list->IsPrintable()) {
+    ShowErrorMessage(AppText("message_error_cant_print_file_of_this_type"));
+    return E_FAIL;
+  }
+  VlxPrinter::Printer* printer = m_printer.GetCurrentPrinter();
+  if (!printer || !m_printerQueue) return 0;
+  const int across = m_gui->GetPrintCopiesX(), down = m_gui->GetPrintCopiesY();
+  const int centreAcross = m_gui->IsPrintCenterXChecked(), centreDown = m_gui->IsPrintCenterYChecked();
+  std::vector<ResultFile::Image*> images;
+  if (m_gui->IsSelectablePrintChecked()) {
+    if (selected) images.push_back(selected);
+  } else {
+    for (std::uint32_t i = 0; i < list->GetCount(); ++i) images.push_back(list->GetImage(i));
+  }
+  int queued = 0;
+  for (ResultFile::Image* image : images) {
+    image->SetCopies(across, down, m_model->ViewDistance, m_model->ViewAngle, centreAcross, centreDown);
+    const HRESULT hr = m_printerQueue->AddTask(image, printer);
+    if (SUCCEEDED(hr)) {
+      ++queued;
+      continue;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text, AppText("message_error_print_error"), image->GetTitle(), unsigned(hr));
+    ShowErrorMessage(text);
+  }
+  if (queued > 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, AppText("gui_information_sended_to_print"), queued);
+    m_gui->ShowInformation(text, 3.0f, 0);
+  }
+  return 0;
 }
 
 void ConvertDXApp::AddPrintType(std::int32_t type) {

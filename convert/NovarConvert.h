@@ -130,6 +130,31 @@ class NovarConvert {
   // negative height.
   HRESULT FillArrays(NovarConvertJob* job);
 
+  // One whole generation of the output type chosen in the generation
+  // panel: every variant of the replacing layers rendered tile by tile and
+  // written under private staging names; only when every image is complete
+  // are the files renamed into place, the type's result list replaced (each
+  // image fitted to the current printer, its page offset recorded as one
+  // undo step) and the type put back in the print list. Returns 0 after a
+  // complete run, after an abort (nothing of the run is kept) and when a
+  // queued print job still prints one of the names (after a message);
+  // otherwise the first failure: the layout's, a target's, a cache's
+  // (E_ABORT when stopped while the caches are made), a tile's, or the
+  // writer's (after "message_error_cannot_create_file"). A failed or
+  // aborted run leaves the earlier results, their list and the page offset
+  // as they were.
+  HRESULT ProcessNewVariant();
+  // The name of image `imageIndex` of variant `variantIndex`: the
+  // project's saved name of the output type, or a temporary one in the
+  // application's temporary folder unique to the process and run
+  // `runNumber`, with the variant and image numbers and, with the
+  // preference set and counters given, the replacing layers' current
+  // sub-layer names. E_FAIL when a temporary name is needed and the
+  // application has no temporary folder.
+  HRESULT MakeResultFileName(const std::vector<ConvertInfo::ReplaceStruct*>* counters, std::uint32_t variantIndex,
+                             std::uint32_t variantCount, std::uint32_t imageIndex, std::uint32_t imageCount,
+                             std::uint32_t runNumber, ResultName* out);
+
   // The fillers of FillArrays (return 0; they cannot fail).
   static HRESULT FillOutputFormat(NovarConvertJob::OutputFormat* format);
   static HRESULT FillLayerSlots(const ConvertInfo* model, const NovarConvertJob::OutputFormat* format,
@@ -298,8 +323,17 @@ class NovarConvert {
   _VlxVertexBuffer* GetRotateQuad() const { return m_rotateQuad; }
 
  private:
+  struct RunState;
   // Shows a text by identifier (title "message_text_error").
   void ShowError(const char* text);
+  // Shows `identifier` formatted with a name and a code.
+  void ShowErrorWithName(const char* identifier, const char* name, HRESULT code);
+  // The run's height-map cache images and vertex declaration, when the
+  // model has an enabled height-map layer. 0 or the failure.
+  HRESULT PrepareHeightMapCaches(NovarConvertJob* job);
+  // The CMYK form of ReadBackTile: the tile of the current pass (PassKind
+  // 4: C, M, Y; 5: K) into the job's 4-byte pixels. 0 or the failure.
+  HRESULT ReadBackCmykPass(NovarConvertJob* job, const NovarConvertJob::Tile* tile);
   HRESULT CheckOutputType(std::uint32_t outputType);
   HRESULT CollectItems(NovarConvertJob* job);
   void Progress(NovarConvertJob* job, float done);
