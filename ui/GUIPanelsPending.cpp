@@ -7,8 +7,6 @@
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
 
-void GUI::OnControlEvent(std::uint32_t, int, VlxGUIControl*) {}
-
 void GUI::UpdateDropTarget(POINT) {}
 
 int GUI::EndDrag(POINT) {
