@@ -130,6 +130,16 @@ class NovarConvert {
   // negative height.
   HRESULT FillArrays(NovarConvertJob* job);
 
+  // The format of a picture output type (2 to 6) from its page layout
+  // (OutputLayouts.h): the page, the picture size as the printable area,
+  // one pixel a "lens", RGB, one image a variant. 0, or 0x80004005 after
+  // the layout's message when the page cannot be laid out.
+  HRESULT FillPictureFormat(NovarConvertJob::OutputFormat* format);
+  // ceil(720 / lensesPerInch): the lens print's rounded pixels per lens,
+  // which counts the views of single-picture items; 0 for a pitch that is
+  // not positive.
+  static std::uint32_t GetLensPrintPixelsPerLensRounded(float lensesPerInch);
+
   // The fillers of FillArrays (return 0; they cannot fail).
   static HRESULT FillOutputFormat(NovarConvertJob::OutputFormat* format);
   static HRESULT FillLayerSlots(const ConvertInfo* model, const NovarConvertJob::OutputFormat* format,

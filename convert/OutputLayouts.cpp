@@ -169,11 +169,13 @@ HRESULT GetOutputPageLayout(const ConvertInfo& model, std::uint32_t type, Output
   const std::int32_t halfWidth = static_cast<std::int32_t>(out->width / 2);
   const std::int32_t y0 = OutputMmToPixels(top);
   const std::int32_t y1 = OutputMmToPixels(top + imageH);
+  // Both pictures of one size, so that one rendering of the eyes serves
+  // both.
+  const std::int32_t width = OutputMmToPixels(imageW);
   for (int eye = 0; eye < 2; ++eye) {
     const float centre = pageW * 0.5f + (eye == 0 ? -0.5f : 0.5f) * centres;
     const std::int32_t x0 = OutputMmToPixels(centre - imageW * 0.5f);
-    const std::int32_t x1 = OutputMmToPixels(centre + imageW * 0.5f);
-    out->picture[eye] = {x0, y0, x1 - x0, y1 - y0};
+    out->picture[eye] = {x0, y0, width, y1 - y0};
     out->eyeOf[eye] = static_cast<std::uint32_t>(eye);
     out->clip[eye] = eye == 0 ? OutputRect{0, 0, halfWidth, static_cast<std::int32_t>(out->height)}
                               : OutputRect{halfWidth, 0, static_cast<std::int32_t>(out->width) - halfWidth,

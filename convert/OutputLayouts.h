@@ -19,9 +19,10 @@
 //    fits its half, centred in it; the direct pair has the left eye on the
 //    left, the cross pair on the right.
 //  - Stereoscope card: the custom page (mm at 300 dpi) on black, the two
-//    pictures of the model's stereoscope size with their centres the
-//    centres distance apart about the page's middle, their top edge the
-//    stored offset from the top, each clipped to its half of the page.
+//    pictures (of one size in pixels) of the model's stereoscope size with
+//    their centres the centres distance apart about the page's middle,
+//    their top edge the stored offset from the top, each clipped to its
+//    half of the page.
 //  - GIF and perspectives: one view over the whole page (150 x 100 and
 //    1771 x 1181, portrait swapped).
 #pragma once
