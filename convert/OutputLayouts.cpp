@@ -30,6 +30,11 @@ int IsPictureOutputType(std::uint32_t type) {
   return type >= ConvertInfo::kOutputGif && type <= ConvertInfo::kOutputPerspectives ? 1 : 0;
 }
 
+std::uint32_t GetOutputTypeDpi(std::uint32_t type) {
+  if (type == ConvertInfo::kOutputGif) return 0;
+  return IsPictureOutputType(type) ? kOutputPageDpi : 720;
+}
+
 std::uint32_t GetItemViews(const NovarConvertJob::LayerItem& item, std::uint32_t pixelsPerLensRounded) {
   if (!item.SurfaceCount || item.Kind == NovarConvertJob::kKindNone) return 0;
   return item.Kind == NovarConvertJob::kKindViews ? item.SurfaceCount : pixelsPerLensRounded;
@@ -81,6 +86,10 @@ std::vector<std::uint32_t> GetWiggleViews(std::uint32_t viewCount) {
 
 std::int32_t OutputMmToPixels(float mm) {
   return static_cast<std::int32_t>(std::lround(static_cast<double>(mm) * kOutputPageDpi / 25.4));
+}
+
+std::uint32_t OutputPageMmToPixels(std::uint32_t mm) {
+  return static_cast<std::uint32_t>(std::uint64_t{mm} * kOutputPageDpi * 10 / 254);
 }
 
 void LayoutStereoPair(std::uint32_t pageWidth, std::uint32_t pageHeight, float photoWidth, float photoHeight,
@@ -161,8 +170,8 @@ HRESULT GetOutputPageLayout(const ConvertInfo& model, std::uint32_t type, Output
   }
 
   *out = {};
-  out->width = static_cast<std::uint32_t>(OutputMmToPixels(pageW));
-  out->height = static_cast<std::uint32_t>(OutputMmToPixels(static_cast<float>(pageMmHeight)));
+  out->width = OutputPageMmToPixels(pageMmWidth);
+  out->height = OutputPageMmToPixels(pageMmHeight);
   out->dpi = kOutputPageDpi;
   out->background = kBlack;
   out->pictureCount = 2;

@@ -39,6 +39,10 @@ class ConvertInfo;
 constexpr std::uint32_t kOutputPageDpi = 300;
 // Display time of a wiggle frame, hundredths of a second.
 constexpr std::uint32_t kWiggleFrameDelay = 10;
+// The resolution a result of output type `type` is written and listed
+// with: kOutputPageDpi for types 3 to 6, 720 for the lens print and the
+// anaglyph (and any other value), 0 for the GIF (a screen image).
+std::uint32_t GetOutputTypeDpi(std::uint32_t type);
 // The largest page side, in pixels, a custom page may have.
 constexpr std::uint32_t kMaxOutputPageSide = 32767;
 
@@ -101,8 +105,12 @@ std::uint32_t GetViewSurfaceIndex(const NovarConvertJob::LayerItem& item, std::u
 // frames); a single frame of view 0 when N is below 2.
 std::vector<std::uint32_t> GetWiggleViews(std::uint32_t viewCount);
 
-// Pixels of a length in millimetres at kOutputPageDpi, rounded.
+// Pixels of a length in millimetres at kOutputPageDpi, rounded (places on
+// a page).
 std::int32_t OutputMmToPixels(float mm);
+// Pixels of a page side in millimetres at kOutputPageDpi, cut as the
+// model's fixed pages are (150 mm: 1771 px).
+std::uint32_t OutputPageMmToPixels(std::uint32_t mm);
 
 // The two eye pictures of a pair on a page of pageWidth x pageHeight for a
 // photo of photoWidth x photoHeight (any unit): each the largest of the

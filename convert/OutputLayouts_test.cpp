@@ -134,6 +134,15 @@ TEST(OutputPageLayout, PairsFitTheEyesIntoTheHalvesOfTheTypesPage) {
   ExpectRect(layout.picture[1], 590, 426, 590, 918, "portrait right");
 }
 
+TEST(OutputPageLayout, PagesOfTypesThreeToSixAreAt300DpiTheGifIsAScreenImage) {
+  const std::uint32_t dpi[] = {720, 720, 0, 300, 300, 300, 300, 720};
+  for (std::uint32_t type = 0; type < 8; ++type) EXPECT_EQ(GetOutputTypeDpi(type), dpi[type]) << type;
+  // 1771 px at 300 dpi is the 150 mm the model gives for the page.
+  ConvertInfo model(nullptr, nullptr);
+  EXPECT_EQ(OutputPageMmToPixels(model.GetOutputWidth(3, 0)), model.GetOutputWidth(3, 1));
+  EXPECT_EQ(OutputPageMmToPixels(model.GetOutputHeight(6, 0)), model.GetOutputHeight(6, 1));
+}
+
 TEST(OutputPageLayout, TheGifAndThePerspectivesShowOneViewOverTheWholePage) {
   ConvertInfo model(nullptr, nullptr);
   const char* message = nullptr;
@@ -159,17 +168,17 @@ TEST(OutputPageLayout, TheStereoscopeCardPutsThePicturesWhereTheModelsLayoutSays
     const char* what;
     std::int32_t horizontal;
     std::uint32_t width, height, centres;
-    std::uint32_t pageW, pageH;  // 123 mm = 1452.8 px, 58 mm = 685.0 px
+    std::uint32_t pageW, pageH;  // 123 mm = 1452.8 px, 58 mm = 685.0 px, both cut
     OutputRect left, right;
   } cases[] = {
       // 57 x 36.64 mm pictures at 10.68 mm; left from 3 to 60 mm, right
       // from 63 to 120 mm.
-      {"landscape", 1, 123, 58, 60, 1453, 685, {35, 126, 674, 433}, {744, 126, 673, 433}},
+      {"landscape", 1, 123, 58, 60, 1452, 685, {35, 126, 674, 433}, {744, 126, 673, 433}},
       // 35.36 x 55 mm at 1.5 mm; left from 13.82 to 49.18 mm.
-      {"portrait", 0, 123, 58, 60, 1453, 685, {163, 18, 418, 649}, {872, 18, 418, 649}},
+      {"portrait", 0, 123, 58, 60, 1452, 685, {163, 18, 418, 649}, {872, 18, 418, 649}},
       // 70 mm apart: 50 x 32.14 mm at 12.93 mm; left from 1.5 to 51.5 mm,
       // right from 71.5 to 121.5 mm.
-      {"distance 70", 1, 123, 58, 70, 1453, 685, {18, 153, 590, 379}, {844, 153, 591, 379}},
+      {"distance 70", 1, 123, 58, 70, 1452, 685, {18, 153, 590, 379}, {844, 153, 591, 379}},
   };
   for (const auto& c : cases) {
     ConvertInfo model(nullptr, nullptr);
