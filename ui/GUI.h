@@ -8,6 +8,10 @@
 // Files: GUI.cpp (life, device, layout), GUIInit.cpp (building the
 // dialogs), GUIPanelsPending.cpp (operations whose panel behaviour is not
 // built yet).
+//
+// The application holds it as its AppGUI (which is also the model's and
+// the engine's view of the GUI) and registers it with the model as a
+// ConvertInfoCallback.
 // Main thread only.
 #pragma once
 
@@ -17,6 +21,7 @@
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/AppGUI.h"
 
 class GUIApplication;
 class History;
@@ -36,7 +41,7 @@ class _VlxTexture;
 class IDirect3DTexture9;
 struct CatalogueDialog;
 
-class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
+class GUI : public ConvertInfoCallback, public AppGUI {
  public:
   // Per-layer control holders of the layer panel (made and freed there).
   struct ImageButtonsHolder;
@@ -64,20 +69,20 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // E_FAIL after a message box that names the file, since the skin would
   // draw garbage; a highlight or static colour that cannot be added gives
   // that control's failure. On failure what was built stays for Release.
-  HRESULT Init();
+  HRESULT Init() override;
   // Frees everything Init made, in order; safe on a partly built GUI.
   HRESULT Release();
   // Device loss and reset: the GUI manager and the colour square's effect.
   // Both return 0 and only log.
-  HRESULT OnLostDevice();
-  HRESULT OnResetDevice();
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
 
   // Undo recording (1 at construction).
   void SetRecording(int flag) { m_recording = flag; }
   int IsRecording() override { return m_recording; }
 
   // Fits the bars to the back buffer and centres the modal dialogs.
-  void ArrangeDialogs();
+  void ArrangeDialogs() override;
   // Shows the swatches of the application's anaglyph mode (112/300,
   // 113/301 or 114/302) and hides the other four.
   void RefreshAnaglyphType();
@@ -99,7 +104,7 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // GUI's own operations fire directly, become changes of the project,
   // the settings, the work area or the panels, with their undo elements
   // while recording is on. Re-entrant; main thread only.
-  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control) override;
   // The application's undo history, or null (nothing is recorded then).
   History* GetHistory() const;
 
@@ -115,12 +120,37 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // (GUIPanelsPending.cpp) ---
   void RefreshPrinterList();
   void RefreshData();
-  void RefreshUpdatesDialog(int state);
+  void RefreshUpdatesDialog(int state) override;
 
   // --- ConvertInfoGUI ---
   void ShowMessage(const char* title, const char* text) override;
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
+
+  // --- what the application and the engine ask (AppGUI, NovarConvertGUI;
+  // the panels' parts in GUIPanelsPending.cpp until they are built) ---
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
+  int IsModalDialogOpen() override;
+  int IsMouseOverTopBar() override;
+  int IsProcessingDialogShown() override;
+  int IsPitchTestWindowOpen() override;
+  void SelectPreviewOff() override;
+  void OnImagesReloaded() override;
+  // Draws every dialog once a frame with the frame timer's elapsed time.
+  HRESULT OnFrameRender() override;
+  void ShowInformation(const char* text, float seconds, int actionControl) override;
+  void RefreshUpdateVersionsList() override;
+  void OnGenerationStarted() override;
+  void OnGenerationFinished() override;
+  void SetGenerationProgress(float fraction) override;
+  void SetProcessingProgress(float fraction) override;
+  void ResetLayersPanel() override;
+  void RebuildAfterNewProject() override;
+  void RebuildAfterProjectLoad() override;
+  void AddPrintType(std::int32_t type) override;
+  std::uint32_t GetGenerationType() override;
+  int GetPitchDecimals() override;
 
   // --- access ---
   IDirect3DTexture9* GetTexture() const;

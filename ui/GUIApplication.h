@@ -26,4 +26,6 @@ class GUIApplication {
   virtual int GetUseSeparateDPI() = 0;
   // The anaglyph colour mode: 0 colour, 1 half colour, 2 grey.
   virtual int GetAnagliphType() = 0;
+  // Ends the program's frame loop after this frame (the close command).
+  virtual void RequestQuit() = 0;
 };
