@@ -305,6 +305,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The text id of why results of output type `type` (7: the pitch-test
   // sheet) cannot be written, or null when they can.
   const char* CheckOutputTarget(std::uint32_t type);
+  // Asks with the save dialog for the file of output type `type` (the GIF
+  // or the perspectives) and stores it in the type's file-name slot (a GIF
+  // name ends in ".gif"). 1 when a name was chosen, else 0.
+  int AskOutputFileName(std::uint32_t type);
   // A user-level failure in the GUI's message dialog.
   void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "app/ConvertDXAppModelHost.h"
 #include "convert/ResultFile.h"
 #include "framework/VlxPrinterQueue.h"
+#include "convert/ResultWriter.h"
 #include "framework/VlxFileDialog.h"
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ProjectSave.h"
@@ -21,15 +22,6 @@
 #include "ui/OpenFileDialogHook.h"
 
 namespace {
-
-// The file-name slot and the save flag of each output type (7: the
-// pitch-test sheet); -1 where the type has no save flag.
-struct OutputTarget {
-  int nameSlot;
-  int saveFlag;
-};
-constexpr OutputTarget kTargets[ConvertInfo::kTargetCount] = {{1, 1}, {2, 2}, {3, -1}, {5, 3},
-                                                               {6, 4}, {7, 5}, {4, -1}, {0, 0}};
 
 void AddRow(VlxArray<VlxFileToOpenFormatDesc, true>& rows, const char* description, const char* pattern) {
   VlxFileToOpenFormatDesc row{};
@@ -48,10 +40,10 @@ VlxArray<VlxFileToOpenFormatDesc, true> ProjectFilterRows() {
 
 const char* ConvertDXApp::CheckOutputTarget(std::uint32_t type) {
   if (!m_model || type >= ConvertInfo::kTargetCount) return nullptr;
-  const OutputTarget& target = kTargets[type];
-  const bool named = m_model->OutputFileNames[target.nameSlot][0] != '\0';
-  if (target.saveFlag < 0) return named ? nullptr : "message_error_no_save_filename";
-  const bool toFile = m_model->SaveFlags[target.saveFlag] != 0;
+  const std::int32_t saveFlag = ConvertInfo::GetOutputSaveFlag(type);
+  const bool named = m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)][0] != '\0';
+  if (saveFlag < 0) return named ? nullptr : "message_error_no_save_filename";
+  const bool toFile = m_model->SaveFlags[saveFlag] != 0;
   if (!toFile && !m_printer.GetCurrentPrinter()) return "message_error_no_save_filename_when_no_printer";
   if (toFile && !named) return "message_error_no_save_filename";
   return nullptr;
@@ -113,8 +105,33 @@ int ConvertDXApp::SaveProject(const char* path, int newFile) {
   return SUCCEEDED(::SaveProject(*m_model, host, path, newFile)) ? 1 : 0;
 }
 
+int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  if (type == ConvertInfo::kOutputGif) {
+    AddRow(rows, "GIF", "*.gif");
+  } else {
+    AddRow(rows, "TIFF", "*.tif");
+    AddRow(rows, "Photoshop", "*.psd");
+    AddRow(rows, "Photoshop (large)", "*.psb");
+    AddRow(rows, "JPS", "*.jps");
+  }
+  char path[MAX_PATH] = {};
+  if (!ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
+  std::string name = path;
+  // The GIF is written by its own writer, which its name's kind selects.
+  if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";
+  if (name.size() >= ConvertInfo::kPathSize) return 0;
+  std::memcpy(m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)], name.c_str(), name.size() + 1);
+  return 1;
+}
+
 int ConvertDXApp::StartConversion() {
   const std::uint32_t type = m_gui ? static_cast<std::uint32_t>(m_gui->GetGenerationType()) : 0;
+  // The GIF and the perspectives make no temporary results: without a name
+  // the user is asked for one first.
+  if (m_model && ConvertInfo::GetOutputSaveFlag(type) < 0 && type < ConvertInfo::kPitchTest &&
+      m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)][0] == '\0' && !AskOutputFileName(type))
+    return 0;
   if (const char* refusal = CheckOutputTarget(type)) {
     ShowErrorMessage(AppText(refusal));
     return 0;
