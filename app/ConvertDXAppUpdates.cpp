@@ -21,7 +21,9 @@
 #include "platform/win32/WindowMessages.h"
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
+#include "framework/VlxWaitWindow.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Time.h"
 
 extern char** environ;
 
@@ -227,6 +229,9 @@ HRESULT ConvertDXApp::RunPendingInstaller() {
                       installer[folder.size()] == '/' && std::strchr(installer + folder.size() + 1, '/') == nullptr &&
                       ::lstat(installer, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (ours && DigestOfFile(installer, digest) && std::strcmp(digest, expected) == 0) {
+      // The installer runs silently; the window tells the user why nothing
+      // else shows meanwhile. No message is pumped while it runs.
+      VlxWaitWindow wait(AppText("message_programm_update_title"), AppText("message_update_programm_reinstall_update"));
       ran = Spawn({installer, "/VERYSILENT"}, true) == 0;
     } else {
       log->Log(4, "ConvertDXApp: the update installer %s was refused (not ours or changed)", installer);
@@ -243,6 +248,8 @@ HRESULT ConvertDXApp::RunPendingInstaller() {
   IniDeleteKey(ini, kSection, "DifferentExecuteFileName");
   StartProgram(other);
   log->Log(4, "ConvertDXApp: the update was installed; restarting for update");
+  // The new copy gets the screen before this one ends.
+  Sleep(3000);
   PostQuitMessage(0);
   return kRestartingForUpdate;
 }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ConvertDXAppTestSupport.h"
@@ -14,6 +16,8 @@
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
 #include "framework/XmlDoc.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Window.h"
 
 namespace {
 
@@ -52,7 +56,9 @@ class Updates : public ::testing::Test {
                                       {"gui_updates_new_version_available_automatic_will_start_after_time",
                                        "Soon %s"},
                                       {"gui_updates_message_update_downloaded", "Downloaded"},
-                                      {"message_error_update_cant_update_programm", "Cannot update"}}),
+                                      {"message_error_update_cant_update_programm", "Cannot update"},
+                                      {"message_programm_update_title", "Updating"},
+                                      {"message_update_programm_reinstall_update", "Installing"}}),
               1);
     updates->SetCallback(&app);
     app.SetUpdateManager(updates);
@@ -155,10 +161,13 @@ TEST_F(Updates, DownloadsGoToFreshPrivateFiles) {
   EXPECT_EQ(app.GetUpdateFileName(first, 0), 0);
 }
 
-// An installer stand-in that records its arguments and exits with `status`.
-std::string WriteInstaller(const std::string& path, const std::string& record, int status) {
-  TempDir::Write(path, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                           "'\nexit " + std::to_string(status) + "\n");
+// An installer stand-in that records its arguments and exits with `status`;
+// with `release`, only once that file exists.
+std::string WriteInstaller(const std::string& path, const std::string& record, int status,
+                           const std::string& release = std::string()) {
+  const std::string wait = release.empty() ? "" : "while [ ! -e '" + release + "' ]; do sleep 0.05; done\n";
+  TempDir::Write(path, "#!/bin/sh\n" + wait + "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                           record + "'\nexit " + std::to_string(status) + "\n");
   chmod(path.c_str(), 0700);
   std::string text = TempDir::Read(path);
   std::uint8_t digest[16];
@@ -178,7 +187,10 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
   ASSERT_EQ(updates->GetTargetPath(0, path), S_OK);
   const std::string installer = path;
   const std::string record = cache.File("argv");
-  WriteInstaller(installer, record, 0);
+  // The installer ends once the message window was seen standing (or the
+  // watcher gave up looking, so that a missing window fails, not hangs).
+  const std::string release = cache.File("release");
+  WriteInstaller(installer, record, 0, release);
   // The download is recorded with its digest when its result is handled.
   app.PushResult({VlxUpdateManagerCallback::kUpdateDownloaded});
   ProcessAll();
@@ -187,7 +199,23 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
   EXPECT_EQ(Setting("UpdateProgrammFileName"), installer);
   IniWriteString(folder.Settings().c_str(), "AutomaticUpdates", "DifferentExecuteFileName", "/bin/sh");
 
+  std::atomic<bool> windowSeen{false};
+  std::thread watcher([&] {
+    for (int i = 0; i < 3000 && !windowSeen; ++i) {
+      if (FindWindowA("MESSAGE", "Updating")) windowSeen = true;
+      else usleep(10000);
+    }
+    TempDir::Write(release, "");
+  });
+  static std::vector<DWORD> sleeps;
+  sleeps.clear();
+  const SleepHookFn previousSleep = SetSleepHook([](DWORD ms) { sleeps.push_back(ms); });
   EXPECT_EQ(app.RunPendingInstaller(), ConvertDXApp::kRestartingForUpdate);
+  SetSleepHook(previousSleep);
+  watcher.join();
+  EXPECT_TRUE(windowSeen) << "the message window stands while the installer runs";
+  EXPECT_EQ(FindWindowA("MESSAGE", nullptr), nullptr) << "and is gone after it";
+  EXPECT_EQ(sleeps, std::vector<DWORD>{3000});
   EXPECT_LT(ConvertDXApp::kRestartingForUpdate, 0);
   EXPECT_EQ(TempDir::Read(record), installer + "\n/VERYSILENT\n");
   EXPECT_EQ(Setting("UpdateOnNextStart"), "0");
