@@ -115,6 +115,17 @@ bool DigestOfFile(const char* path, char hex[33]) {
   return true;
 }
 
+// Makes the downloaded installer runnable by us alone (0700); false when
+// `path` is not a file of ours (a link, say).
+bool MakeOwnExecutable(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return ok;
+}
+
 }  // namespace
 
 int ConvertDXApp::GetUpdateFileName(char path[512], int kind) {
@@ -180,7 +191,7 @@ void ConvertDXApp::ProcessUpdateEvents() {
       // The digest is kept with the path and checked again right before
       // the installer runs.
       char digest[33] = {};
-      if (!DigestOfFile(path, digest)) return;
+      if (!MakeOwnExecutable(path) || !DigestOfFile(path, digest)) return;
       IniWriteInt(m_settingsFile, kSection, "UpdateOnNextStart", 1);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileName", path);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileHash", digest);
