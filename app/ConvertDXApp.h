@@ -5,6 +5,7 @@
 // WinMain's stack.
 //
 // Files: ConvertDXApp.cpp (construction, start-up, shut-down, assets),
+// ConvertDXAppParts.cpp (making the engine, the work area and the GUI),
 // ConvertDXAppFrame.cpp (frames and progress), ConvertDXAppMessages.cpp
 // (window messages and shortcuts), ConvertDXAppSettings.cpp (settings).
 #pragma once
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
+#include "convert/ResultFile.h"
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxFileDialogDirectory.h"
 #include "framework/VlxPrinter.h"
@@ -30,8 +32,10 @@
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
+#include "ui/GUIApplication.h"
 
 class AppEngine;
+class ConvertDXAppWorkPlaceHost;
 class History;
 class IDirect3DTexture9;
 class VlxFont;
@@ -46,7 +50,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
                      public NovarConvertCallback,
                      public VlxCrashDump::Callback,
                      public VlxUpdateManagerCallback,
-                     public ConvertInfoApplication {
+                     public ConvertInfoApplication,
+                     public GUIApplication {
  public:
   // GUI command ids fired by shortcuts and the close box.
   enum Command : int {
@@ -138,6 +143,18 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The application's title, copyright and support lines in the GUI's
   // message dialog; 1.
   int ShowAboutDialog();
+  // Queues the results shown in the print panel (the selected image only
+  // when the panel says so) on the current printer with the panel's copies
+  // and centring, and tells how many were sent. Nothing is queued or told
+  // without a list, a printer or an image; a list that is not printable
+  // shows "message_error_cant_print_file_of_this_type" and gives
+  // 0x80004005; a job the queue refuses shows "message_error_print_error".
+  // 0 otherwise.
+  HRESULT PrintSelectedResults();
+  // The result list of the print panel's selected type (null for none or
+  // a type without results) and, when `image` is given, its image at the
+  // panel's slider (null when there is none).
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image);
   // The print panel's copies across and down (both start at 1).
   void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
   void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }
@@ -167,13 +184,16 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // --- assets ---
   // file is relative to the program folder. 1, or 0 when an enciphered
   // file cannot be opened; a failed compile leaves *out null.
-  int CreateEffect(const char* file, _VlxEffect** out, int enciphered);
+  int CreateEffect(const char* file, _VlxEffect** out, int enciphered) override;
   // 1, or 0 when the file cannot be opened (*out is then unchanged).
   int LoadEncryptedFont(const char* file, VlxFont** out);
   // A managed texture of one level, size and format from the image; 1 when
   // it was made (*out holds it), else 0. `info` (may be null) receives the
   // image's own description.
   int LoadEncryptedTexture(const char* file, IDirect3DTexture9** out, D3DXIMAGE_INFO* info);
+  // The same as one of our textures (the GUI's skin): 1 with *out set, else
+  // 0 with *out null.
+  int LoadEncryptedTexture(const char* file, _VlxTexture** out) override;
   // use 0: engine textures; 1 to 3: layer textures; other: device limits.
   void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height);
   int IsHeightMapAllowed() const { return m_heightMapAllowed | m_projectHasHeightMap; }
@@ -243,8 +263,17 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // owner is ConvertInfoApplication).
   AppGUI* GetGUI() override { return m_gui; }
   AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
+  // The work area when it is the real one (null for a stand-in).
+  WorkPlace* GetGUIWorkPlace() override;
+  // The save-file dialog the panels ask for, starting in the images folder.
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
   History* GetHistory() override { return m_history; }
   ConvertInfo* GetModel() const { return m_model; }
+  // --- what the GUI asks ---
+  ConvertInfo* GetConvertInfo() override { return m_model; }
+  int GetUseSeparateDPI() override { return m_useSeparateDPI; }
+  int GetAnagliphType() override { return m_anagliphType; }
+  void RequestQuit() override { VlxApplicationWINAPI::RequestQuit(); }
   VlxPrinter* GetPrinter() { return &m_printer; }
   VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
   const char* GetTitle() const { return m_title; }
@@ -252,13 +281,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int GetDepthMeshGridSize() const { return m_depthMeshGridSize; }
 
  protected:
-  // Makers of the parts that later steps of the program build; each
-  // returns null until its part exists (the engine with the conversion
-  // engine, the GUI and work area with the user interface). Tests put
-  // doubles in.
-  virtual AppWorkPlace* CreateWorkPlace() { return nullptr; }
-  virtual AppEngine* CreateEngine() { return nullptr; }
-  virtual AppGUI* CreateGUI() { return nullptr; }
+  // Makers of the parts (ConvertDXAppParts.cpp): the work area, the
+  // engine and the GUI on the application's video manager and window;
+  // null when there is no video manager or no memory. The model exists
+  // before each is made. Tests put doubles in.
+  virtual AppWorkPlace* CreateWorkPlace();
+  virtual AppEngine* CreateEngine();
+  virtual AppGUI* CreateGUI();
   // Fires a GUI command as its button would (event 0, no control).
   void FireCommand(int command);
 
@@ -267,11 +296,19 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The model's project files and image loading reach the application's
   // state through it.
   friend class ConvertDXAppModelHost;
+  // The work area's and the engine's questions are answered from the
+  // application's state.
+  friend class ConvertDXAppWorkPlaceHost;
+  friend class ConvertDXAppEngine;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test
   // sheet) cannot be written, or null when they can.
   const char* CheckOutputTarget(std::uint32_t type);
+  // Asks with the save dialog for the file of output type `type` (the GIF
+  // or the perspectives) and stores it in the type's file-name slot (a GIF
+  // name ends in ".gif"). 1 when a name was chosen, else 0.
+  int AskOutputFileName(std::uint32_t type);
   // A user-level failure in the GUI's message dialog.
   void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -342,6 +379,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   char m_settingsFile[260] = {};
   char m_lensesDatabaseFile[260] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
+  // What the work area asks of the application; lives while the work area
+  // may use it.
+  std::unique_ptr<ConvertDXAppWorkPlaceHost> m_workPlaceHost;
 };
 
 // Opens the manual named by the registry value "ManualFileName" with the

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 
+#include "convert/NovarConvertHost.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
 class VlxGUIControl;
 
 // The model's view of the GUI (recording flag, messages, print-type list)
-// is its base, so that the application hands the model the same object.
-class AppGUI : public ConvertInfoGUI {
+// and the engine's (output type, messages, pitch decimals) are its bases,
+// so that the application hands both the same object.
+class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
  public:
+  // One message box for the model and the engine alike.
+  void ShowMessage(const char* title, const char* text) override = 0;
 
   // Builds every dialog; a negative result ends the start-up.
   virtual HRESULT Init() = 0;
@@ -49,11 +53,23 @@ class AppGUI : public ConvertInfoGUI {
   virtual void ResetLayersPanel() = 0;
   // The panels show the empty project of the new command.
   virtual void RebuildAfterNewProject() = 0;
-  // The output type chosen in the generation panel (0..6).
-  virtual int GetGenerationType() = 0;
   // Adds an output type (0..7) to the print panel's list.
   virtual void AddPrintType(std::int32_t type) = 0;
   virtual void RebuildAfterProjectLoad() = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
+
+  // The print panel as the print command reads it. The defaults stand for
+  // a panel that shows nothing: no type selected, one copy, nothing
+  // checked.
+  // The output type (0..7) whose results are shown, -1 for none.
+  virtual int GetSelectedPrintType() { return -1; }
+  // The image at the panel's image slider.
+  virtual int GetSelectedPrintImage() { return 0; }
+  virtual int GetPrintCopiesX() { return 1; }
+  virtual int GetPrintCopiesY() { return 1; }
+  virtual int IsPrintCenterXChecked() { return 0; }
+  virtual int IsPrintCenterYChecked() { return 0; }
+  // "gui_print_selectable_print": print the selected image only.
+  virtual int IsSelectablePrintChecked() { return 0; }
 };

@@ -8,6 +8,10 @@
 // Files: GUI.cpp (life, device, layout), GUIInit.cpp (building the
 // dialogs), GUIPanelsPending.cpp (operations whose panel behaviour is not
 // built yet).
+//
+// The application holds it as its AppGUI (which is also the model's and
+// the engine's view of the GUI) and registers it with the model as a
+// ConvertInfoCallback.
 // Main thread only.
 #pragma once
 
@@ -16,9 +20,15 @@
 #include "framework/VlxArray.h"
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
+#include "model/LensesDatabase.h"
+#include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/AppGUI.h"
 
 class GUIApplication;
+class GUICustomPitchTestImage;
+class History;
+class HistoryGroup;
 class GUIDialogNewDesign;
 class GUIImageButton;
 class GUIInformationMessage;
@@ -26,24 +36,31 @@ class MoveImageDialog;
 class DoubleStaticColorWithRedirect;
 class ResizebleWindowManager;
 class VlxBaseVideoManager;
+class VlxGUICheckBox;
 class VlxGUIComboBox;
+class VlxGUIEditBox;
 class VlxGUIControl;
 class VlxGUIDialog;
 class VlxGUIManager;
+class VlxGUIStatic;
 class VlxGUIStaticTexture;
 class _VlxTexture;
 class IDirect3DTexture9;
 struct CatalogueDialog;
+struct VlxFileToOpenFormatDesc;
 
-class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
+class GUI : public ConvertInfoCallback, public AppGUI {
  public:
   // Per-layer control holders of the layer panel (made and freed there).
   struct ImageButtonsHolder;
   struct PlusButtonsHolder;
   struct DepthEditBoxHolder;
-  // A custom pitch-test image: its colour in both forms.
+  // One row of the colour editor's list: its number label and its cell,
+  // both owned by the custom image list. Rows are never removed; rows
+  // beyond the count are hidden.
   struct CustomPitchTestImageHolder {
-    std::uint8_t red, green, blue, cyan, magenta, yellow, black;
+    VlxGUIStatic* label;
+    GUICustomPitchTestImage* cell;
   };
 
   // The GUI texture, relative to the program folder.
@@ -63,20 +80,20 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // E_FAIL after a message box that names the file, since the skin would
   // draw garbage; a highlight or static colour that cannot be added gives
   // that control's failure. On failure what was built stays for Release.
-  HRESULT Init();
+  HRESULT Init() override;
   // Frees everything Init made, in order; safe on a partly built GUI.
   HRESULT Release();
   // Device loss and reset: the GUI manager and the colour square's effect.
   // Both return 0 and only log.
-  HRESULT OnLostDevice();
-  HRESULT OnResetDevice();
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
 
   // Undo recording (1 at construction).
   void SetRecording(int flag) { m_recording = flag; }
   int IsRecording() override { return m_recording; }
 
   // Fits the bars to the back buffer and centres the modal dialogs.
-  void ArrangeDialogs();
+  void ArrangeDialogs() override;
   // Shows the swatches of the application's anaglyph mode (112/300,
   // 113/301 or 114/302) and hides the other four.
   void RefreshAnaglyphType();
@@ -93,9 +110,124 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
 
   // --- the event callback of every dialog ---
   static void OnControlEventCallback(std::uint32_t event, int controlId, VlxGUIControl* control, void* context);
-  // The dispatcher of control events (panel behaviour not built yet:
-  // GUIPanelsPending.cpp).
-  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+  // The dispatcher of control events (GUIControlEvents.cpp): every event
+  // of every dialog, and the events that shortcuts, undo steps and the
+  // GUI's own operations fire directly, become changes of the project,
+  // the settings, the work area or the panels, with their undo elements
+  // while recording is on. Re-entrant; main thread only.
+  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control) override;
+  // The application's undo history, or null (nothing is recorded then).
+  History* GetHistory() const;
+
+  // The message box, the preferences, lens database, lens edit,
+  // save-changes or updates dialog is open (GUIControlEvents.cpp).
+  int IsModalDialogOpen() override;
+  // The history says the project differs from its saved state.
+  int IsProjectModified() const;
+  // Fires event 0 with the action id of the information message's current
+  // notice.
+  void FireInformationAction();
+  // Queues a fading notice (GUIMessages.cpp); the text is used unchanged.
+  void ShowInformation(const char* text, float seconds, int actionControl) override;
+
+  // --- parameters, images and output panels (GUIParameterPanels.cpp) ---
+  void RefreshColourModeRadios();
+  int IsPitchTestWindowOpen() override;
+  int GetPitchTestType() const;
+  int GetPitchDecimals() override;
+  void RefreshPreviewMethodRadios();
+  void RefreshOutputTypeRadios();
+  // The output type of the open output panel (0 when none is open).
+  std::uint32_t GetGenerationType() override;
+  int GetCheckedSurfacesType() const;
+  // The stereoscope fields from the model: changed 1 (page or distance
+  // typed) leaves the page fields, 2 (an image side typed) also the image
+  // fields; the offset is always written.
+  void RefreshStereoscopeFields(int changed);
+  // The model lays the stereoscope out again; every field rewritten gets an
+  // edit-box element at the front of the newest step.
+  void StereoscopeLayoutChanged(int changed);
+  // `lensesPerInch` typed into the parameters panel: stored when the model
+  // accepts it (5 to 150); otherwise a notice says so and the field shows
+  // the value kept. 1 when stored.
+  int ApplyTypedLenseSize(const char* text);
+
+  // --- lens rows and lens dialogs (GUILensDatabase.cpp) ---
+  void FillLensList();
+  void RefreshLensButtons();
+  void FillLensEdit(const LensesDatabase::DatabaseElement* lens, int keep);
+  int ValidateLensEdit();
+  int StoreLensEdit();
+  void DeleteSelectedLens();
+  void FillLensTypeCombo();
+  void RefreshLensSetupRadios();
+  void RefreshLensSetupFields();
+  void RefreshLensPerInchField();
+  // The lens named by combo 45's selection, or null.
+  const LensesDatabase::DatabaseElement* GetSelectedComboLens() const;
+
+  // --- preferences (GUIPreferences.cpp) ---
+  void FillPreferences();
+  void ApplyPreferences();
+
+  // --- colour editor (GUIColourEditor.cpp) ---
+  void PrepareCustomColours();
+  void RefreshColourCount();
+  void RebuildCustomImageList();
+  void CopyColoursToCells();
+  void ApplyCustomColours();
+  // part 0 all, 1 CMYK, 2 RGB.
+  void ShowColourValues(GUICustomPitchTestImage* cell, int part);
+  void SetSlidersFromColour(GUICustomPitchTestImage* cell);
+  std::uint32_t GetHueColour() const;
+  std::uint32_t GetPickedColour() const;
+  // The checked cell of the custom image list, or null.
+  GUICustomPitchTestImage* GetCheckedColourCell() const;
+
+  // --- updates dialog (GUIUpdatesDialog.cpp) ---
+  void RefreshUpdateVersionsList() override;
+  void ShowVersionDescription(const VlxUpdateManager::VersionInfo* version);
+
+  // --- print panel (GUIPrintPanel.cpp) ---
+  int GetSelectedPrintType() const;
+  int GetSelectedPrintImage() const;
+  int IsSelectablePrintChecked() const;
+  int IsPrintCenterXChecked() const;
+  int IsPrintCenterYChecked() const;
+  // Copies across (down) per sheet: 1 with *count set, or 0 without a
+  // current printer. fromSettings (may be null) := 1 when the count is the
+  // application's stored one rather than what fits.
+  int GetPrintCopiesX(int* count, int* fromSettings);
+  int GetPrintCopiesY(int* count, int* fromSettings);
+  // The copies fields follow their "multiple" boxes; the four flags (array
+  // may be null, entries may be null) are cleared.
+  void RefreshPrintCopiesFields(int* flags[4]);
+  // The recommendations text for the current printer and selected image.
+  void RefreshPrintRecommendations();
+  void RefreshPrinterOrientation();
+  void RefreshPrinterCopies();
+  void ClearPrintTypes();
+
+  // --- layer panel and project refresh (their bodies come with the layer
+  // panel: GUIPanelsPending.cpp) ---
+  // Events of the layer panel's own controls (thumbnails, plus, depth,
+  // automatic-depth and enable boxes).
+  void OnLayerPanelEvent(std::uint32_t event, int id, VlxGUIControl* control);
+  void DeleteThumbnailItem(GUIImageButton* target);
+  void RebuildAfterNewProject() override;
+  void RebuildAfterProjectLoad() override;
+  void RecordSelectionCleared();
+  // Unchecks the thumbnails of the selected layers and their groups.
+  void ClearThumbnailSelection();
+  void RefreshSelectedLayerParams();
+  void RebuildLayersPanel();
+  void RefreshDepthBoxes(ConvertInfo::Layer* layer);
+  void CheckSurfacesTypes();
+  void OnPhotoSizeChanged();
+
+  // --- images panel fields (GUIParameterPanels.cpp) ---
+  void RefreshDepthSetupRadios();
+  void RefreshHeightMapField(ConvertInfo::Layer* layer);
 
   // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
@@ -109,12 +241,29 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // (GUIPanelsPending.cpp) ---
   void RefreshPrinterList();
   void RefreshData();
-  void RefreshUpdatesDialog(int state);
+  void RefreshUpdatesDialog(int state) override;
 
   // --- ConvertInfoGUI ---
   void ShowMessage(const char* title, const char* text) override;
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
+
+  // --- what the application and the engine ask (AppGUI, NovarConvertGUI;
+  // the panels' parts in GUIPanelsPending.cpp until they are built) ---
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
+  int IsMouseOverTopBar() override;
+  int IsProcessingDialogShown() override;
+  void SelectPreviewOff() override;
+  void OnImagesReloaded() override;
+  // Draws every dialog once a frame with the frame timer's elapsed time.
+  HRESULT OnFrameRender() override;
+  void OnGenerationStarted() override;
+  void OnGenerationFinished() override;
+  void SetGenerationProgress(float fraction) override;
+  void SetProcessingProgress(float fraction) override;
+  void ResetLayersPanel() override;
+  void AddPrintType(std::int32_t type) override;
 
   // --- access ---
   IDirect3DTexture9* GetTexture() const;
@@ -186,6 +335,45 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // Removes and frees the layer panel's holders (the layer panel's own
   // work; nothing is made before it exists).
   void ClearLayerControls();
+
+  // The stages of OnControlEvent (GUIControlEvents.cpp and the panels'
+  // files); each handles the ids it names and ignores the others.
+  void OnTopBarEvent(int id);
+  void OnCommandEvent(int id);
+  void OnSaveChangesEvent(int id);
+  void OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* control);
+  void OnPitchTestPanelEvent(int id);
+  void OnRightClickMenuEvent(int id);
+  void OnImagesPanelEvent(int id, VlxGUIControl* control);
+  void OnUpdatesDialogEvent(std::uint32_t event, int id);
+  void OnOutputPanelEvent(int id);
+  void OnPrintPanelEvent(int id);
+  void OnColourEditorEvent(int id);
+  void OnLensDialogEvent(int id);
+  void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  void OnLensTypeChosen();
+  int GetPrintCopies(int across, int* count, int* fromSettings);
+  // With a selected image: fits it to the current printer and appends an
+  // element that restores its list's page offset.
+  void AppendPageOffsetElement(HistoryGroup* step);
+  void OnStereoscopeFieldEvent(int id);
+  // While recording: an edit-box step from the box's previous text to its
+  // text.
+  void RecordEdit(VlxGUIEditBox* box);
+  // While recording: a check-box step of save flag `flagIndex` (joining the
+  // newest step while a browse fires it).
+  void RecordSaveBox(VlxGUICheckBox* box, int flagIndex);
+  void ClearLayerSelectionForPanelSwitch();
+  // The header id of a panel (1 project menu, 2 information menu, 3 to 6
+  // the main panels, 40 the pitch-test panel), 0 for none.
+  int PanelToHeaderId(VlxGUIDialog* panel) const;
+  void ChangeSurfacesType();
+
+  // Dispatcher state.
+  int m_pendingCommand = 0;
+  int m_chainedEvent = 0;
+  int m_newLens = 0;
+  int m_lensDatabaseChanged = 0;
 
   VlxBaseVideoManager* m_video;   // not owned
   GUIApplication* m_application;  // not owned

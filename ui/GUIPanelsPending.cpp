@@ -3,11 +3,13 @@
 // the layer panel and its drag and drop. The interface is built first;
 // until their behaviour is, these keep the panels exactly as Init built
 // them, so the application can already create, draw and free the GUI.
+#include "framework/VlxTimer.h"
+#include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIStatic.h"
+#include "ui/ResizebleWindowManager.h"
 #include "ui/GUI.h"
+#include "ui/GUIApplication.h"
 #include "ui/GUIDialogNewDesign.h"
-
-void GUI::OnControlEvent(std::uint32_t, int, VlxGUIControl*) {}
 
 void GUI::UpdateDropTarget(POINT) {}
 
@@ -16,21 +18,61 @@ int GUI::EndDrag(POINT) {
   return 0;
 }
 
-void GUI::RefreshPrinterList() {}
-
 void GUI::RefreshData() {}
-
-void GUI::RefreshUpdatesDialog(int) {}
-
-void GUI::RemovePrintType(std::int32_t) {}
 
 void GUI::OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) {}
 
 void GUI::ClearLayerControls() {}
 
-// The title is not shown: the box shows the text alone.
-void GUI::ShowMessage(const char*, const char* text) {
-  if (!messageBox) return;
-  if (auto* s = static_cast<VlxGUIStatic*>(messageBox->GetControlOfType(299, VLX_GUI_STATIC))) s->SetText(text);
-  messageBox->visible = true;
-}
+void GUI::OnLayerPanelEvent(std::uint32_t, int, VlxGUIControl*) {}
+
+void GUI::DeleteThumbnailItem(GUIImageButton*) {}
+
+// --- what the application and the engine ask of the panels. The
+// questions read the panels as they stand; the operations that change
+// panels leave them as Init built them until the panels' behaviour is
+// built: the GUI takes no message and no shortcut yet. Drawing is real. ---
+
+int GUI::MsgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int GUI::HandleShortcut(UINT, WPARAM, LPARAM, int, int, int) { return 0; }
+
+int GUI::IsMouseOverTopBar() { return 0; }
+
+int GUI::IsProcessingDialogShown() { return processingDialog && processingDialog->visible ? 1 : 0; }
+
+void GUI::SelectPreviewOff() {}
+
+void GUI::OnImagesReloaded() {}
+
+HRESULT GUI::OnFrameRender() { return DrawDialogs(GetFrameTimer().GetElapsed()); }
+
+void GUI::OnGenerationStarted() {}
+
+void GUI::OnGenerationFinished() {}
+
+void GUI::SetGenerationProgress(float) {}
+
+void GUI::SetProcessingProgress(float) {}
+
+void GUI::ResetLayersPanel() {}
+
+void GUI::RebuildAfterNewProject() {}
+
+void GUI::RebuildAfterProjectLoad() {}
+
+void GUI::AddPrintType(std::int32_t) {}
+
+void GUI::RecordSelectionCleared() {}
+
+void GUI::ClearThumbnailSelection() {}
+
+void GUI::RefreshSelectedLayerParams() {}
+
+void GUI::RebuildLayersPanel() {}
+
+void GUI::RefreshDepthBoxes(ConvertInfo::Layer*) {}
+
+void GUI::CheckSurfacesTypes() {}
+
+void GUI::OnPhotoSizeChanged() {}

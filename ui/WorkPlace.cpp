@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "convert/PitchTestRender.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
 #include "platform/win32/Input.h"
@@ -48,6 +49,8 @@ int WorkPlace::Init() {
   Application->CreateEffect("Effects/Image.fx", &ImageEffect, 1);
   Application->CreateEffect("Effects/Angliph.fx", &AnaglyphEffect, 1);
   Application->CreateEffect("Effects/Stereoscope.fx", &StereoscopeEffect, 1);
+  PitchTest = new PitchTestRender(VideoManager, Application->GetConvertApplication());
+  PitchTest->Init();
   return 1;
 }
 
@@ -68,6 +71,12 @@ int WorkPlace::Release() {
     delete Lines;
     Lines = nullptr;
   }
+  if (PitchTest) {
+    PitchTest->Release();
+    delete PitchTest;
+    PitchTest = nullptr;
+  }
+  FreeProjectPreview();
   ReleasePreviewTargets();
   return 1;
 }
@@ -82,6 +91,7 @@ HRESULT WorkPlace::OnLostDevice() {
   if (StereoSurface) StereoSurface->OnLostDevice();
   for (_VlxEffect* e : {ImageEffect, AnaglyphEffect, StereoscopeEffect})
     if (e) e->OnLostDevice();
+  if (PitchTest) PitchTest->OnLostDevice();
   ReleasePreviewTargets();
   return 0;
 }
@@ -91,6 +101,7 @@ HRESULT WorkPlace::OnResetDevice() {
   if (StereoSurface) StereoSurface->OnResetDevice();
   for (_VlxEffect* e : {ImageEffect, AnaglyphEffect, StereoscopeEffect})
     if (e) e->OnResetDevice();
+  if (PitchTest) PitchTest->OnResetDevice();
   return 0;
 }
 

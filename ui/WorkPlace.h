@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/VlxMatrix.h"
@@ -16,7 +17,10 @@
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/AppWorkPlace.h"
 
+class HistoryGroup;
+class PitchTestRender;
 class VlxBaseVideoManager;
 class WorkPlaceHost;
 class LineRender;
@@ -27,7 +31,7 @@ class _VlxVertexBuffer;
 class _VlxIndexBuffer;
 struct IDirect3DSurface9;
 
-class WorkPlace : public ConvertInfoWorkPlace {
+class WorkPlace : public AppWorkPlace {
  public:
   // Preview modes.
   enum : std::int32_t {
@@ -70,8 +74,8 @@ class WorkPlace : public ConvertInfoWorkPlace {
   // Pass loss and reset on to the line renderer, the stereo surface and the
   // effects; loss also frees the preview targets, which their next use makes
   // again. Both return 0.
-  HRESULT OnLostDevice();
-  HRESULT OnResetDevice();
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
   void ReleasePreviewTargets();
   // Made on first use; null when the device refuses.
   _VlxTexture* GetPreviewTarget();
@@ -94,11 +98,11 @@ class WorkPlace : public ConvertInfoWorkPlace {
   // ---- state the GUI sets ----
   // Mode 7 while windowed switches to full screen.
   void SetPreviewMode(std::int32_t mode);
-  std::int32_t GetPreviewMode() const { return PreviewMode; }
+  std::int32_t GetPreviewMode() const override { return PreviewMode; }
   void SetGenerationPreviewMode(std::int32_t mode) { GenerationPreviewMode = mode; }
   std::int32_t GetGenerationPreviewMode() const { return GenerationPreviewMode; }
   void SetImagesPanelOpen(int open) { ImagesPanelOpen = open; }
-  int IsImagesPanelOpen() const { return ImagesPanelOpen; }
+  int IsImagesPanelOpen() const override { return ImagesPanelOpen; }
   void SetGenerationPanelOpen(int open) { GenerationPanelOpen = open; }
   int IsGenerationPanelOpen() const { return GenerationPanelOpen; }
   void SetPrintPanelOpen(int open) { PrintPanelOpen = open; }
@@ -116,6 +120,8 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void ResetOrbit() { OrbitAngles = VlxVector3(0, 0, 0); }
   void SetOrbitAngles(const VlxVector3& angles) { OrbitAngles = angles; }
   void ResetFrameAngle() { FrameAngle = 0.0f; }
+  // Where the frame angle lives, for undo steps that store it back.
+  float* GetFrameAngleTarget() { return &FrameAngle; }
 
   // ---- selection ----
   const std::vector<ConvertInfo::Layer*>& GetSelectedLayers() const { return Selection; }
@@ -159,14 +165,127 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void ZoomIn();
   void ZoomOut();
 
+  // ---- input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp) ----
+  // Gestures (DragKind); the hit test returns the same codes.
+  enum : std::int32_t {
+    kDragNone = 0,
+    kDragPan = 1,
+    kDragMove = 2,
+    kDragScale = 3,
+    kDragRotate = 4,
+    kDragDepth = 5,
+    kDragOrbit = 6,
+  };
+  // The cursor the last UpdateCursor chose (headless runs have no cursor
+  // handles to compare): none (left as it was), pan, move, depth, sizing
+  // kCursorSize + 0..3 (the order of GetSizeCursor), rotation
+  // kCursorRotate + 0..7 (the order of GetRotateCursor).
+  enum : std::int32_t {
+    kCursorUnchanged = 0,
+    kCursorPan = 1,
+    kCursorMove = 2,
+    kCursorDepth = 3,
+    kCursorSize = 10,
+    kCursorRotate = 20,
+  };
+  // The state of one dragged item at the press.
+  struct DragSnapshot {
+    VlxVector3 RelativePosition;  // centre in the frame's axes, 0..1 across it
+    VlxVector3 RelativeSize;      // size / frame size on each axis
+    VlxVector3 SavedPosition;     // Position, or a canvas surface's CanvasPosition
+    VlxVector3 SavedSize;         // Scale, or CanvasSize
+    float SavedRotation = 0.0f;   // Rotation, or CanvasRotation
+  };
+
+  // A mouse or key message of the main window that the GUI did not take:
+  // 1 for the key-up of Alt, else 0. Moves, scales and rotates the
+  // selection, picks depths, pans, orbits, zooms and nudges; every
+  // finished drag that changed the project is recorded as one undo step.
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // One step of the gesture in progress at q (content units; a clip point
+  // while orbiting; the pan point while panning). Values that would not be
+  // finite are never stored.
+  void UpdateDrag(const VlxVector3& q);
+  // The gesture a left press at q would start (0, 2, 3, 4, 5 or 6) and,
+  // for 3, the corner handle (0 top-left, clockwise); handle may be null.
+  std::int32_t HitTestFrame(const VlxVector3& q, std::int32_t* handle);
+  // The topmost enabled layer under q in the photo view, or null.
+  ConvertInfo::Layer* HitTestLayer(const VlxVector3& q);
+  // Sets the cursor that announces what a press at q would do.
+  void UpdateCursor(const VlxVector3& q);
+  // Sets the first selected (height-map) layer's depth from its height map
+  // under q (photo millimetres); nothing outside the layer.
+  void PickDepth(const VlxVector3& q);
+  // In the side-by-side pair modes a point over the left picture addresses
+  // the photo: x doubled.
+  VlxVector3 AdjustSideBySideX(const VlxVector3& point) const;
+  std::int32_t GetDragKind() const { return DragKind; }
+  int IsMouseActionInProgress() const { return DragKind != kDragNone; }
+  // Set before each message: the mouse is over the GUI's top bar.
+  void SetMouseOverTopBar(int over) { MouseOverTopBar = over; }
+  float GetFrameAngle() const { return FrameAngle; }
+  const VlxVector3& GetLastMouse() const { return LastMouse; }
+  const VlxVector3& GetOrbitAngles() const { return OrbitAngles; }
+  std::int32_t GetCursorChoice() const { return CursorChoice; }
+
+  // ---- project preview (WorkPlacePreview.cpp) ----
+  // Draws the project's enabled layers flat (each its first surface in the
+  // layer's own rectangle) into a picture whose longer side is 150 pixels,
+  // kept in the work area until FreeProjectPreview or the next render (the
+  // old picture is freed first). Takes the render lock and a scene. S_OK
+  // with the size set, or the device's failure (no picture, sizes 0).
+  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height);
+  void FreeProjectPreview() { ProjectPreviewPixels.reset(); }
+  // width x height pixels of 4 bytes (B, G, R, A), rows from the top; null
+  // when there is none.
+  const std::uint8_t* GetProjectPreviewPixels() const { return ProjectPreviewPixels.get(); }
+  static constexpr std::int32_t kProjectPreviewSide = 150;
+
+  // ---- pitch-test sheet (WorkPlacePitchTest.cpp) ----
+  // toFile 0: draws the sheet stretched over the photo rectangle with a
+  // black outline, inside the caller's scene; 0. toFile 1: renders the
+  // sheet tile by tile at 720 dpi and writes it (in the application's ICM
+  // mode: RGB, or CMYK in two passes, 4 bytes a pixel) to the pitch test's
+  // file, or to a fresh private temporary file when none is named; the
+  // caller holds the render lock and a scene. A file of a queued print job
+  // is refused with E_FAIL after the in-use message; any other failure
+  // shows its message and returns its code. The model's pitch-test list
+  // and the print panel's entry are replaced only after the file is
+  // complete; a failure leaves the previous list and file alone.
+  HRESULT GeneratePitchTest(int toFile);
+  PitchTestRender* GetPitchTest() const { return PitchTest; }
+  // The pitch-test page in file mode: 720 dpi pixels, tiles of the preview
+  // target's height.
+  struct PitchTestPage {
+    std::uint32_t width, height;        // pixels
+    std::uint32_t columns, rows;        // tiles
+    std::uint32_t tile;                 // tile side
+    std::uint32_t sheetWidth, sheetHeight;  // mm handed to the renderer
+    std::uint32_t dpiX, dpiY;           // the result image's resolution
+    std::int32_t colourMode;            // 1 RGB, 2 CMYK
+  };
+  // 0 when the project's photo or lens orientation gives no sheet.
+  int GetPitchTestPage(std::uint32_t tile, PitchTestPage* page) const;
+  // Renders the whole page into buffer (width x height pixels of 3 bytes
+  // R, G, B, or 4 bytes C, M, Y, K ink), reporting progress through the
+  // application after each tile. S_OK or the first failure.
+  HRESULT RenderPitchTestPage(const PitchTestPage& page, std::uint8_t* buffer);
+
   // ---- drawing (WorkPlaceRender.cpp) ----
   // Draws the work area for head 0 or 1 inside a begun scene.
-  void Render(std::uint32_t head);
+  void Render(std::uint32_t head) override;
   // The four frame corners (top-left, top-right, bottom-right,
   // bottom-left) in content units, rotated by angle about the centre;
   // centre and size in fractions of the content.
   void GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,
                           std::vector<VlxVector3>* out) const;
+
+  // ---- input and the pitch-test sheet (WorkPlacePending.cpp until the
+  // mouse gestures and the sheet are built) ----
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int IsMouseActionInProgress() override;
+  void SetIgnoreMouse(int ignore) override;
+  HRESULT GeneratePitchTest(int toFile) override;
 
  private:
   struct LayerPass;  // one pass of the photo view's layers
@@ -181,6 +300,42 @@ class WorkPlace : public ConvertInfoWorkPlace {
   void DrawQuad(_VlxEffect* effect, const float* planes, const VlxMatrix* planeSpace);
   void DrawHandles(const VlxVector3& centre, const VlxVector3& size, float angle, float handle);
   void GetPhotoSize(float* width, float* height) const;
+
+  // Input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp).
+  struct DragItem {
+    ConvertInfo::Layer* layer;      // a layer that moves by its own rectangle
+    ConvertInfo::Surface* surface;  // or a replacing layer's surface (canvas)
+    DragSnapshot snapshot;
+  };
+  struct MousePoints;
+  MousePoints PointsOf(LPARAM lParam) const;
+  void OnLeftButtonDown(const MousePoints& m);
+  void OnLeftButtonUp();
+  void OnMiddleButtonDown(const MousePoints& m);
+  void OnKey(UINT message, WPARAM key);
+  void Nudge(float dx, float dy);
+  void StartFrameDrag(std::int32_t kind, std::int32_t handle, const VlxVector3& point);
+  void RecordFrameDrag();
+  void CollectDragItems(std::vector<DragItem>* items) const;
+  void StepRotate(const VlxVector3& q);
+  void StepMove(const VlxVector3& q);
+  void StepScale(const VlxVector3& q);
+  void StepPan(const VlxVector3& q);
+  // The angle of the frame that scaling and its cursors follow.
+  float GetScaleFrameAngle() const;
+  // Content units one back-buffer pixel covers in the flat views.
+  float GetUnitsPerPixel() const;
+  void ShowCursor(std::int32_t choice, HCURSOR cursor);
+  int IsSingleHeightMapPick() const;
+
+  // Preview (WorkPlacePreview.cpp): the top-left width x height texels of
+  // the render target, rows of width x 4 bytes, through a system-memory
+  // texture of the target's size. S_OK, or the first failing step's code.
+  HRESULT ReadTargetPixels(_VlxTexture* target, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
+  // Pitch test (WorkPlacePitchTest.cpp).
+  HRESULT DrawPitchTestPreview();
+  HRESULT WritePitchTestSheet(const PitchTestPage& page, const std::uint8_t* buffer, const char* path);
+  void ShowPitchTestError(HRESULT hr);
 
   WorkPlaceHost* Application;
   ConvertInfo* Model;
@@ -215,4 +370,21 @@ class WorkPlace : public ConvertInfoWorkPlace {
   int GenerationPanelOpen = 0;
   int PrintPanelOpen = 0;
   VlxVector3 OrbitAngles{0, 0, 0};
+  // Drag state.
+  VlxVector3 DragStartValue{0, 0, 0};
+  VlxVector3 DragStartSize{0, 0, 0};
+  float DragStartRotation = 0.0f;
+  VlxVector3 DragLast{0, 0, 0};
+  VlxVector3 DragStartMouse{0, 0, 0};
+  std::int32_t DragHandle = 0;
+  float DragStartFrameAngle = 0.0f;
+  float DragStartDepth = 0.0f;
+  std::int32_t DragKind = kDragNone;
+  int SpaceHeld = 0;
+  int MouseOverTopBar = 0;
+  VlxVector3 LastMouse{0, 0, 0};
+  std::vector<DragItem> DragItems;
+  std::int32_t CursorChoice = kCursorUnchanged;
+  std::unique_ptr<std::uint8_t[]> ProjectPreviewPixels;
+  PitchTestRender* PitchTest = nullptr;
 };

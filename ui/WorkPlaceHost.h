@@ -10,6 +10,9 @@
 #include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
+class History;
+class NovarConvertApplication;
+class WorkPlaceGUI;
 class _VlxEffect;
 class _VlxTexture;
 class _VlxVertexBuffer;
@@ -57,4 +60,36 @@ class WorkPlaceHost {
   // tenths of a millimetre; 0 when there is no current printer.
   virtual int GetPrinterPage(std::int32_t* width, std::int32_t* height, std::int32_t* offsetX,
                              std::int32_t* offsetY) = 0;
+
+  // Input: the GUI's side of the work area (null before the GUI exists),
+  // the undo history (null before it exists), the main window (for the
+  // mouse capture) and the modifier keys as the application keeps them.
+  virtual WorkPlaceGUI* GetWorkPlaceGUI() = 0;
+  virtual History* GetHistory() = 0;
+  virtual HWND GetMainWindow() = 0;
+  virtual int IsAltPressed() = 0;
+  virtual int IsCtrlPressed() = 0;
+  virtual int IsShiftPressed() = 0;
+  // Shift, inverted while the InvertShiftWhenScale preference is set.
+  virtual int GetScaleShiftState() = 0;
+
+  // The project preview and the pitch-test sheet: the render lock
+  // (re-entrant), the application's ICM mode (0 RGB, 1 CMYK) and title,
+  // the engine's view of the application (for the pitch-test renderer).
+  virtual HRESULT EnterRenderLock() = 0;
+  virtual HRESULT LeaveRenderLock() = 0;
+  virtual int GetICMMode() = 0;
+  virtual const char* GetTitle() = 0;
+  virtual NovarConvertApplication* GetConvertApplication() = 0;
+  // Keeps the window painted while a sheet renders (the processing
+  // dialog's bar at fraction 0..1); called with the render lock and a
+  // scene open, which it leaves as it found them.
+  virtual HRESULT OnRenderProgress(float fraction) = 0;
+  // The print panel's pitch-test entry (output type 7).
+  virtual void AddPitchTestPrintType() = 0;
+  virtual void RemovePitchTestPrintType() = 0;
+  // 1 when a queued print job prints the file `path`.
+  virtual int IsPrintTaskQueued(const char* path) = 0;
+  // The private temporary folder (mode 0700), without a trailing '/'.
+  virtual void GetTempFolder(char folder[260]) = 0;
 };

@@ -11,6 +11,9 @@
 #include "ui/LineRender.h"
 #include "ui/WorkPlace.h"
 #include "ui/WorkPlaceHost.h"
+#include "ui/WorkPlaceTextureRect.h"
+
+using workplace_drawing::TextureRect;
 
 namespace {
 
@@ -48,14 +51,6 @@ void RunPasses(_VlxEffect* effect, Draw draw) {
     effect->EndPass();
   }
   effect->End();
-}
-
-// The texture rectangle (u origin, u size, v origin, v size) of a surface
-// placed at position/scale inside a layer whose drawn part is (b, e).
-D3DXVECTOR4 TextureRect(const ConvertInfo::Surface* s, const VlxVector3& b, const VlxVector3& e) {
-  const float u = (b.x - s->Position.x) / s->Scale.x + 0.5f;
-  const float v = (b.y - s->Position.y) / s->Scale.y + 0.5f;
-  return Vector(u - e.x / (2 * s->Scale.x), e.x / s->Scale.x, v - e.y / (2 * s->Scale.y), e.y / s->Scale.y);
 }
 
 // Turns the second texture about its centre without distortion.

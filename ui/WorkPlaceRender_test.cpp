@@ -22,25 +22,15 @@ int Luminance(std::uint32_t c) {
   return static_cast<int>(std::lround(0.299 * Ch(c, 16) + 0.587 * Ch(c, 8) + 0.114 * Ch(c, 0)));
 }
 
-class WorkPlaceRenderTest : public ::testing::Test {
+class WorkPlaceRenderTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    video = render_test::MakeVideo(kBackWidth, kBackHeight);
-    ASSERT_NE(video, nullptr);
-    host = std::make_unique<TestWorkPlaceHost>(video);
-    wp = std::make_unique<WorkPlace>(host.get(), video);
+    MakeWorkPlace(kBackWidth, kBackHeight);
+    ASSERT_NE(wp, nullptr);
     ConvertInfo& info = host->model.info;
     ConvertInfo::LayerGroup* group = model_test::AddGroup(info);
     ground = AddSolidLayer(group, 64, 64, kGround, VlxVector3(0.5f, 0.5f, 0), VlxVector3(1, 1, 0));
     front = AddSolidLayer(group, 32, 32, kFront, VlxVector3(0.5f, 0.5f, 0), VlxVector3(0.25f, 0.4f, 0));
-  }
-  void TearDown() override {
-    wp.reset();
-    host.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
   }
 
   ConvertInfo::Layer* AddSolidLayer(ConvertInfo::LayerGroup* group, int w, int h, std::uint32_t colour,
@@ -108,9 +98,6 @@ class WorkPlaceRenderTest : public ::testing::Test {
     return -1;
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<TestWorkPlaceHost> host;
-  std::unique_ptr<WorkPlace> wp;
   ConvertInfo::Layer* ground = nullptr;
   ConvertInfo::Layer* front = nullptr;
 };

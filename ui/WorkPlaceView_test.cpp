@@ -17,26 +17,16 @@ namespace {
 
 constexpr std::uint32_t kBackWidth = 1000, kBackHeight = 600;
 
-class WorkPlaceViewTest : public ::testing::Test {
+class WorkPlaceViewTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    video = render_test::MakeVideo(kBackWidth, kBackHeight);
-    ASSERT_NE(video, nullptr);
-    host = std::make_unique<TestWorkPlaceHost>(video);
-    wp = std::make_unique<WorkPlace>(host.get(), video);
+    MakeWorkPlace(kBackWidth, kBackHeight);
+    ASSERT_NE(wp, nullptr);
     // A layer of 200 x 100 pixels with two surfaces, for the surface view.
     auto layers = model_test::BuildTree(host->model.info, {{2}});
     layer = layers[0];
     layer->PixelWidth = 200;
     layer->PixelHeight = 100;
-  }
-  void TearDown() override {
-    wp.reset();
-    host.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
   }
   // Content point to back-buffer pixel through world, view and projection.
   void ToPixel(const VlxVector3& p, float* x, float* y, float* depth) {
@@ -82,9 +72,6 @@ class WorkPlaceViewTest : public ::testing::Test {
       }
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<TestWorkPlaceHost> host;
-  std::unique_ptr<WorkPlace> wp;
   ConvertInfo::Layer* layer = nullptr;
 };
 

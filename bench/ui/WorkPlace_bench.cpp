@@ -72,6 +72,24 @@ class BenchHost : public WorkPlaceHost {
   void ToggleFullscreen() override {}
   float GetFrameTime() override { return 0.02f; }
   int GetPrinterPage(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override { return 0; }
+  // The frames drawn here take no input.
+  WorkPlaceGUI* GetWorkPlaceGUI() override { return nullptr; }
+  History* GetHistory() override { return nullptr; }
+  HWND GetMainWindow() override { return nullptr; }
+  int IsAltPressed() override { return 0; }
+  int IsCtrlPressed() override { return 0; }
+  int IsShiftPressed() override { return 0; }
+  int GetScaleShiftState() override { return 0; }
+  HRESULT EnterRenderLock() override { return 0; }
+  HRESULT LeaveRenderLock() override { return 0; }
+  int GetICMMode() override { return 0; }
+  const char* GetTitle() override { return "Orvalen"; }
+  NovarConvertApplication* GetConvertApplication() override { return nullptr; }
+  HRESULT OnRenderProgress(float) override { return 0; }
+  void AddPitchTestPrintType() override {}
+  void RemovePitchTestPrintType() override {}
+  int IsPrintTaskQueued(const char*) override { return 0; }
+  void GetTempFolder(char folder[260]) override { folder[0] = 0; }
 
   VlxBaseVideoManager* video;
   ConvertInfo info;
