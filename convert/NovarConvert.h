@@ -240,9 +240,14 @@ class NovarConvert {
   // Makes `texture` the render target (with `depth` when given) and, with
   // non-zero flags, clears it (depth 1.0, stencil 0). 0 or the failure.
   HRESULT ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9* depth, DWORD flags, D3DCOLOR colour);
-  // The surface that view `view` of the item shows, or null.
+  // The surface that view `view` of the item shows, or null. Views of a
+  // kind-1 item run from the last surface in a lens print, from the first
+  // in an anaglyph; without a job the lens-print order is taken.
   static ConvertInfo::Surface* SelectSurface(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
                                              int view);
+  static ConvertInfo::Surface* SelectSurface(const NovarConvertJob::LayerItem* item, int view) {
+    return SelectSurface(nullptr, item, view);
+  }
   // The window (left, top, right, bottom) of the surface's scaled picture
   // that view `view` of `views` shows in the tile.
   void GetViewWindow(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,

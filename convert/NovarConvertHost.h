@@ -55,9 +55,6 @@ class NovarConvertApplication {
   virtual int GetAnagliphType() = 0;
   // The application title.
   virtual const char* GetTitle() = 0;
-  // The application's temporary folder: the engine's cache names (which
-  // only messages show) start with it.
-  virtual const char* GetTempFolder() { return ""; }
   // The application's bitmap font, or null.
   virtual VlxFont* GetFont() = 0;
 

@@ -31,7 +31,7 @@ ConvertInfo::Surface* NovarConvert::SelectSurface(const NovarConvertJob* job, co
   int index = 0;
   switch (item->Kind) {
     case NovarConvertJob::kKindViews:
-      index = IsLensPrint(job) ? count - 1 - view : (count - 1) * view;
+      index = !job || IsLensPrint(job) ? count - 1 - view : (count - 1) * view;
       if (item->Layer->Mirror && item->Layer->SurfacesType == ConvertInfo::kSurfacesNormal && index >= count / 2)
         index = 2 * (count / 2) - index - 1;
       break;
