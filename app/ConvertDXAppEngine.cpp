@@ -5,7 +5,7 @@
 ConvertDXAppEngine::ConvertDXAppEngine(ConvertDXApp& app, VlxBaseVideoManager* videoManager)
     : m_app(app), m_engine(videoManager, this) {}
 
-HRESULT ConvertDXAppEngine::ProcessNewVariant() { return E_NOTIMPL; }
+HRESULT ConvertDXAppEngine::ProcessNewVariant() { return m_engine.ProcessNewVariant(); }
 
 int ConvertDXAppEngine::CreateEffect(const char* file, _VlxEffect** out, int enciphered) {
   return m_app.CreateEffect(file, out, enciphered);

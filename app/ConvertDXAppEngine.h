@@ -24,8 +24,6 @@ class ConvertDXAppEngine : public AppEngine, public NovarConvertApplication {
   // --- AppEngine ---
   void AddCallback(NovarConvertCallback* callback) override { m_engine.AddCallback(callback); }
   HRESULT Init() override { return m_engine.Init(); }
-  // E_NOTIMPL until the generation run exists in the engine; the frame
-  // then shows the unknown-failure message.
   HRESULT ProcessNewVariant() override;
   HRESULT OnLostDevice() override { return m_engine.OnLostDevice(); }
   HRESULT OnResetDevice() override { return m_engine.OnResetDevice(); }
