@@ -116,7 +116,7 @@ int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
     AddRow(rows, "JPS", "*.jps");
   }
   char path[MAX_PATH] = {};
-  if (!ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
+  if (!::ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
   std::string name = path;
   // The GIF is written by its own writer, which its name's kind selects.
   if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";

@@ -24,9 +24,7 @@ class ConvertDXAppEngine : public AppEngine, public NovarConvertApplication {
   // --- AppEngine ---
   void AddCallback(NovarConvertCallback* callback) override { m_engine.AddCallback(callback); }
   HRESULT Init() override { return m_engine.Init(); }
-  // E_NOTIMPL until the generation run exists in the engine; the frame
-  // then shows the unknown-failure message.
-  HRESULT ProcessNewVariant() override;
+  HRESULT ProcessNewVariant() override { return m_engine.ProcessNewVariant(); }
   HRESULT OnLostDevice() override { return m_engine.OnLostDevice(); }
   HRESULT OnResetDevice() override { return m_engine.OnResetDevice(); }
 
@@ -41,10 +39,19 @@ class ConvertDXAppEngine : public AppEngine, public NovarConvertApplication {
   int GetAnagliphType() override;
   const char* GetTitle() override;
   VlxFont* GetFont() override;
+  HRESULT EnterRenderLock() override;
+  HRESULT LeaveRenderLock() override;
+  VlxPrinter* GetPrinter() override;
+  VlxPrinterQueue* GetPrinterQueue() const override;
+  void AddPrintType(std::int32_t type) override;
+  void RemovePrintType(std::int32_t type) override;
+  const char* GetTempFolder() override;
+  int GetAddLayerNamesToReplacingFiles() override;
 
   NovarConvert& GetEngine() { return m_engine; }
 
  private:
   ConvertDXApp& m_app;
+  char m_tempFolder[4096] = {};
   NovarConvert m_engine;  // after m_app: its constructor asks for the model
 };

@@ -19,13 +19,13 @@ using orvalen_test::CupsTestServer;
 class PrintPanelGUI : public GUIDouble {
  public:
   using GUIDouble::GUIDouble;
-  int GetSelectedPrintType() override { return selectedType; }
-  int GetSelectedPrintImage() override { return selectedImage; }
-  int GetPrintCopiesX() override { return copiesX; }
-  int GetPrintCopiesY() override { return copiesY; }
-  int IsPrintCenterXChecked() override { return 1; }
-  int IsPrintCenterYChecked() override { return 0; }
-  int IsSelectablePrintChecked() override { return selectable; }
+  int GetSelectedPrintType() const override { return selectedType; }
+  int GetSelectedPrintImage() const override { return selectedImage; }
+  int GetPrintCopiesX() const override { return copiesX; }
+  int GetPrintCopiesY() const override { return copiesY; }
+  int IsPrintCenterXChecked() const override { return 1; }
+  int IsPrintCenterYChecked() const override { return 0; }
+  int IsSelectablePrintChecked() const override { return selectable; }
   int selectedType = 0;
   int selectedImage = 0;
   int copiesX = 1;

@@ -33,6 +33,27 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
   int GetPrinterPage(std::int32_t* width, std::int32_t* height, std::int32_t* offsetX,
                      std::int32_t* offsetY) override;
 
+  // Input, the project preview and the pitch-test sheet.
+  // Null until the GUI takes the work area's questions.
+  WorkPlaceGUI* GetWorkPlaceGUI() override { return nullptr; }
+  History* GetHistory() override;
+  HWND GetMainWindow() override;
+  int IsAltPressed() override;
+  int IsCtrlPressed() override;
+  int IsShiftPressed() override;
+  int GetScaleShiftState() override;
+  HRESULT EnterRenderLock() override;
+  HRESULT LeaveRenderLock() override;
+  int GetICMMode() override;
+  const char* GetTitle() override;
+  // The engine's view of the application, or null without an engine.
+  NovarConvertApplication* GetConvertApplication() override;
+  HRESULT OnRenderProgress(float fraction) override;
+  void AddPitchTestPrintType() override;
+  void RemovePitchTestPrintType() override;
+  int IsPrintTaskQueued(const char* path) override;
+  void GetTempFolder(char folder[260]) override;
+
  private:
   ConvertDXApp& m_app;
 };

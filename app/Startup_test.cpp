@@ -150,7 +150,13 @@ TEST(Startup, AProjectThatCannotBeOpenedIsReportedNotFatal) {
   // The whole command line was the path, spaces and all, and its load
   // failed (the message went to the GUI's message box).
   const std::string log = TempDir::Read(config.File("Orvalen/Logs/Log00.txt"));
-  EXPECT_NE(log.find("FileName = " + config.File("no such") + " project.ovp\n\tRet = 0"), std::string::npos) << log;
+  const std::size_t load = log.find("FileName = " + config.File("no such") + " project.ovp\n");
+  ASSERT_NE(load, std::string::npos) << log;
+  const std::size_t shown = log.find("GUI::ShowMessage: ", load);
+  const std::size_t result = log.find("\tRet = 0\n", load);
+  EXPECT_NE(shown, std::string::npos) << log;
+  EXPECT_NE(result, std::string::npos) << log;
+  EXPECT_LT(shown, result) << log;
 }
 
 // A program folder of its own, with the program linked in and the given

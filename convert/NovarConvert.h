@@ -128,9 +128,10 @@ class NovarConvert {
   // sub-layers. The caller supplies the format (zero-filled but for
   // ICM_mode and AntialiasingEnable), the 9 zeroed items, the tiles (54 for
   // a lens print, 1 for an anaglyph) and the progress indicator (may be
-  // null). Returns 0, or 0x80004005 after a message: an output type other
-  // than lens print and anaglyph, a lens pitch outside 5..150 or too many
-  // lenses a tile for the view quads, an output of 2 GiB or more not going
+  // null). Returns 0, or 0x80004005 after a message: an output type above
+  // 6, a picture type's page that cannot be laid out (FillPictureFormat),
+  // a lens pitch outside 5..150 or too many lenses a tile for the view
+  // quads, an output of 2 GiB or more not going
   // to a ".psb" file, more than 9 enabled layers, a normal layer with more
   // surfaces than twice the pixels per lens, a height-map layer with a
   // negative height.

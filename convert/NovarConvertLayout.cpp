@@ -48,9 +48,11 @@ void NovarConvert::Progress(NovarConvertJob* job, float done) {
 }
 
 HRESULT NovarConvert::CheckOutputType(std::uint32_t outputType) {
-  if (outputType == ConvertInfo::kOutputLensPrint || outputType == ConvertInfo::kOutputAnagliph) return 0;
-  // The other output types have no page layout yet: refused before any
-  // file or result-list entry exists.
+  if (outputType == ConvertInfo::kOutputLensPrint || outputType == ConvertInfo::kOutputAnagliph ||
+      IsPictureOutputType(outputType))
+    return 0;
+  // No other type has a page layout: refused before any file or
+  // result-list entry exists.
   ShowError(EngineText("message_error_output_type_not_supported"));
   return E_FAIL;
 }

@@ -325,10 +325,14 @@ TEST_F(LayoutTest, RefusalsShowTheirMessages) {
          l->HeightMapHeight = -1.0f;
        },
        "message_error_heightmap_height_cant_be_negative"},
-      {"a GIF has no page layout yet", [](LayoutTest& t) { t.app.gui.generationType = 2; },
+      {"an output type the panel does not offer", [](LayoutTest& t) { t.app.gui.generationType = 7; },
        "message_error_output_type_not_supported"},
-      {"perspectives have none either", [](LayoutTest& t) { t.app.gui.generationType = 6; },
-       "message_error_output_type_not_supported"},
+      {"a stereoscope page of 0 mm",
+       [](LayoutTest& t) {
+         t.app.gui.generationType = 5;
+         t.info.CustomOutputHeight = 0;
+       },
+       "message_error_stereoscope_page_size"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "convert/EngineText.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
+#include "convert/OutputLayouts.h"
 #include "convert/ResultFile.h"
 #include "convert/ResultFileName.h"
 #include "convert/ResultStaging.h"
@@ -44,7 +45,6 @@ namespace {
 // result name or a staging name.
 std::atomic<std::uint32_t> g_runCounter{0};
 
-constexpr std::uint32_t kResultDpi = 720;
 constexpr int kShowNormal = 1;
 
 // The print-panel text of a printable output type.
@@ -59,14 +59,6 @@ const char* PrintTypeText(std::uint32_t type) {
   }
 }
 
-// The file-name slot and save flag of an output type that the engine can
-// name from the project (lens print and anaglyph).
-bool SavedNameOf(const ConvertInfo* model, std::uint32_t type, std::string* name) {
-  const std::uint32_t slot = type == ConvertInfo::kOutputLensPrint ? 1 : type == ConvertInfo::kOutputAnagliph ? 2 : 0;
-  if (!slot || !model->SaveFlags[slot]) return false;
-  *name = model->OutputFileNames[slot];
-  return true;
-}
 
 }  // namespace
 
@@ -134,7 +126,7 @@ HRESULT NovarConvert::MakeResultFileName(const std::vector<ConvertInfo::ReplaceS
   NovarConvertGUI* gui = m_application ? m_application->GetConvertGUI() : nullptr;
   ResultFileNameRequest request;
   request.outputType = gui ? gui->GetGenerationType() : ConvertInfo::kOutputLensPrint;
-  if (!m_model || !SavedNameOf(m_model, request.outputType, &request.savedName)) request.savedName.clear();
+  request.savedName = m_model ? m_model->GetOutputTargetName(request.outputType) : "";
   if (request.savedName.empty()) {
     const char* temp = m_application ? m_application->GetTempFolder() : nullptr;
     if (!temp || !*temp) return E_FAIL;
@@ -355,6 +347,9 @@ HRESULT NovarConvert::ProcessNewVariant() {
       }
       const int kind = GetResultFileKind(name.Name);
 
+      // Pairs, card and perspectives are laid out at 300 dpi: printed at
+      // their real size.
+      const std::uint32_t dpi = GetOutputTypeDpi(outputType);
       ResultFile::Image* image = nullptr;
       if (printable) {
         std::string title = name.Name;
@@ -369,7 +364,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
         }
         const double lensesPerInch = outputType == ConvertInfo::kOutputLensPrint ? m_model->GetLenseSize() : 0.0;
         image = run.list->AddImage(m_application, m_videoManager, name.Name, title.c_str(), name.Temporary,
-                                   format.OutputWidth, format.OutputHeight, kResultDpi, kResultDpi, format.TileSize,
+                                   format.OutputWidth, format.OutputHeight, dpi, dpi, format.TileSize,
                                    format.TileSize, m_model->LenseOrientation, lensesPerInch,
                                    kind == ResultWriter::kJps ? ResultWriter::kColourRGB : job.ColorMode);
         const VlxVector3 before = *run.pageOffset;
@@ -378,8 +373,20 @@ HRESULT NovarConvert::ProcessNewVariant() {
             run.pageOffset, before, *run.pageOffset, undoCallback, HistoryElementTemplateCB::kPageOffset));
       }
 
-      ResultWriter writer(kind, name.Name, format.OutputWidth, format.OutputHeight, format.TileSize, kResultDpi,
-                          kResultDpi, 1, m_application->GetTitle(), job.ColorMode, &run.staging);
+      // The GIF is a screen image of the wiggle through the views, with a
+      // writer of its own.
+      if (outputType == ConvertInfo::kOutputGif) {
+        if (HRESULT hr = WritePictureGif(&job, name.Name, &run.staging); FAILED(hr)) {
+          ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
+          return hr;
+        }
+        if (gui && gui->IsOpenWhenGeneratedChecked()) run.toOpen.push_back(name.Name);
+        if (IsAborted()) return 0;
+        continue;
+      }
+
+      ResultWriter writer(kind, name.Name, format.OutputWidth, format.OutputHeight, format.TileSize, dpi, dpi, 1,
+                          m_application->GetTitle(), job.ColorMode, &run.staging);
       if (HRESULT hr = writer.Create(); FAILED(hr)) {
         ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
         return hr;
@@ -402,6 +409,17 @@ HRESULT NovarConvert::ProcessNewVariant() {
         run.Report();
         // A stop asked for while the tiles render ends the run after this
         // tile; nothing of the run is kept.
+        if (IsAborted()) return 0;
+      }
+      // Pairs, card and perspectives have no tiles: their page is put
+      // together from whole views.
+      if (IsPictureOutputType(outputType)) {
+        if (HRESULT hr = RenderPicturePage(&job, v); FAILED(hr)) return hr;
+        if (image) {
+          if (HRESULT hr = UpdateResultPreview(&job, nullptr, image); FAILED(hr)) return hr;
+        }
+        run.progress.SetProgress(1.0f);
+        run.Report();
         if (IsAborted()) return 0;
       }
       run.progress.Pop();

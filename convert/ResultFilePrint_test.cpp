@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/ConvertTestSupport.h"
 #include "convert/ResultFile.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxPrinter.h"
@@ -161,6 +164,121 @@ TEST_F(ResultPrint, APrinterThatWentAwayEndsInTheNoDeviceError) {
   ASSERT_NE(copy, nullptr);
   server_.Stop();  // the queue is deleted
   EXPECT_EQ(copy->Execute(), VLX_E_PRINT_NO_DC);
+}
+
+// A CMYK result TIFF of one colour.
+void WriteCmyk(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t dpi,
+               const std::uint8_t cmyk[4]) {
+  std::vector<std::uint8_t> px(std::size_t(width) * height * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = cmyk[i % 4];
+  ResultWriter w(ResultWriter::kTiff, path.c_str(), width, height, 512, dpi, dpi, 1, "test", ResultWriter::kColourCMYK);
+  ASSERT_EQ(w.Create(), S_OK);
+  ASSERT_EQ(w.WriteRows(px.data(), int(width * 4), 0, 0, int(width), int(height)), S_OK);
+  ASSERT_EQ(w.Finish(), 1);
+}
+
+// The application as a print job sees it: the engine's effects and the
+// render lock, taken by the worker around its device work.
+class PrintApplication : public TestConvertApplication {
+ public:
+  using TestConvertApplication::TestConvertApplication;
+  HRESULT EnterRenderLock() override {
+    lock.lock();
+    ++locks;
+    return 0;
+  }
+  HRESULT LeaveRenderLock() override {
+    lock.unlock();
+    return 0;
+  }
+  std::recursive_mutex lock;
+  std::atomic<int> locks{0};
+};
+
+// Prints through the job's own engine on the device. Disabled until the
+// engine's print path is part of this tree.
+class ScaledPrint : public ResultPrint {
+ protected:
+  void SetUp() override {
+    ResultPrint::SetUp();
+    if (IsSkipped()) return;
+    video = render_test::MakeVideo(16, 16);
+    ASSERT_NE(video, nullptr);
+    app = std::make_unique<PrintApplication>(video);
+  }
+  void TearDown() override {
+    list_.Clear();
+    app.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
+    ResultPrint::TearDown();
+  }
+  ResultFile::Image* Add(const std::string& path, std::uint32_t w, std::uint32_t h, std::uint32_t dpi, int colour = 1) {
+    return list_.AddImage(app.get(), video, path.c_str(), "scaled", 0, w, h, dpi, dpi, 512, 512, 2, 0, colour);
+  }
+  // Sets the printer's resolution (x across the paper's width in portrait).
+  void SetResolution(int x, int y) {
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(printer_->devMode));
+    dm->dmPrintQuality = static_cast<std::int16_t>(x);
+    dm->dmYResolution = static_cast<std::int16_t>(y);
+    GlobalUnlock(printer_->devMode);
+    printer_->RecreateDC();
+  }
+
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<PrintApplication> app;
+};
+
+TEST_F(ScaledPrint, DISABLED_AnImageAtAnotherResolutionIsRescaledToItsSizeOnPaper) {
+  // 720 x 360 pixels at 720 dpi: one inch by half an inch, printed at 300
+  // dpi, portrait and landscape.
+  const std::string path = dir_.File("halves720.tif");
+  WriteHalves(path, 720, 360, 720);
+  int jobs = 0;
+  for (int orientation : {0, 1}) {
+    printer_->SetOrientation(orientation);
+    ResultFile::Image* image = Add(path, 720, 360, 720);
+    image->SetCopies(2, 1, 30, 10, 0, 0);
+    ASSERT_EQ(Print(image), S_OK) << orientation;
+    EXPECT_GT(app->locks.load(), 0) << "device work under the render lock";
+    const Raster page = Page(++jobs);
+    auto at = [&](double x, double y) { return page.At(int(x * 100), int(y * 100)); };
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(Near(at(1.0 + i + 0.2, 1.25), kRed)) << orientation << " copy " << i;
+      EXPECT_TRUE(Near(at(1.0 + i + 0.8, 1.25), kBlue)) << orientation << " copy " << i;
+    }
+    EXPECT_TRUE(Near(at(3.1, 1.25), kWhite)) << orientation;
+    EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << orientation;
+    std::filesystem::remove(server_.Output());
+    list_.Clear();
+  }
+}
+
+TEST_F(ScaledPrint, DISABLED_UnequalPrinterResolutionsScaleEachAxisOnItsOwn) {
+  const std::string path = dir_.File("halves720.tif");
+  WriteHalves(path, 720, 360, 720);
+  SetResolution(600, 300);
+  ResultFile::Image* image = Add(path, 720, 360, 720);
+  ASSERT_EQ(Print(image), S_OK);
+  const Raster page = Page();
+  auto at = [&](double x, double y) { return page.At(int(x * 100), int(y * 100)); };
+  EXPECT_TRUE(Near(at(1.2, 1.25), kRed));
+  EXPECT_TRUE(Near(at(1.8, 1.25), kBlue));
+  EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << "half an inch high, not more";
+  EXPECT_TRUE(Near(at(2.1, 1.25), kWhite)) << "one inch wide, not more";
+}
+
+TEST_F(ScaledPrint, DISABLED_ACmykResultIsPrintedInTheLightItsInksLeave) {
+  const std::string path = dir_.File("cmyk.tif");
+  const std::uint8_t ink[4] = {200, 0, 0, 100};
+  WriteCmyk(path, 720, 360, 720, ink);
+  ResultFile::Image* image = Add(path, 720, 360, 720, 2);
+  ASSERT_EQ(Print(image), S_OK);
+  const Raster page = Page();
+  // Each channel: (65280 - ink (255 - K) - 256 K) / 256.
+  EXPECT_TRUE(Near(page.At(150, 125), Rgb{33, 155, 155}));
 }
 
 }  // namespace

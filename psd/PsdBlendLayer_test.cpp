@@ -158,6 +158,34 @@ TEST_F(BlendFixture, ModeBlenderMixesTowardTheModeTarget) {
   EXPECT_EQ(composite_[2], PsdArgb(191, 200, 200, 200));
 }
 
+// The mode blender weighs even an opaque layer at full opacity with
+// w = (255 x 255) >> 8 = 254 and mixes with >> 8, so it stops short of the
+// mode's target: up to two levels below a target far above the destination
+// (lighten, difference), at most one above a target far below it (the shift
+// floors toward it). Independent compositors reach the target itself.
+TEST_F(BlendFixture, AnOpaqueModeLayerStopsJustShortOfItsTarget) {
+  const struct {
+    int32_t mode;
+    uint8_t source, destination, expected;
+  } cases[] = {
+      // ((20 << 8) + 254 x (240 - 20)) >> 8 = 238
+      {PsdBlendMode::Lighten, 240, 20, 238},
+      // target |20 - 250| = 230: ((20 << 8) + 254 x 210) >> 8 = 228
+      {PsdBlendMode::Difference, 250, 20, 228},
+      // ((240 << 8) + 254 x (20 - 240)) >> 8 = 21
+      {PsdBlendMode::Darken, 20, 240, 21},
+      // Where the target is the destination nothing moves.
+      {PsdBlendMode::Lighten, 20, 240, 240},
+  };
+  for (const auto& c : cases) {
+    layer_.blendMode = c.mode;
+    pixels_.assign(kWidth, PsdArgb(255, c.source, c.source, c.source));
+    composite_.assign(kWidth, PsdArgb(255, c.destination, c.destination, c.destination));
+    PsdBlendLayerMode(&doc_, &layer_, &rect_);
+    EXPECT_EQ(composite_[0], PsdArgb(255, c.expected, c.expected, c.expected)) << c.mode;
+  }
+}
+
 TEST_F(BlendFixture, DissolveIgnoresOpacityAndFollowsTheNoise) {
   layer_.blendMode = PsdBlendMode::Dissolve;
   layer_.opacity = 1;

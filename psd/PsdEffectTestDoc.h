@@ -119,3 +119,10 @@ inline std::function<uint32_t(int, int)> PsdSquareShape(int w, int h, int side, 
     return x >= x0 && x < x0 + side && y >= y0 && y < y0 + side ? color : 0x00FFFFFFu;
   };
 }
+
+// An opaque blue 6 x 6 square in a 10 x 10 layer at (7, 7) over a white
+// 24 x 24 background (so the square covers document 9..14 on both axes),
+// composited with one effect; for values worked by hand.
+struct PsdHandDoc : PsdEffectTestDoc {
+  PsdHandDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, 0xFF0000FF)) {}
+};

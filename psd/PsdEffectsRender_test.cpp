@@ -324,11 +324,7 @@ TEST(PsdEffectsRender, RendersPastTheDocumentsEffectBudgetAreRefused) {
 
 namespace {
 
-// An opaque blue 6 x 6 square in a 10 x 10 layer at (7, 7) over a white
-// 24 x 24 background, composited with one effect; values worked by hand.
-struct HandDoc : PsdEffectTestDoc {
-  HandDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, 0xFF0000FF)) {}
-};
+using HandDoc = PsdHandDoc;
 
 // A hard black shadow in multiply at 75 %, lit from 120 degrees, 5 away.
 template <typename Shadow>

@@ -63,13 +63,13 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   // a panel that shows nothing: no type selected, one copy, nothing
   // checked.
   // The output type (0..7) whose results are shown, -1 for none.
-  virtual int GetSelectedPrintType() { return -1; }
+  virtual int GetSelectedPrintType() const { return -1; }
   // The image at the panel's image slider.
-  virtual int GetSelectedPrintImage() { return 0; }
-  virtual int GetPrintCopiesX() { return 1; }
-  virtual int GetPrintCopiesY() { return 1; }
-  virtual int IsPrintCenterXChecked() { return 0; }
-  virtual int IsPrintCenterYChecked() { return 0; }
+  virtual int GetSelectedPrintImage() const { return 0; }
+  virtual int GetPrintCopiesX() const { return 1; }
+  virtual int GetPrintCopiesY() const { return 1; }
+  virtual int IsPrintCenterXChecked() const { return 0; }
+  virtual int IsPrintCenterYChecked() const { return 0; }
   // "gui_print_selectable_print": print the selected image only.
-  virtual int IsSelectablePrintChecked() { return 0; }
+  virtual int IsSelectablePrintChecked() const { return 0; }
 };

@@ -201,7 +201,7 @@ class WorkPlace : public AppWorkPlace {
   // 1 for the key-up of Alt, else 0. Moves, scales and rotates the
   // selection, picks depths, pans, orbits, zooms and nudges; every
   // finished drag that changed the project is recorded as one undo step.
-  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   // One step of the gesture in progress at q (content units; a clip point
   // while orbiting; the pan point while panning). Values that would not be
   // finite are never stored.
@@ -220,7 +220,7 @@ class WorkPlace : public AppWorkPlace {
   // the photo: x doubled.
   VlxVector3 AdjustSideBySideX(const VlxVector3& point) const;
   std::int32_t GetDragKind() const { return DragKind; }
-  int IsMouseActionInProgress() const { return DragKind != kDragNone; }
+  int IsMouseActionInProgress() override { return DragKind != kDragNone; }
   // Set before each message: the mouse is over the GUI's top bar.
   void SetMouseOverTopBar(int over) { MouseOverTopBar = over; }
   float GetFrameAngle() const { return FrameAngle; }
@@ -252,7 +252,7 @@ class WorkPlace : public AppWorkPlace {
   // shows its message and returns its code. The model's pitch-test list
   // and the print panel's entry are replaced only after the file is
   // complete; a failure leaves the previous list and file alone.
-  HRESULT GeneratePitchTest(int toFile);
+  HRESULT GeneratePitchTest(int toFile) override;
   PitchTestRender* GetPitchTest() const { return PitchTest; }
   // The pitch-test page in file mode: 720 dpi pixels, tiles of the preview
   // target's height.
@@ -280,14 +280,12 @@ class WorkPlace : public AppWorkPlace {
   void GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,
                           std::vector<VlxVector3>* out) const;
 
-  // ---- input and the pitch-test sheet (WorkPlacePending.cpp until the
-  // mouse gestures and the sheet are built) ----
-  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-  int IsMouseActionInProgress() override;
-  void SetIgnoreMouse(int ignore) override;
-  HRESULT GeneratePitchTest(int toFile) override;
+  // While set, MsgProc starts no gesture (the pointer is over the GUI's
+  // top bar); a gesture in progress still ends.
+  void SetIgnoreMouse(int ignore) override { IgnoreMouse = ignore; }
 
  private:
+  int IgnoreMouse = 0;
   struct LayerPass;  // one pass of the photo view's layers
   void StepAnimation();
   void RenderPhotoView(std::uint32_t head, float extent);

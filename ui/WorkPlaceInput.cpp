@@ -82,6 +82,9 @@ int WorkPlace::IsSingleHeightMapPick() const {
 
 int WorkPlace::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)hwnd;
+  if (IgnoreMouse && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+                      message == WM_MOUSEWHEEL))
+    return 0;
   switch (message) {
     case WM_MOUSEMOVE: {
       const MousePoints m = PointsOf(lParam);

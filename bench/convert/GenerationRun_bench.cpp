@@ -1,0 +1,214 @@
+// One whole lens print (4251 x 2834 at 720 dpi, 60 lenses per inch) of a
+// 4-layer project rendered on the device (llvmpipe when headless) and
+// written as a TIFF, and the shares of its parts: rendering the 54 tiles,
+// reading them back, and writing the file. Needs the enciphered effects:
+// ORVALEN_BINARY_DIR names the build folder whose bin/ holds them.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/NovarConvert.h"
+#include "convert/NovarConvertHost.h"
+#include "convert/ResultWriter.h"
+#include "framework/AesCipher.h"
+#include "framework/app/TextureCache.h"
+#include "model/ConvertInfo.h"
+#include "model/ConvertInfoImageFile.h"
+#include "model/ConvertInfoLayer.h"
+#include "model/ConvertInfoLayerGroup.h"
+#include "model/ConvertInfoSurface.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
+
+namespace {
+
+class BenchGUI : public NovarConvertGUI {
+ public:
+  std::uint32_t GetGenerationType() override { return 0; }
+  void ShowMessage(const char*, const char* text) override { std::fprintf(stderr, "message: %s\n", text); }
+  int GetPitchDecimals() override { return 1; }
+};
+
+class BenchApp : public NovarConvertApplication {
+ public:
+  explicit BenchApp(VlxBaseVideoManager* video) : video(video), info(nullptr, video) {
+    char folder[] = "/tmp/orvalen-bench-XXXXXX";
+    temp = mkdtemp(folder) ? folder : "/tmp";
+  }
+  ~BenchApp() override { std::filesystem::remove_all(temp); }
+  int CreateEffect(const char* file, _VlxEffect** out, int) override {
+    *out = nullptr;
+    const char* bin = std::getenv("ORVALEN_BINARY_DIR");
+    std::ifstream in(std::string(bin ? bin : ".") + "/bin/" + file, std::ios::binary);
+    if (!in) return 0;
+    const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (box.size() < kAesContainerHeader) return 0;
+    std::vector<std::uint8_t> plain(box.size());
+    std::uint32_t length = 0;
+    if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return 0;
+    video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(length));
+    return 1;
+  }
+  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 2048; }
+  const char* GetSettingsFile() override { return nullptr; }
+  NovarConvertGUI* GetConvertGUI() override { return &gui; }
+  ConvertInfo* GetConvertInfo() override { return &info; }
+  int GetAntialiasingEnable() override { return 1; }
+  int GetICMMode() override { return 0; }
+  int GetAnagliphType() override { return 0; }
+  const char* GetTitle() override { return "Orvalen"; }
+  VlxFont* GetFont() override { return nullptr; }
+  const char* GetTempFolder() override { return temp.c_str(); }
+
+  VlxBaseVideoManager* video;
+  ConvertInfo info;
+  BenchGUI gui;
+  std::string temp;
+};
+
+// Four layers at different depths: a 12-view background, two single
+// pictures and a replacing layer of one surface, each a 600 x 400 gradient.
+void BuildProject(BenchApp& app) {
+  ConvertInfo& info = app.info;
+  info.SetLenseSize(60);
+  info.LenseOrientation = ConvertInfo::kLenseStereo;
+  auto* group = new ConvertInfo::LayerGroup();
+  info.LayerGroups->Next = group;
+  ConvertInfo::Layer* last = group->Layers;
+  const int surfaces[4] = {12, 1, 1, 1};
+  for (int l = 0; l < 4; ++l) {
+    auto* layer = new ConvertInfo::Layer();
+    layer->Depth = float(l * 3 - 4);
+    layer->Position = {0.5f, 0.5f, 0};
+    layer->Scale = {1.0f - 0.2f * float(l), 1.0f - 0.2f * float(l), 0};
+    layer->PixelWidth = 600;
+    layer->PixelHeight = 400;
+    last->Next = layer;
+    last = layer;
+    ConvertInfo::Surface* lastSurface = layer->Surfaces;
+    for (int s = 0; s < surfaces[l]; ++s) {
+      auto file = std::make_unique<ConvertInfo::ImageFile>();
+      file->Width = 600;
+      file->Height = 400;
+      auto sub = std::make_unique<ConvertInfo::Sublayer>();
+      sub->Width = 600;
+      sub->Height = 400;
+      sub->Pixels = std::make_unique<TextureCache>(app.video, "", 600, 400, 2048, 2048, FALSE, TextureCache::kRgba);
+      sub->Pixels->Allocate(TRUE);
+      BYTE* p = sub->Pixels->GetPixels();
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x, p += 4) p[0] = BYTE(x / 3), p[1] = BYTE(y / 2), p[2] = BYTE(40 * l + s), p[3] = 255;
+      sub->Pixels->CreateTexture(&sub->Texture);
+      ConvertInfo::Sublayer* held = info.InsertImageFile(std::move(file))->AppendSublayer(std::move(sub));
+      auto* surface = new ConvertInfo::Surface();
+      surface->Image = held;
+      surface->Position = {0.5f, 0.5f, 0};
+      surface->Scale = {1, 1, 0};
+      lastSurface->Next = surface;
+      lastSurface = surface;
+    }
+  }
+}
+
+struct Rig {
+  Rig() {
+    video = new VlxVideoManagerDirectGraphics;
+    video->Init();
+    const std::uint32_t w = 16, h = 16, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
+    video->SetParam(VLX_VIDEO_WIDTH, &w);
+    video->SetParam(VLX_VIDEO_HEIGHT, &h);
+    video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
+    video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
+    ok = video->CreateDevice() == 0;
+    app = std::make_unique<BenchApp>(video);
+    BuildProject(*app);
+    engine = std::make_unique<NovarConvert>(video, app.get());
+    ok = ok && engine->Init() == 0 && engine->IsReady();
+  }
+  ~Rig() {
+    engine.reset();
+    app.reset();
+    video->Shutdown();
+    video->Release();
+  }
+  VlxVideoManagerDirectGraphics* video;
+  std::unique_ptr<BenchApp> app;
+  std::unique_ptr<NovarConvert> engine;
+  bool ok = false;
+};
+
+void BM_LensPrintToTiff(benchmark::State& state) {
+  Rig rig;
+  if (!rig.ok) return state.SkipWithError("no device or effects (set ORVALEN_BINARY_DIR)");
+  for (auto _ : state)
+    if (rig.engine->ProcessNewVariant() != 0) return state.SkipWithError("the run failed");
+}
+BENCHMARK(BM_LensPrintToTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The render and read-back shares: the run's own steps on a laid-out job.
+void BM_Tiles(benchmark::State& state) {
+  const bool render = state.range(0) != 0;
+  Rig rig;
+  if (!rig.ok) return state.SkipWithError("no device or effects (set ORVALEN_BINARY_DIR)");
+  NovarConvertJob::OutputFormat format{};
+  NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+  std::vector<NovarConvertJob::Tile> tiles(NovarConvertJob::kLensPrintTiles);
+  NovarConvertJob job;
+  job.Format = &format;
+  job.Items = items;
+  job.Tiles = tiles.data();
+  format.AntialiasingEnable = 1;
+  NovarConvert& e = *rig.engine;
+  if (e.FillArrays(&job) != 0) return state.SkipWithError("layout failed");
+  e.SetCurrentJob(&job);
+  std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 3);
+  job.Pixels = pixels.data();
+  job.ColorMode = 1;
+  job.PassKind = 2;
+  std::vector<ConvertInfo::ReplaceStruct*> counters;
+  rig.app->info.InitReplaceCounters(counters);
+  if (e.CreateProcessingVideoData() != 0 || e.CreateSystemTextures() != 0 || e.CreatePitchTestTexture(&job) != 0 ||
+      e.PrepareScaledTexturesToCacheFiles(&job) != 0)
+    return state.SkipWithError("set-up failed");
+  for (auto _ : state)
+    for (NovarConvertJob::Tile& tile : tiles) {
+      if (render) e.RenderTile(&job, &tile);
+      e.ReadBackTile(&job, &tile);
+    }
+  e.ReleaseCachedSurfaces();
+  e.ReleaseProcessingVideoData();
+  e.ReleaseSystemTextures();
+  e.SetCurrentJob(nullptr);
+  state.SetLabel(render ? "render + read-back, 54 tiles" : "read-back only, 54 tiles");
+}
+BENCHMARK(BM_Tiles)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The write share: the finished image into a TIFF in bands of 512 rows.
+void BM_WriteTiff(benchmark::State& state) {
+  char folder[] = "/tmp/orvalen-bench-XXXXXX";
+  const std::string dir = mkdtemp(folder) ? folder : "/tmp";
+  const std::uint32_t w = 4251, h = 2834;
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 3, 0x5A);
+  for (auto _ : state) {
+    ResultWriter writer(ResultWriter::kTiff, (dir + "/print.tif").c_str(), w, h, 512, 720, 720, 1, "bench",
+                        ResultWriter::kColourRGB);
+    writer.Create();
+    for (std::uint32_t top = 0; top < h; top += 512)
+      writer.WriteRows(pixels.data() + std::size_t(top) * w * 3, int(w * 3), 0, int(top), int(w),
+                       int(top + 512 < h ? top + 512 : h));
+    if (!writer.Finish()) return state.SkipWithError("write failed");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WriteTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

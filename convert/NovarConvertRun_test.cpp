@@ -1,0 +1,344 @@
+// The generation run on a real device (llvmpipe): files read back by
+// ImageMagick and libtiff's tools, result lists, undo steps, variants, and
+// what a failed, aborted or refused run leaves behind.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "convert/ConvertTestSupport.h"
+#include "convert/NovarConvert.h"
+#include "convert/NovarConvertCallback.h"
+#include "convert/ResultFile.h"
+#include "convert/ResultWriter.h"
+#include "framework/ResultFileTestSupport.h"
+#include "framework/VlxPrinterQueue.h"
+#include "framework/app/TextureCache.h"
+#include "model/ConvertInfoImageFile.h"
+#include "model/ConvertInfoLayer.h"
+#include "model/ConvertInfoSurface.h"
+#include "model/HistoryElementNumber.h"
+#include "model/HistoryGroup.h"
+
+using namespace result_file_test;
+
+// These tests need the engine's tile rendering; they are disabled until it
+// is part of this tree and then run with the rest.
+
+namespace {
+
+struct Colour {
+  std::uint8_t r, g, b;
+};
+
+// The application double with what a run needs besides: a temporary
+// folder, a print queue, the print-type list and the layer-name option.
+class RunApplication : public TestConvertApplication {
+ public:
+  using TestConvertApplication::TestConvertApplication;
+  const char* GetTempFolder() override { return tempFolder.c_str(); }
+  VlxPrinterQueue* GetPrinterQueue() const override { return queue; }
+  void AddPrintType(std::int32_t type) override { printTypes.push_back("+" + std::to_string(type)); }
+  void RemovePrintType(std::int32_t type) override { printTypes.push_back("-" + std::to_string(type)); }
+  int GetAddLayerNamesToReplacingFiles() override { return addLayerNames; }
+  std::string tempFolder;
+  VlxPrinterQueue* queue = nullptr;
+  std::vector<std::string> printTypes;
+  int addLayerNames = 0;
+};
+
+// Stops the run once its progress passes `after`.
+class Stopper : public NovarConvertCallback {
+ public:
+  HRESULT OnConvertProgress(float fraction) override {
+    ++reports;
+    if (after >= 0 && fraction > after && !stopped) stopped = reports;
+    return 0;
+  }
+  int IsGenerationAborted() override { return stopped ? 1 : 0; }
+  float after = -1;
+  int reports = 0;
+  int stopped = 0;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video = render_test::MakeVideo(16, 16);
+    ASSERT_NE(video, nullptr);
+    app = std::make_unique<RunApplication>(video);
+    app->tempFolder = temp.File("");
+    app->tempFolder.pop_back();
+    engine = std::make_unique<NovarConvert>(video, app.get());
+    ASSERT_EQ(engine->Init(), 0);
+    ASSERT_TRUE(engine->IsReady());
+    engine->AddCallback(&stopper);
+    info().LenseOrientation = ConvertInfo::kLenseStereo;
+    ASSERT_EQ(info().SetLenseSize(60), S_OK);
+  }
+  void TearDown() override {
+    engine.reset();
+    app.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
+  }
+  ConvertInfo& info() { return app->model.info; }
+
+  // A layer over the middle `fraction` of the photo whose surfaces show
+  // solid pictures of the given colours.
+  ConvertInfo::Layer* AddSolidLayer(ConvertInfo::LayerGroup* group, const std::vector<Colour>& colours,
+                                    float fraction = 1.0f, const char* name = "") {
+    ConvertInfo::Layer* layer = model_test::AddLayer(group);
+    layer->Position = {0.5f, 0.5f, 0};
+    layer->Scale = {fraction, fraction, 0};
+    layer->PixelWidth = 64;
+    layer->PixelHeight = 40;
+    for (const Colour& c : colours) {
+      ConvertInfo::Sublayer* sub = model_test::AddImage(info(), 64, 40);
+      std::snprintf(sub->Name, sizeof sub->Name, "%s", name);
+      sub->Pixels = std::make_unique<TextureCache>(video, "", 64, 40, 2048, 2048, FALSE, TextureCache::kRgba);
+      EXPECT_EQ(sub->Pixels->Allocate(TRUE), 0);
+      BYTE* p = sub->Pixels->GetPixels();
+      for (int i = 0; i < 64 * 40; ++i, p += 4) p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = 255;
+      EXPECT_EQ(sub->Pixels->CreateTexture(&sub->Texture), 0);
+      ConvertInfo::Surface* s = model_test::AddSurface(layer, sub);
+      s->Position = {0.5f, 0.5f, 0};
+      s->Scale = {1, 1, 0};
+    }
+    return layer;
+  }
+  // The lens print goes to `name` in the output folder.
+  std::string SaveLensPrintAs(const std::string& name) {
+    const std::string path = out.File(name);
+    info().SaveFlags[1] = 1;
+    std::snprintf(info().OutputFileNames[1], sizeof info().OutputFileNames[1], "%s", path.c_str());
+    return path;
+  }
+  // RGB rows of a file as ImageMagick reads it.
+  Bytes Decode(const std::string& path) {
+    const std::string raw = temp.File("decoded.rgb");
+    std::filesystem::remove(raw);
+    ProgramResult r = RunProgram({"convert", path, "-depth", "8", "rgb:" + raw});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFileBytes(raw);
+  }
+  static bool Near(const std::uint8_t* p, Colour c, int tolerance = 2) {
+    return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+  }
+
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<RunApplication> app;
+  std::unique_ptr<NovarConvert> engine;
+  Stopper stopper;
+  TempDir temp;
+  TempDir out;
+};
+
+constexpr Colour kRed{220, 30, 40}, kGreen{30, 200, 60}, kBlue{20, 40, 210};
+constexpr std::uint32_t kW = 4251, kH = 2834;
+
+TEST_F(RunTest, DISABLED_ALensPrintIsWrittenListedAndRecordedForUndo) {
+  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
+  AddSolidLayer(group, std::vector<Colour>(12, kRed));
+  AddSolidLayer(group, {kGreen}, 0.3f);
+  const std::string path = SaveLensPrintAs("print.tif");
+  info().PageOffsets[0] = VlxVector3(-50, -50, 0);
+
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  EXPECT_TRUE(app->gui.messages.empty());
+  const Bytes rgb = Decode(path);
+  ASSERT_EQ(rgb.size(), std::size_t(kW) * kH * 3);
+  auto at = [&](std::uint32_t x, std::uint32_t y) { return &rgb[(std::size_t(y) * kW + x) * 3]; };
+  EXPECT_TRUE(Near(at(kW / 2, kH / 2), kGreen)) << "the front layer in the middle";
+  EXPECT_TRUE(Near(at(400, 400), kRed)) << "the back layer around it";
+  EXPECT_TRUE(Near(at(kW - 400, kH - 400), kRed));
+  // The margins hold the lens pattern: black and white only.
+  for (std::uint32_t x = 0; x < 200; ++x) {
+    const std::uint8_t* p = at(x, 50);
+    EXPECT_TRUE(Near(p, {0, 0, 0}) || Near(p, {255, 255, 255})) << x;
+  }
+
+  ResultFile* list = info().GetResultFile(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 1u);
+  EXPECT_STREQ(list->GetImage(0)->GetName(), path.c_str());
+  EXPECT_STREQ(list->GetImage(0)->GetTitle(), path.c_str());
+  EXPECT_EQ(app->printTypes, (std::vector<std::string>{"-0", "+0"}));
+  // No printer: the offset stays, and the undo step records it as it is.
+  History& history = app->model.history;
+  ASSERT_EQ(history.GetCount(), 1u);
+  EXPECT_EQ(FilesIn(out.File("").substr(0, out.File("").size() - 1)), std::vector<std::string>{"print.tif"});
+}
+
+TEST_F(RunTest, DISABLED_EveryVariantOfAReplacingLayerIsItsOwnFile) {
+  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
+  ConvertInfo::Layer* replacing = AddSolidLayer(group, {kRed, kGreen, kBlue}, 1.0f, "Sky");
+  replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
+  for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
+    s->CanvasPosition = {0.5f, 0.5f, 0};
+    s->CanvasSize = {1, 1, 0};
+  }
+  app->gui.generationType = ConvertInfo::kOutputAnagliph;
+
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  ResultFile* list = info().GetResultFile(1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 3u);
+  const Colour colours[] = {kRed, kGreen, kBlue};
+  for (std::uint32_t m = 0; m < 3; ++m) {
+    const std::string name = list->GetImage(m)->GetName();
+    char variant[16];
+    std::snprintf(variant, sizeof variant, "_r%02u.tif", m + 1);
+    EXPECT_NE(name.find(variant), std::string::npos) << name;
+    EXPECT_EQ(name.rfind(app->tempFolder, 0), 0u) << "a temporary result: " << name;
+    char title[16];
+    std::snprintf(title, sizeof title, ")[%02u]", m + 1);
+    EXPECT_EQ(std::string(list->GetImage(m)->GetTitle()), std::string("gui_print_type_anagliph(") + name + title);
+    const Bytes rgb = Decode(name);
+    ASSERT_EQ(rgb.size(), 510u * 340 * 3);
+    // The anaglyph keeps red from the left eye and green and blue from the
+    // right; both eyes see the same solid picture.
+    EXPECT_TRUE(Near(&rgb[(170 * 510 + 255) * 3], colours[m])) << m;
+  }
+}
+
+// A task that stays queued until released, for the name refusal.
+class HeldTask : public VlxPrinterQueue::Task {
+ public:
+  HeldTask(std::string name, std::mutex* m, std::condition_variable* cv, bool* release)
+      : m_name(std::move(name)), m_mutex(m), m_cv(cv), m_release(release) {}
+  const char* GetName() override { return m_name.c_str(); }
+  HRESULT Execute() override {
+    std::unique_lock<std::mutex> lock(*m_mutex);
+    m_cv->wait(lock, [this] { return *m_release; });
+    return 0;
+  }
+  Task* CreateQueuedCopy(VlxPrinter::Printer*) override { return new HeldTask(m_name, m_mutex, m_cv, m_release); }
+
+ private:
+  std::string m_name;
+  std::mutex* m_mutex;
+  std::condition_variable* m_cv;
+  bool* m_release;
+};
+
+TEST_F(RunTest, DISABLED_AFileAQueuedPrintStillUsesRefusesTheRunBeforeAnythingIsWritten) {
+  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  const std::string path = SaveLensPrintAs("print.tif");
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  VlxPrinterQueue queue;
+  app->queue = &queue;
+  std::string upper = path;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  HeldTask held(upper, &m, &cv, &release);
+  ASSERT_EQ(queue.AddTask(&held, reinterpret_cast<VlxPrinter::Printer*>(1)), S_OK);
+
+  EXPECT_EQ(engine->ProcessNewVariant(), 0);
+  ASSERT_EQ(app->gui.messages.size(), 1u);
+  EXPECT_NE(app->gui.messages[0].second.find("message_error_cannot_write_used_file"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(info().GetResultFile(0), nullptr);
+  EXPECT_TRUE(app->printTypes.empty());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  queue.WaitUntilEmpty();
+}
+
+// What a run that does not finish leaves: the earlier print, its list,
+// its print-type entry and page offset, and no file of its own.
+class BrokenRun : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    AddSolidLayer(model_test::AddGroup(info()), {kRed});
+    path = SaveLensPrintAs("print.tif");
+    ASSERT_EQ(engine->ProcessNewVariant(), 0);
+    before = ReadFileBytes(path);
+    ASSERT_FALSE(before.empty());
+    list = info().GetResultFile(0);
+    info().PageOffsets[0] = VlxVector3(12, 34, 0);
+    app->printTypes.clear();
+  }
+  void ExpectNothingChanged(const char* what) {
+    EXPECT_EQ(ReadFileBytes(path), before) << what;
+    EXPECT_EQ(info().GetResultFile(0), list) << what;
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_EQ(info().PageOffsets[0].x, 12) << what;
+    EXPECT_EQ(info().PageOffsets[0].y, 34) << what;
+    EXPECT_TRUE(app->printTypes.empty()) << what;
+    EXPECT_EQ(FilesIn(out.File("").substr(0, out.File("").size() - 1)), std::vector<std::string>{"print.tif"})
+        << what;
+    EXPECT_EQ(app->model.history.GetCount(), 1u) << what;
+  }
+  std::string path;
+  Bytes before;
+  ResultFile* list = nullptr;
+};
+
+TEST_F(BrokenRun, DISABLED_AFullDiskShowsTheFileMessageAndKeepsThePreviousPrint) {
+  {
+    FileSizeLimit full(4096);
+    EXPECT_EQ(engine->ProcessNewVariant(), STG_E_MEDIUMFULL);
+  }
+  ASSERT_EQ(app->gui.messages.size(), 1u);
+  EXPECT_NE(app->gui.messages[0].second.find("message_error_cannot_create_file"), std::string::npos);
+  ExpectNothingChanged("full disk");
+}
+
+TEST_F(BrokenRun, DISABLED_AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {
+  stopper.after = 0.7f;  // inside the tiles, which take 0.4 to 1
+  EXPECT_EQ(engine->ProcessNewVariant(), 0);
+  EXPECT_LE(stopper.reports - stopper.stopped, 1) << "one tile at most after the request";
+  EXPECT_TRUE(app->gui.messages.empty());
+  ExpectNothingChanged("abort");
+}
+
+TEST_F(RunTest, DISABLED_ACmykPrintHoldsTheInksOfItsColours) {
+  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  app->icmMode = 1;
+  const std::string path = SaveLensPrintAs("cmyk.tif");
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  ProgramResult tiff = RunProgram({"tiffinfo", path});
+  EXPECT_NE(tiff.out.find("separated"), std::string::npos) << tiff.out;
+  const std::string raw = temp.File("cmyk.raw");
+  ProgramResult r = RunProgram({"convert", path, "-depth", "8", "cmyk:" + raw});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes cmyk = ReadFileBytes(raw);
+  ASSERT_EQ(cmyk.size(), std::size_t(kW) * kH * 4);
+  // K is the smallest inverted channel; each ink is scaled into what is
+  // left above K.
+  const int k = 255 - std::max({kRed.r, kRed.g, kRed.b});
+  auto ink = [k](int v) { return (255 - v - k) * 255 / (255 - k); };
+  const std::uint8_t* p = &cmyk[(std::size_t(kH / 2) * kW + kW / 2) * 4];
+  EXPECT_NEAR(p[0], ink(kRed.r), 2);
+  EXPECT_NEAR(p[1], ink(kRed.g), 2);
+  EXPECT_NEAR(p[2], ink(kRed.b), 2);
+  EXPECT_NEAR(p[3], k, 2);
+  const Bytes rgb = Decode(path);
+  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed)) << "back to RGB";
+}
+
+TEST_F(RunTest, DISABLED_PsdAndJpsResultsAreReadByImageMagick) {
+  AddSolidLayer(model_test::AddGroup(info()), {kBlue});
+  for (const char* name : {"print.psd", "print.jps"}) {
+    const std::string path = SaveLensPrintAs(name);
+    ASSERT_EQ(engine->ProcessNewVariant(), 0) << name;
+    const std::string file = GetResultFileKind(path.c_str()) == ResultWriter::kJps ? "jpeg:" + path : path;
+    const Bytes rgb = Decode(file);
+    ASSERT_EQ(rgb.size(), std::size_t(kW) * kH * 3) << name;
+    EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kBlue, 6)) << name;
+  }
+}
+
+}  // namespace
