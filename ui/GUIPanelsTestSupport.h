@@ -20,6 +20,7 @@
 #include "render/VlxGUISlider.h"
 #include "tests/support/TempDir.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIPrintImage.h"
 #include "ui/GUITestSupport.h"
 
 namespace gui_test {
@@ -68,6 +69,13 @@ class PanelsApplication : public TestApplication {
     return std::strtod(lens.PitchSize, nullptr);
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
+  VlxPrinter* GetPrinter() override { return printer; }
+  GUIPrintImage* GetSelectedPrintImage() override { return printImage; }
+  int PrintSelectedResults() override { return Called("PrintSelectedResults"), 1; }
+  void SetPrintCopiesX(int n) override { copiesX = n; }
+  void SetPrintCopiesY(int n) override { copiesY = n; }
+  int GetPrintCopiesX() override { return copiesX; }
+  int GetPrintCopiesY() override { return copiesY; }
   int IsGenerationRunning() override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
   int NewProject() override { return Called("NewProject"), 1; }
@@ -124,6 +132,9 @@ class PanelsApplication : public TestApplication {
 
   void Called(const char* what) { calls.push_back(what); }
 
+  VlxPrinter* printer = nullptr;
+  GUIPrintImage* printImage = nullptr;
+  int copiesX = 1, copiesY = 1;
   LensesDatabase lenses;
   PitchTestOwner pitchOwner;
   PitchTestRender pitchTest;
