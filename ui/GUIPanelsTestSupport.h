@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/NovarConvertHost.h"
+#include "ui/PitchTestModelOwner.h"
 #include "convert/PitchTestRender.h"
 #include "model/ConvertInfoHost.h"
 #include "model/History.h"
@@ -34,28 +34,6 @@ class PanelsModelOwner : public ConvertInfoApplication {
 
   History history;
   ConvertInfoGUI* gui = nullptr;
-};
-
-// What the pitch-test renderer asks of its owner.
-class PitchTestOwner : public NovarConvertApplication {
- public:
-  explicit PitchTestOwner(ConvertInfo* model) : m_model(model) {}
-  int CreateEffect(const char*, _VlxEffect** out, int) override {
-    *out = nullptr;
-    return 0;
-  }
-  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 4096; }
-  const char* GetSettingsFile() override { return ""; }
-  NovarConvertGUI* GetConvertGUI() override { return nullptr; }
-  ConvertInfo* GetConvertInfo() override { return m_model; }
-  int GetAntialiasingEnable() override { return 0; }
-  int GetICMMode() override { return 0; }
-  int GetAnagliphType() override { return 0; }
-  const char* GetTitle() override { return "test"; }
-  VlxFont* GetFont() override { return nullptr; }
-
- private:
-  ConvertInfo* m_model;
 };
 
 class PanelsApplication : public TestApplication {
@@ -136,7 +114,7 @@ class PanelsApplication : public TestApplication {
   GUIPrintImage* printImage = nullptr;
   int copiesX = 1, copiesY = 1;
   LensesDatabase lenses;
-  PitchTestOwner pitchOwner;
+  PitchTestModelOwner pitchOwner;
   PitchTestRender pitchTest;
   std::vector<std::string> calls;
   int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/NovarConvertHost.h"
+#include "ui/PitchTestModelOwner.h"
 #include "convert/PitchTestRender.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxStringTable.h"
@@ -39,28 +39,6 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024;
 
 LRESULT ScreensWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-// What the pitch-test renderer asks of its owner: the model.
-class PitchTestOwner : public NovarConvertApplication {
- public:
-  explicit PitchTestOwner(ConvertInfo* model) : m_model(model) {}
-  int CreateEffect(const char*, _VlxEffect** out, int) override {
-    *out = nullptr;
-    return 0;
-  }
-  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 4096; }
-  const char* GetSettingsFile() override { return ""; }
-  NovarConvertGUI* GetConvertGUI() override { return nullptr; }
-  ConvertInfo* GetConvertInfo() override { return m_model; }
-  int GetAntialiasingEnable() override { return 0; }
-  int GetICMMode() override { return 0; }
-  int GetAnagliphType() override { return 0; }
-  const char* GetTitle() override { return "Orvalen"; }
-  VlxFont* GetFont() override { return nullptr; }
-
- private:
-  ConvertInfo* m_model;
-};
 
 // Sample content for the dialogs: a few lenses, a pitch-test colour list
 // and two offered versions, so that the dialogs are drawn as a user sees
@@ -127,7 +105,7 @@ class ScreensApplication : public GUIApplication {
   VlxBaseVideoManager* m_video;
   ConvertInfo m_model;
   LensesDatabase m_lenses;
-  PitchTestOwner m_pitchOwner;
+  PitchTestModelOwner m_pitchOwner;
   PitchTestRender m_pitchTest;
   std::vector<VlxUpdateManager::VersionInfo> m_versions;
 };
