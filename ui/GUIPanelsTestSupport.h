@@ -48,6 +48,7 @@ class PanelsApplication : public TestApplication {
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
   VlxPrinter* GetPrinter() override { return printer; }
+  WorkPlace* GetWorkPlace() override { return workPlace; }
   GUIPrintImage* GetSelectedPrintImage() override { return printImage; }
   int PrintSelectedResults() override { return Called("PrintSelectedResults"), 1; }
   void SetPrintCopiesX(int n) override { copiesX = n; }
@@ -111,6 +112,7 @@ class PanelsApplication : public TestApplication {
   void Called(const char* what) { calls.push_back(what); }
 
   VlxPrinter* printer = nullptr;
+  WorkPlace* workPlace = nullptr;
   GUIPrintImage* printImage = nullptr;
   int copiesX = 1, copiesY = 1;
   LensesDatabase lenses;
