@@ -42,7 +42,10 @@ LRESULT ConvertDXApp::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (m_gui) m_gui->MsgProc(hwnd, message, wParam, lParam);
     return VlxApplicationWINAPI::MsgProc(hwnd, message, wParam, lParam);
   }
-  if (m_gui && m_gui->HandleShortcut(message, wParam, lParam, m_ctrlPressed, m_altPressed, m_shiftPressed))
+  // A modal dialog keeps the program's shortcuts: an undo replayed under
+  // the lens database dialog could read lens records the dialog moved.
+  const bool modal = m_gui && m_gui->IsModalDialogOpen();
+  if (!modal && m_gui && m_gui->HandleShortcut(message, wParam, lParam, m_ctrlPressed, m_altPressed, m_shiftPressed))
     return 1;
   switch (message) {
     case WM_KEYDOWN:
@@ -51,6 +54,7 @@ LRESULT ConvertDXApp::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == VK_CONTROL) m_ctrlPressed = 1;
       if (wParam == VK_MENU) m_altPressed = 1;
       if (m_workPlace && m_workPlace->IsMouseActionInProgress()) return 0;
+      if (modal) break;
       bool handled = false;
       const int result = HandleShortcutKey(wParam, &handled);
       if (handled) return result;

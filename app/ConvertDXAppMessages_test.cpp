@@ -157,6 +157,21 @@ TEST_F(Messages, AMouseActionDropsKeysAndCharacters) {
   EXPECT_FALSE(log.Has("GUI key 90"));
 }
 
+TEST_F(Messages, AModalDialogKeepsTheShortcutsButGetsTheKeys) {
+  gui.modal = 1;
+  for (std::initializer_list<WPARAM> keys : {std::initializer_list<WPARAM>{VK_CONTROL, 'Z'}, {VK_CONTROL, 'Y'},
+                                             {VK_CONTROL, 'N'}, {VK_CONTROL, 'S'}, {VK_MENU, '1'}}) {
+    ReleaseAll();
+    Chord(keys);
+    EXPECT_FALSE(log.Has("Undo"));
+    EXPECT_FALSE(log.Has("Redo"));
+    EXPECT_FALSE(log.Has("Command 0 16"));
+    EXPECT_FALSE(log.Has("SaveProjectAs 1"));
+  }
+  EXPECT_TRUE(log.Has("GUI key 49")) << "the dialog's own keys still reach it";
+  gui.modal = 0;
+}
+
 TEST_F(Messages, DuringAGenerationOnlyTheGUISeesMessages) {
   ConvertDXAppTestAccess::SetGenerationRunning(app, 1);
   Chord({VK_CONTROL, 'S'});

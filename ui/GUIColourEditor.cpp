@@ -96,6 +96,7 @@ void GUI::RebuildCustomImageList() {
     cell->group = kCellGroup;
     cell->SetLocation(25, y);
     cell->SetSize(30, 15);
+    cell->SetBoxWidth(30);  // the swatch fills the whole cell
     if (customImageList->AddControl(cell) < 0) {
       delete cell;
       return;

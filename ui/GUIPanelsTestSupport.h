@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/NovarConvertHost.h"
+#include "ui/PitchTestModelOwner.h"
 #include "convert/PitchTestRender.h"
 #include "model/ConvertInfoHost.h"
 #include "model/History.h"
@@ -20,6 +20,7 @@
 #include "render/VlxGUISlider.h"
 #include "tests/support/TempDir.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIPrintImage.h"
 #include "ui/GUITestSupport.h"
 
 namespace gui_test {
@@ -35,28 +36,6 @@ class PanelsModelOwner : public ConvertInfoApplication {
   ConvertInfoGUI* gui = nullptr;
 };
 
-// What the pitch-test renderer asks of its owner.
-class PitchTestOwner : public NovarConvertApplication {
- public:
-  explicit PitchTestOwner(ConvertInfo* model) : m_model(model) {}
-  int CreateEffect(const char*, _VlxEffect** out, int) override {
-    *out = nullptr;
-    return 0;
-  }
-  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 4096; }
-  const char* GetSettingsFile() override { return ""; }
-  NovarConvertGUI* GetConvertGUI() override { return nullptr; }
-  ConvertInfo* GetConvertInfo() override { return m_model; }
-  int GetAntialiasingEnable() override { return 0; }
-  int GetICMMode() override { return 0; }
-  int GetAnagliphType() override { return 0; }
-  const char* GetTitle() override { return "test"; }
-  VlxFont* GetFont() override { return nullptr; }
-
- private:
-  ConvertInfo* m_model;
-};
-
 class PanelsApplication : public TestApplication {
  public:
   PanelsApplication(VlxBaseVideoManager* video, const std::string& lensFile)
@@ -68,6 +47,14 @@ class PanelsApplication : public TestApplication {
     return std::strtod(lens.PitchSize, nullptr);
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
+  VlxPrinter* GetPrinter() override { return printer; }
+  WorkPlace* GetWorkPlace() override { return workPlace; }
+  GUIPrintImage* GetSelectedPrintImage() override { return printImage; }
+  int PrintSelectedResults() override { return Called("PrintSelectedResults"), 1; }
+  void SetPrintCopiesX(int n) override { copiesX = n; }
+  void SetPrintCopiesY(int n) override { copiesY = n; }
+  int GetPrintCopiesX() override { return copiesX; }
+  int GetPrintCopiesY() override { return copiesY; }
   int IsGenerationRunning() override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
   int NewProject() override { return Called("NewProject"), 1; }
@@ -124,8 +111,12 @@ class PanelsApplication : public TestApplication {
 
   void Called(const char* what) { calls.push_back(what); }
 
+  VlxPrinter* printer = nullptr;
+  WorkPlace* workPlace = nullptr;
+  GUIPrintImage* printImage = nullptr;
+  int copiesX = 1, copiesY = 1;
   LensesDatabase lenses;
-  PitchTestOwner pitchOwner;
+  PitchTestModelOwner pitchOwner;
   PitchTestRender pitchTest;
   std::vector<std::string> calls;
   int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;

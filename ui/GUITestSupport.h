@@ -41,7 +41,11 @@ class TestStrings {
                            "gui_updates_no_versions_for_update", "gui_updates_is_current_version",
                            "gui_updates_ready_to_update", "gui_updates_cant_direct_update", "gui_updates_need_restart",
                            "gui_updates_current_version_in_listbox", "gui_updates_update_process_will_start_after",
-                           "gui_updates_update_process_to_version", "gui_updates_updates_wait_after_change_preferences"})
+                           "gui_updates_update_process_to_version", "gui_updates_updates_wait_after_change_preferences",
+                           "gui_print_recomendations_cant_print_nonsquare_pixels", "gui_print_recomendations_small_paper",
+                           "gui_print_recomendations_need_with_frame", "gui_print_recomendations_recomend_with_frame",
+                           "gui_print_recomendations_small_resolution", "gui_print_recomendations_need_portrait",
+                           "gui_print_recomendations_need_landscape", "gui_print_auto_convert_cmyk_to_rgb"})
       ids.push_back(id);
     for (const CatalogueDialog* d : AllTables())
       for (const CatalogueEntry& e : d->entries)

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/PitchTestModelOwner.h"
+#include "convert/PitchTestRender.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxStringTable.h"
 #include "model/ConvertInfo.h"
@@ -36,9 +40,41 @@ constexpr int kWidth = 1280, kHeight = 1024;
 
 LRESULT ScreensWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
+// Sample content for the dialogs: a few lenses, a pitch-test colour list
+// and two offered versions, so that the dialogs are drawn as a user sees
+// them (the lens file lives in a scratch folder and is never written).
 class ScreensApplication : public GUIApplication {
  public:
-  explicit ScreensApplication(VlxBaseVideoManager* video) : m_video(video), m_model(nullptr, video) {}
+  explicit ScreensApplication(VlxBaseVideoManager* video)
+      : m_video(video), m_model(nullptr, video), m_lenses("/nonexistent/LensesBase.ini"), m_pitchOwner(&m_model),
+        m_pitchTest(video, &m_pitchOwner) {
+    const char* rows[][4] = {{"Lenticular 40 LPI", "40", "150", "30"},
+                             {"Lenticular 62 LPI", "62", "75", "40"},
+                             {"Lenticular 75 LPI", "75", "50", "45"}};
+    for (auto& r : rows) {
+      LensesDatabase::DatabaseElement e{};
+      std::snprintf(e.Name, sizeof e.Name, "%s", r[0]);
+      std::snprintf(e.PitchSize, sizeof e.PitchSize, "%s", r[1]);
+      std::snprintf(e.ViewDistance, sizeof e.ViewDistance, "%s", r[2]);
+      std::snprintf(e.Angle, sizeof e.Angle, "%s", r[3]);
+      m_lenses.Add(e);
+    }
+    m_pitchTest.GetColors() = {{255, 255, 255, 0, 0, 0, 0}, {220, 30, 40, 0, 219, 209, 35},
+                               {30, 120, 220, 220, 115, 0, 35}, {0, 0, 0, 0, 0, 0, 255}};
+    VlxUpdateManager::VersionInfo current, next;
+    std::snprintf(current.VersionNumber, sizeof current.VersionNumber, "1.0");
+    current.IsCurrentVersion = 1;
+    std::snprintf(next.VersionNumber, sizeof next.VersionNumber, "1.1");
+    next.IsPreferableVersion = 1;
+    next.changes = std::make_shared<VlxArray<VlxUpdateManager::VersionInfo::ChangeDescription>>();
+    for (const char* text : {"Faster generation of large lenticular prints.",
+                             "The colour editor keeps the exact colour you typed."}) {
+      VlxUpdateManager::VersionInfo::ChangeDescription d{};
+      std::snprintf(d.text, sizeof d.text, "%s", text);
+      next.changes->Add(d);
+    }
+    m_versions = {current, next};
+  }
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
     const std::string text = ReadAssetBesideProgram(file);
     if (text.empty()) return 0;
@@ -57,10 +93,22 @@ class ScreensApplication : public GUIApplication {
   int GetUseSeparateDPI() override { return 0; }
   int GetAnagliphType() override { return 0; }
   void RequestQuit() override {}
+  LensesDatabase* GetLensesDatabase() override { return &m_lenses; }
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) override {
+    return std::strtod(lens.PitchSize, nullptr);
+  }
+  PitchTestRender* GetPitchTestRender() override { return &m_pitchTest; }
+  std::int32_t GetLenseSetupType() override { return 1; }
+  const std::vector<VlxUpdateManager::VersionInfo>* GetUpdateVersions() override { return &m_versions; }
+  int GetUpdateState() override { return 3; }
 
  private:
   VlxBaseVideoManager* m_video;
   ConvertInfo m_model;
+  LensesDatabase m_lenses;
+  PitchTestModelOwner m_pitchOwner;
+  PitchTestRender m_pitchTest;
+  std::vector<VlxUpdateManager::VersionInfo> m_versions;
 };
 
 // The English texts of the language file beside the program; without one
@@ -193,22 +241,39 @@ int main(int argc, char** argv) {
             });
       shoot("message-box", [&] { gui.ShowMessage("", "The project could not be saved: the disk is full."); },
             [&] { gui.messageBox->visible = false; });
-      for (auto [name, dialog] : {std::pair<const char*, VlxGUIDialog*>{"save-changes", gui.saveChangesDialog},
-                                  {"preferences", gui.preferencesDialog},
-                                  {"lens-database", gui.lensDatabaseDialog},
-                                  {"lens-edit", gui.lensEditDialog}}) {
-        auto [set, unset] = modal(dialog);
-        shoot(name, set, unset);
+      {
+        auto [set, unset] = modal(gui.saveChangesDialog);
+        shoot("save-changes", set, unset);
       }
+      // The dialogs as their commands open them, filled from the sample
+      // content.
+      auto fire = [&gui](int id) { gui.OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, id, nullptr); };
+      shoot("preferences", [&] { fire(25); }, [&] { gui.preferencesDialog->visible = false; });
+      shoot("lens-database", [&] { fire(48); }, nothing);
+      shoot("lens-edit", [&] { fire(379); }, [&] {
+        fire(368);
+        fire(377);
+      });
+      gui.FillLensTypeCombo();
+      shoot("main-parameters-lens", panel(gui.parametersPanel), nothing);
       shoot("processing",
             [&] {
               gui.processingDialog->visible = true;
               gui.processingDialog->GetControlOfType(385, VLX_GUI_STATIC)->SetVisible(true);
             },
             [&] { gui.processingDialog->visible = false; });
-      shoot("colour-editor", [&] { gui.colourEditor->visible = gui.customImageList->visible = true; },
+      shoot("colour-editor",
+            [&] {
+              fire(293);
+              gui.customImageList->visible = true;
+            },
             [&] { gui.colourEditor->visible = gui.customImageList->visible = false; });
-      shoot("updates", [&] { gui.updatesDialog->visible = gui.versionDescriptionDialog->visible = true; },
+      shoot("updates",
+            [&] {
+              gui.RefreshUpdateVersionsList();
+              gui.ShowVersionDescription(&gui.GetApplication()->GetUpdateVersions()->at(1));
+              fire(27);
+            },
             [&] { gui.updatesDialog->visible = gui.versionDescriptionDialog->visible = false; });
       shoot("information-message", [&] { gui.informationMessage->Add("Project saved.", 10, 0); }, nothing);
     }

@@ -275,6 +275,18 @@ void Draw(cairo_t* cr) {
   Color(cr, {1, 1, 1});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+  // Colour-editor cells: the swatch (6,320,7,321) is one white texel that
+  // the cell tints with its colour; the check mark (3,331,103,346), drawn
+  // over the swatch, is a frame with a white core and black edges.
+  // Its neighbours are white too, so that filtering keeps a stretched
+  // swatch solid to its edges.
+  Fill(cr, 2, 316, 12, 326, {1, 1, 1});
+  Fill(cr, 3, 331, 103, 346, {0, 0, 0});
+  Fill(cr, 5, 333, 101, 344, {1, 1, 1});
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, 8, 335, 90, 7);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   // Thumbnail frame (0,352,64,416): a selection border.
   RoundBox(cr, 1, 353, 62, 62, 4);
   Color(cr, kAccent);

@@ -1,0 +1,177 @@
+// The print panel with the printers of the test CUPS server: the printer
+// list, orientation and copies, copies per sheet, and the recommendations
+// for the cases the panel knows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/VlxPrinter.h"
+#include "platform/print/testing/CupsTestServer.h"
+#include "render/VlxGUIStatic.h"
+#include "ui/GUIPanelsTestSupport.h"
+
+namespace {
+
+using gui_test::PanelsFixture;
+using orvalen_test::CupsTestServer;
+
+// A result image with the values a test gives it.
+class PrintImageDouble : public GUIPrintImage {
+ public:
+  int GetDpiX() override { return dpiX; }
+  int GetDpiY() override { return dpiY; }
+  int FitToPrinter(VlxPrinter::Printer*) override {
+    offset = VlxVector3(0.25f, 0.5f, 0.0f);
+    return fits;
+  }
+  int GetLensOrientation() override { return lens; }
+  int GetColorMode() override { return colourMode; }
+  int GetCopiesFit(VlxPrinter::Printer*, int across) override { return across ? 3 : 2; }
+  int GetCopiesFitFromMargins(VlxPrinter::Printer*, int across) override { return across ? 4 : 5; }
+  VlxVector3* GetPageOffset() override { return &offset; }
+
+  int dpiX = 300, dpiY = 300, fits = 1, lens = 2, colourMode = 1;
+  VlxVector3 offset{0.0f, 0.0f, 0.0f};
+};
+
+class PrintPanelTest : public PanelsFixture {
+ public:
+  void SetUp() override {
+    std::string why;
+    if (!server.Start(&why)) GTEST_SKIP() << why;
+    PanelsFixture::SetUp();
+    ASSERT_EQ(printers.EnumPrinters(), 0);
+    ASSERT_GE(printers.GetCount(), 2u);
+    ASSERT_TRUE(printers.SelectPrinterByName(server.Queue().c_str()));
+    app->printer = &printers;
+    gui->RefreshPrinterList();
+  }
+  void TearDown() override {
+    PanelsFixture::TearDown();
+    server.Stop();
+  }
+  std::string Recommendations() {
+    char text[1024] = {};
+    static_cast<VlxGUIStatic*>(gui->printPanel->GetControlOfType(522, VLX_GUI_STATIC))->GetTextCopy(text, 1024);
+    return text;
+  }
+  bool RecommendationsShown() { return gui->printPanel->GetControlOfType(521, VLX_GUI_STATIC)->GetVisible(); }
+
+  CupsTestServer server;
+  VlxPrinter printers{nullptr};
+  PrintImageDouble image;
+};
+
+TEST_F(PrintPanelTest, ListShowsEveryPrinterWithTheCurrentOneSelected) {
+  VlxGUIComboBox* combo = Combo(gui->printPanel, 400);
+  ASSERT_EQ(combo->items.GetCount(), printers.GetCount());
+  EXPECT_EQ(std::string(combo->GetSelectedItem()->text), server.Queue());
+  VlxPrinter::Printer* current = printers.GetCurrentPrinter();
+  EXPECT_TRUE(Radio(gui->printPanel, current->GetOrientation() == 0 ? 403 : 404)->checked);
+  EXPECT_EQ(std::string(Edit(gui->printPanel, 405)->GetText()), std::to_string(current->GetNumberCopies()));
+
+  // Choosing another printer makes it current; undo goes back.
+  const int other = combo->GetSelectedIndex() == 0 ? 1 : 0;
+  Choose(combo, other);
+  EXPECT_STREQ(printers.GetCurrentPrinter()->name, combo->items[other]->text);
+  ASSERT_EQ(history().GetCount(), 1u);
+  history().Undo();
+  EXPECT_EQ(std::string(printers.GetCurrentPrinter()->name), server.Queue());
+}
+
+TEST_F(PrintPanelTest, OrientationAndCopiesReachThePrinterAndUndo) {
+  VlxPrinter::Printer* printer = printers.GetCurrentPrinter();
+  printer->SetOrientation(0);
+  gui->RefreshPrinterOrientation();
+  app->printImage = &image;
+  Click(Radio(gui->printPanel, 404));
+  EXPECT_EQ(printer->GetOrientation(), 1);
+  EXPECT_EQ(image.offset.x, 0.25f) << "the image was fitted to the turned page";
+  ASSERT_EQ(history().GetCount(), 1u);
+  history().Undo();
+  EXPECT_EQ(printer->GetOrientation(), 0);
+  EXPECT_TRUE(Radio(gui->printPanel, 403)->checked);
+  EXPECT_EQ(image.offset.x, 0.0f);
+
+  VlxGUIEditBox* copies = Edit(gui->printPanel, 405);
+  Type(copies, "3");
+  EXPECT_EQ(printer->GetNumberCopies(), 3);
+  Type(copies, "");  // an empty field leaves the copies
+  EXPECT_EQ(printer->GetNumberCopies(), 3);
+}
+
+TEST_F(PrintPanelTest, CopiesPerSheetFollowTheMultipleAndCentreBoxes) {
+  int count = 0, fromSettings = 0;
+  app->copiesX = 7;
+  ASSERT_EQ(gui->GetPrintCopiesX(&count, &fromSettings), 1);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(fromSettings, 1);
+
+  app->printImage = &image;
+  Toggle(Check(gui->printPanel, 414));
+  gui->RefreshPrintRecommendations();
+  VlxGUIEditBox* across = Edit(gui->printPanel, 415);
+  EXPECT_STREQ(across->GetText(), "3");
+  EXPECT_FALSE(across->GetEnabled());
+  Toggle(Check(gui->printPanel, 516));  // centred: from the printable edge
+  gui->GetPrintCopiesX(&count, &fromSettings);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(fromSettings, 0);
+  Toggle(Check(gui->printPanel, 414));
+  gui->RefreshPrintRecommendations();
+  EXPECT_STREQ(across->GetText(), "7");
+  EXPECT_TRUE(across->GetEnabled());
+  Type(Edit(gui->printPanel, 514), "2");
+  EXPECT_EQ(app->copiesY, 2);
+
+  // Without a printer there is nothing to count.
+  app->printer = nullptr;
+  fromSettings = 9;
+  EXPECT_EQ(gui->GetPrintCopiesX(&count, &fromSettings), 0);
+  EXPECT_EQ(fromSettings, 0);
+}
+
+TEST_F(PrintPanelTest, RecommendationsSayWhatIsWrong) {
+  VlxPrinter::Printer* printer = printers.GetCurrentPrinter();
+  int dx = 0, dy = 0;
+  printer->GetDpi(&dx, &dy);
+  const bool borderless = printer->GetPhysicalOffsetX() == 0 || printer->GetPhysicalOffsetY() == 0;
+  // No image: nothing shown.
+  gui->RefreshPrintRecommendations();
+  EXPECT_FALSE(RecommendationsShown());
+
+  app->printImage = &image;
+  Combo(gui->printPanel, 406)->AddItem("lens print", nullptr);  // print type 0, selected
+  printer->SetOrientation(1);
+  image.fits = 0;
+  image.lens = 2;
+  image.dpiX = image.dpiY = dx;  // enough resolution
+  gui->RefreshPrintRecommendations();
+  std::string expected = "1. T:gui_print_recomendations_small_paper\n";
+  int n = 1;
+  if (borderless) expected += std::to_string(++n) + ". T:gui_print_recomendations_need_with_frame\n";
+  expected += std::to_string(++n) + ". T:gui_print_recomendations_need_portrait\n";
+  EXPECT_EQ(Recommendations(), expected);
+  EXPECT_TRUE(RecommendationsShown());
+
+  // Non-square pixels say only that, unnumbered.
+  image.dpiX = 720;
+  image.dpiY = 360;
+  gui->RefreshPrintRecommendations();
+  EXPECT_EQ(Recommendations(), "T:gui_print_recomendations_cant_print_nonsquare_pixels\n");
+
+  // A fitting RGB image at the printer's resolution in the right
+  // orientation: nothing to say unless the page is borderless.
+  image.dpiX = image.dpiY = dx < dy ? dx : dy;
+  image.fits = 1;
+  printer->SetOrientation(0);
+  gui->RefreshPrintRecommendations();
+  EXPECT_EQ(RecommendationsShown(), borderless);
+  // CMYK is converted.
+  image.colourMode = 2;
+  gui->RefreshPrintRecommendations();
+  EXPECT_NE(Recommendations().find("T:gui_print_auto_convert_cmyk_to_rgb\n"), std::string::npos);
+  EXPECT_TRUE(RecommendationsShown());
+}
+
+}  // namespace
