@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
@@ -45,6 +46,9 @@ class _VlxTexture;
 class _VlxVertexBuffer;
 class _VlxVertexDeclaration;
 struct D3DXIMAGE_INFO;
+
+// Opens the manual (below).
+int ShowManual();
 
 class ConvertDXApp : public VlxApplicationWINAPI,
                      public NovarConvertCallback,
@@ -268,6 +272,23 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The save-file dialog the panels ask for, starting in the images folder.
   int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
   History* GetHistory() override { return m_history; }
+  // The panels' questions answered by the members above (their const
+  // forms do not override the GUI's hooks).
+  int IsGenerationRunning() override { return m_generationRunning; }
+  std::uint32_t GetDepthSetupType() override { return std::as_const(*this).GetDepthSetupType(); }
+  std::int32_t GetLenseSetupType() override { return std::as_const(*this).GetLenseSetupType(); }
+  int GetPrintCopiesX() override { return m_printCopiesAcross; }
+  int GetPrintCopiesY() override { return m_printCopiesDown; }
+  LensesDatabase* GetLensesDatabase() override { return m_lensesDatabase.get(); }
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) override {
+    return std::as_const(*this).GetLenseSizeForViewDistance(lens, viewDistance);
+  }
+  int IsUpdateMessageSkipped() override { return IsUpdateMessageSkipped(nullptr); }
+  int GetIcmMode() override { return m_icmMode; }
+  void SetIcmMode(int mode) override { m_icmMode = mode; }
+  std::int32_t* GetAnagliphTypeTarget() override { return &m_anagliphType; }
+  int IsStereoEmitterPresent() override { return m_stereoEmitterPresent; }
+  int ShowManual() override { return ::ShowManual(); }
   ConvertInfo* GetModel() const { return m_model; }
   // --- what the GUI asks ---
   ConvertInfo* GetConvertInfo() override { return m_model; }

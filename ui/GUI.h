@@ -137,29 +137,17 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int GetPitchDecimals() override;
   void RefreshPreviewMethodRadios();
   void RefreshOutputTypeRadios();
-  // --- while the program works (GUIGenerationProgress.cpp) ---
+  // --- while the program works (GUIGenerationProgress.cpp; the hooks the
+  // application calls are declared with AppGUI's below) ---
   int IsOpenWhenGeneratedChecked() const;
-  // The abort button replaces the generate button, and back.
-  void OnGenerationStarted();
-  void OnGenerationFinished();
-  // fraction x 100, truncated, into the generation panel's (processing
-  // dialog's) bar.
-  void SetGenerationProgress(float fraction);
-  void SetProcessingProgress(float fraction);
   // loading 1: "images load" text, else "images save"; the dialog opens.
   void ShowProcessingDialog(int loading);
   void HideProcessingDialog();
   void ShowGenerateProcessingDialog();
   void HideGenerateProcessingDialog();
-  int IsProcessingDialogShown() const;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
   // panels, shown and not editable.
   void RefreshOutputSizeFields();
-  // The panels' shortcuts (Alt+1..4 panel headers, Ctrl+1..6 and Ctrl+`
-  // preview methods): 1 when the key was used.
-  int HandleShortcut(UINT message, WPARAM key, LPARAM lParam, int ctrl, int alt, int shift);
-  void OnImagesReloaded();
-  int IsMouseOverTopBar() const;
   // The output type of the open output panel (0 when none is open).
   std::uint32_t GetGenerationType() override;
   int GetCheckedSurfacesType() const;

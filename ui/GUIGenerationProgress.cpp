@@ -77,7 +77,7 @@ void GUI::HideGenerateProcessingDialog() {
   processingDialog->visible = false;
 }
 
-int GUI::IsProcessingDialogShown() const { return processingDialog && processingDialog->visible ? 1 : 0; }
+int GUI::IsProcessingDialogShown() { return processingDialog && processingDialog->visible ? 1 : 0; }
 
 void GUI::RefreshOutputSizeFields() {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
@@ -137,7 +137,7 @@ int GUI::HandleShortcut(UINT message, WPARAM key, LPARAM, int ctrl, int alt, int
 
 void GUI::OnImagesReloaded() {}
 
-int GUI::IsMouseOverTopBar() const {
+int GUI::IsMouseOverTopBar() {
   if (!m_manager || !topBar) return 0;
   int x = 0, y = 0;
   m_manager->GetMousePosition(&x, &y);

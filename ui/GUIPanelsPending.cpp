@@ -35,25 +35,9 @@ void GUI::DeleteThumbnailItem(GUIImageButton*) {}
 
 int GUI::MsgProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-int GUI::HandleShortcut(UINT, WPARAM, LPARAM, int, int, int) { return 0; }
-
-int GUI::IsMouseOverTopBar() { return 0; }
-
-int GUI::IsProcessingDialogShown() { return processingDialog && processingDialog->visible ? 1 : 0; }
-
 void GUI::SelectPreviewOff() {}
 
-void GUI::OnImagesReloaded() {}
-
 HRESULT GUI::OnFrameRender() { return DrawDialogs(GetFrameTimer().GetElapsed()); }
-
-void GUI::OnGenerationStarted() {}
-
-void GUI::OnGenerationFinished() {}
-
-void GUI::SetGenerationProgress(float) {}
-
-void GUI::SetProcessingProgress(float) {}
 
 void GUI::ResetLayersPanel() {}
 

@@ -48,7 +48,7 @@ class PanelsApplication : public TestApplication {
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
   VlxPrinter* GetPrinter() override { return printer; }
-  WorkPlace* GetWorkPlace() override { return workPlace; }
+  WorkPlace* GetGUIWorkPlace() override { return workPlace; }
   GUIPrintImage* GetSelectedPrintImage() override { return printImage; }
   int PrintSelectedResults() override { return Called("PrintSelectedResults"), 1; }
   void SetPrintCopiesX(int n) override { copiesX = n; }
