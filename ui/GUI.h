@@ -24,6 +24,7 @@
 #include "ui/AppGUI.h"
 
 class GUIApplication;
+class History;
 class GUIDialogNewDesign;
 class GUIImageButton;
 class GUIInformationMessage;
@@ -98,9 +99,14 @@ class GUI : public ConvertInfoCallback, public AppGUI {
 
   // --- the event callback of every dialog ---
   static void OnControlEventCallback(std::uint32_t event, int controlId, VlxGUIControl* control, void* context);
-  // The dispatcher of control events (panel behaviour not built yet:
-  // GUIPanelsPending.cpp).
+  // The dispatcher of control events (GUIControlEvents.cpp): every event
+  // of every dialog, and the events that shortcuts, undo steps and the
+  // GUI's own operations fire directly, become changes of the project,
+  // the settings, the work area or the panels, with their undo elements
+  // while recording is on. Re-entrant; main thread only.
   void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control) override;
+  // The application's undo history, or null (nothing is recorded then).
+  History* GetHistory() const;
 
   // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }

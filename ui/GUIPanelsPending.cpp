@@ -11,12 +11,6 @@
 #include "ui/GUIApplication.h"
 #include "ui/GUIDialogNewDesign.h"
 
-// Only the close command is served, so that the main window still closes;
-// it does not ask about unsaved changes yet.
-void GUI::OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl*) {
-  if (event == 0 && controlId == 31 && m_application) m_application->RequestQuit();
-}
-
 void GUI::UpdateDropTarget(POINT) {}
 
 int GUI::EndDrag(POINT) {
