@@ -206,6 +206,36 @@ TEST_F(ApplicationParts, AnOpenedProjectShowsThePanelsAndItsPictureAndSurvivesAD
   other.join();
 }
 
+TEST_F(ApplicationParts, ALayeredDocumentBecomesAProjectOfItsLayersThatOpensAgain) {
+  const std::string document = std::string(std::getenv("ORVALEN_FIXTURES")) + "/images/layers.psd";
+  // Kept beside the build too, for looking at the program with a real
+  // project.
+  const std::string kept = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens/layers.ovp";
+  std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
+  std::size_t layers = 0;
+  {
+    RunningApp maker("");
+    ASSERT_EQ(maker.created, 0);
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{document});
+    AddFilesTarget target;
+    target.Mode = AddFilesTarget::kGroupPerFile;
+    ASSERT_EQ(maker.app.AddFiles(files, target, ConvertInfo::kLoadEachSublayer), 1);
+    layers = maker.app.GetModel()->GetAllLayers().size();
+    EXPECT_GE(layers, 2u);
+    ASSERT_EQ(maker.app.SaveProject(kept.c_str(), 1), 1);
+  }
+  RunningApp running(kept);
+  ASSERT_EQ(running.created, 0);
+  EXPECT_EQ(running.app.GetModel()->GetAllLayers().size(), layers);
+  const std::vector<std::uint32_t> frame = running.DrawSettledFrame();
+  SavePicture(frame, "layers-project.png");
+  // The photo shows the project (its layers over the checker of their
+  // transparent parts), not the work area's background.
+  const int cx = 382 + (kWidth - 382) / 2, cy = (kHeight - 24) / 2;
+  EXPECT_NE(At(frame, cx, cy), kBackground);
+}
+
 TEST_F(ApplicationParts, AProjectThatCannotBeOpenedIsShownInTheMessageBoxAndLeavesAnEmptyProject) {
   const std::string missing = data.dir.File("no such project.ovp");
   RunningApp running(missing);

@@ -194,7 +194,12 @@ class VlxGUIDialog {
   // with `cornerColors` four colours top-left, top-right, bottom-left,
   // bottom-right. The rectangle is cut at the dialog's top and bottom.
   HRESULT DrawRect(const RECT* rect, const std::uint32_t colors[4], bool cornerColors, _VlxEffect* effectToUse);
+  // One colour over `rect`, placed and scrolled as sprites are, in the
+  // sprite batch (the effect path of DrawRect outside a batch).
   HRESULT DrawSolidRect(const RECT* rect, std::uint32_t color);
+  // A rectangle of content coordinates on the screen: moved by the dialog's
+  // place, its scrolling (not for its built-in bars) and its caption.
+  RECT ContentToScreen(const RECT& rect) const;
   // A line strip through `count` points (dialog coordinates, no scrolling)
   // in one colour. E_OUTOFMEMORY when the vertices cannot be allocated.
   HRESULT DrawPolyline(const POINT* points, int count, std::uint32_t color);

@@ -151,23 +151,23 @@ HRESULT VlxGUIDialog::OnRender(float elapsedSeconds) {
   return 0;
 }
 
-HRESULT VlxGUIDialog::DrawSprite(VlxGUIElement* element, const RECT* rect) {
-  if (!element || !rect) return E_INVALIDARG;
-  if (element->textureColor.current[3] == 0.0f) return 0;
-  if (!manager) return E_FAIL;
-  const VlxGUITextureNode* node = GetTexture(element->textureIndex);
-  if (!node) return E_FAIL;
-  RECT dest = *rect;
+RECT VlxGUIDialog::ContentToScreen(const RECT& rect) const {
   int dx = x, dy = y;
   if (!drawingScrollBar) {
     dx -= GetHorizontalScroll();
     dy -= GetVerticalScroll();
   }
   if (captionShown) dy += captionHeight;
-  dest.left += dx;
-  dest.right += dx;
-  dest.top += dy;
-  dest.bottom += dy;
+  return RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+HRESULT VlxGUIDialog::DrawSprite(VlxGUIElement* element, const RECT* rect) {
+  if (!element || !rect) return E_INVALIDARG;
+  if (element->textureColor.current[3] == 0.0f) return 0;
+  if (!manager) return E_FAIL;
+  const VlxGUITextureNode* node = GetTexture(element->textureIndex);
+  if (!node) return E_FAIL;
+  const RECT dest = ContentToScreen(*rect);
   const RECT& source = element->textureRect;
   const int destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
   const int sourceWidth = source.right - source.left, sourceHeight = source.bottom - source.top;
@@ -236,6 +236,22 @@ HRESULT VlxGUIDialog::CalcTextRect(const char* text, VlxGUIElement* element, REC
 }
 
 HRESULT VlxGUIDialog::DrawSolidRect(const RECT* rect, std::uint32_t color) {
+  if (!rect) return E_INVALIDARG;
+  // In the sprite batch: a flush and an effect pass for every highlight
+  // and colour cell cost more than the rest of the frame.
+  if (manager && manager->sprite && manager->whiteTexture) {
+    const RECT dest = ContentToScreen(*rect);
+    const int w = dest.right - dest.left, h = dest.bottom - dest.top;
+    if (w <= 0 || h <= 0 || (color >> 24) == 0) return 0;
+    D3DXMATRIX scaling;
+    D3DXMatrixScaling(&scaling, static_cast<float>(w), static_cast<float>(h), 1.0f);
+    manager->sprite->SetTransform(&scaling);
+    const D3DXVECTOR3 position(static_cast<float>(dest.left) / static_cast<float>(w),
+                               static_cast<float>(dest.top) / static_cast<float>(h), 0.0f);
+    const RECT texel{0, 0, 1, 1};
+    // Outside a batch the sprite refuses: draw it the direct way.
+    if (manager->sprite->Draw(manager->whiteTexture, &texel, nullptr, &position, color) == D3D_OK) return 0;
+  }
   const std::uint32_t colors[4] = {color, color, color, color};
   return DrawRect(rect, colors, false, nullptr);
 }

@@ -312,6 +312,31 @@ TEST_F(GuiDrawTest, EffectRectanglesAreExactAndCutOnlyAtTopAndBottom) {
   EXPECT_EQ(CountNot(px, {0, 0, kWidth, 50}, kBlack), 0);  // the hidden swatch is not drawn
 }
 
+TEST_F(GuiDrawTest, SolidRectanglesKeepTheirPlaceInTheDrawingOrderAndBlend) {
+  // A white texture rectangle, a half-transparent red cell over part of it,
+  // then a green texture rectangle over part of the cell: drawn in that
+  // order although the cell goes into the same sprite batch.
+  const RECT white{0, 0, 20, 20}, green{30, 56, 50, 76};
+  VlxGUIStaticTexture* under = nullptr;
+  VlxGUIStaticColor* cell = nullptr;
+  VlxGUIStaticTexture* over = nullptr;
+  ASSERT_EQ(dialog->AddStaticTexture(1, 10, 10, 60, 40, &white, false, &under), 0);
+  ASSERT_EQ(dialog->AddStaticColor(2, 0x80FF0000u, 30, 20, 60, 40, false, &cell), 0);
+  ASSERT_EQ(dialog->AddStaticTexture(3, 50, 30, 20, 20, &green, false, &over), 0);
+  dialog->scrollBarsOff = 1;
+  const std::vector<std::uint32_t> px = Frame(kSettle);
+  // Dialog at (20, 30): white alone, the cell over white, the cell alone,
+  // the green over the cell.
+  EXPECT_TRUE(Near(AtDialog(px, 15, 15), 0xFFFFFFFFu, 1)) << std::hex << AtDialog(px, 15, 15);
+  EXPECT_TRUE(Near(AtDialog(px, 40, 25), 0xFFFF7F7Fu, 2)) << std::hex << AtDialog(px, 40, 25);
+  EXPECT_TRUE(Near(AtDialog(px, 80, 55), 0xFF800000u, 2)) << std::hex << AtDialog(px, 80, 55);
+  EXPECT_TRUE(Near(AtDialog(px, 60, 40), 0xFF00FF00u, 1)) << std::hex << AtDialog(px, 60, 40);
+  // Its exact edges: columns 30..89, rows 20..59 of the dialog.
+  EXPECT_EQ(AtDialog(px, 89, 45) & 0xFFFFFF, 0x800000u);
+  EXPECT_EQ(AtDialog(px, 90, 45), kBlack);
+  EXPECT_EQ(AtDialog(px, 80, 60), kBlack);
+}
+
 TEST_F(GuiDrawTest, StaticTextDrawsInsideItsBoxAndFadesWhenDisabled) {
   VlxGUIStatic* label = nullptr;
   ASSERT_EQ(dialog->AddStatic(1, "MMMM WWWW", 10, 10, 150, 30, false, &label), 0);

@@ -235,6 +235,17 @@ HRESULT VlxGUIManager::OnCreateDevice(VlxBaseVideoManager* video) {
   }
   HRESULT hr = D3DXCreateSprite(device, &sprite);
   if (FAILED(hr)) return hr;
+  // Without it solid rectangles take the slower effect path: no failure.
+  if (device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &whiteTexture, nullptr) == D3D_OK) {
+    D3DLOCKED_RECT locked{};
+    if (whiteTexture->LockRect(0, &locked, nullptr, 0) == D3D_OK) {
+      *static_cast<std::uint32_t*>(locked.pBits) = 0xFFFFFFFFu;
+      whiteTexture->UnlockRect(0);
+    } else {
+      whiteTexture->Release();
+      whiteTexture = nullptr;
+    }
+  }
   const VlxVertexElement layout[] = {{0, 0, 3, 1, 1, 0}, VlxVertexElementEnd()};
   hr = video->CreateVertexDeclaration(layout, &vertexDeclaration);
   if (FAILED(hr)) return hr;
@@ -297,6 +308,10 @@ void VlxGUIManager::OnDestroyDevice() {
       n->texture->Release();
       n->texture = nullptr;
     }
+  }
+  if (whiteTexture) {
+    whiteTexture->Release();
+    whiteTexture = nullptr;
   }
   if (sprite) {
     sprite->Release();

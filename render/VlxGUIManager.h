@@ -122,6 +122,9 @@ class VlxGUIManager {
   int mouseY = 0;
   IDirect3DStateBlock9* stateBlock = nullptr;  // from reset to loss only
   ID3DXSprite* sprite = nullptr;
+  // One white texel (managed): solid rectangles are drawn as sprites of it,
+  // in the sprite batch, instead of flushing the batch for each.
+  IDirect3DTexture9* whiteTexture = nullptr;
 
  private:
   static HWND s_window;

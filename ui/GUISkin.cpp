@@ -53,8 +53,9 @@ constexpr SkinRow kSkin[] = {
      With(With(With(Colors(0x00FFFFFFu), F, 0x1EFFFFFFu), M, 0xA0FFFFFFu), P, 0x3C000000u), kButtonText, 5},
     {VLX_GUI_CHECKBOX, 0, {0, 40, 25, 65}, Colors(W), kBoxText, 4},
     {VLX_GUI_CHECKBOX, 1, {30, 40, 55, 65}, Colors(W), kBoxText, 4},
-    {VLX_GUI_RADIOBUTTON, 0, {0, 40, 25, 65}, With(Colors(T), M, W), kRadioText, 4},
-    {VLX_GUI_RADIOBUTTON, 1, {30, 40, 55, 65}, Colors(W), kRadioText, 4},
+    // Radios have pictures of their own: round, with a dot.
+    {VLX_GUI_RADIOBUTTON, 0, {0, 460, 25, 485}, With(Colors(T), M, W), kRadioText, 4},
+    {VLX_GUI_RADIOBUTTON, 1, {30, 460, 55, 485}, Colors(W), kRadioText, 4},
     {VLX_GUI_COMBOBOX, 0, {10, 10, 15, 15}, Colors(W, 0x96C8C8C8u), Colors(kBlack, 0xC8000000u), 5},
     {VLX_GUI_COMBOBOX, 1, {90, 80, 115, 105}, With(Colors(W, 0x46FFFFFFu), F, 0xC8FFFFFFu),
      Colors(kBlack, 0xC8000000u), 5},

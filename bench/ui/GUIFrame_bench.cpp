@@ -66,7 +66,9 @@ class BenchApplication : public GUIApplication {
   ConvertInfo m_model;
 };
 
-void Frame(benchmark::State& state, bool colourEditor) {
+// drawGui false: the clear and the present alone, the floor under the GUI's
+// own cost at this size.
+void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
   AesSetKey(AesBuiltInKey());
   WNDCLASSA wc{};
   wc.lpfnWndProc = &BenchWindowProc;
@@ -98,7 +100,7 @@ void Frame(benchmark::State& state, bool colourEditor) {
         gui.GetOutputPanelManager()->Update(0.016f);
         video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0xFF6A6E74, 1.0f, 0);
         video->BeginScene();
-        gui.DrawDialogs(0.016f);
+        if (drawGui) gui.DrawDialogs(0.016f);
         video->EndScene();
         video->Present();
       }
@@ -110,8 +112,10 @@ void Frame(benchmark::State& state, bool colourEditor) {
   DestroyWindow(window);
 }
 
+void BM_EmptyFrame(benchmark::State& state) { Frame(state, false, false); }
 void BM_GUIFrameParametersPanel(benchmark::State& state) { Frame(state, false); }
 void BM_GUIFrameWithColourEditor(benchmark::State& state) { Frame(state, true); }
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GUIFrameParametersPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GUIFrameWithColourEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 

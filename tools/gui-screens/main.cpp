@@ -1,7 +1,8 @@
-// orvalen-gui-screens <out-dir>: builds the program's whole GUI on a real
+// orvalen-gui-screens <out-dir> [language]: builds the program's whole GUI on a real
 // window and device with the assets beside the program, then draws the
 // main window with each side panel open and each modal dialog over it,
-// saving one PNG per view into <out-dir>.
+// saving one PNG per view into <out-dir>. The language is one of the
+// language file's (English when not given).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -113,10 +114,10 @@ class ScreensApplication : public GUIApplication {
 
 // The English texts of the language file beside the program; without one
 // every control shows its identifier.
-void FillStrings(VlxStringTable* table) {
+void FillStrings(VlxStringTable* table, const char* name) {
   const std::string path =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Languages.lng").string();
-  if (table->Load(path.c_str()) && table->SelectLanguage("English")) return;
+  if (table->Load(path.c_str()) && table->SelectLanguage(name)) return;
   std::fprintf(stderr, "no Languages.lng beside the program: identifiers stand for their texts\n");
   const int language = table->AddLanguage("English");
   std::vector<const char*> ids;
@@ -166,14 +167,14 @@ void PlaceSidePanels(GUI& gui) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: orvalen-gui-screens <out-dir>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: orvalen-gui-screens <out-dir> [language]\n");
     return 2;
   }
   std::filesystem::create_directories(argv[1]);
   AesSetKey(AesBuiltInKey());
   VlxStringTable strings;
-  FillStrings(&strings);
+  FillStrings(&strings, argc == 3 ? argv[2] : "English");
   WNDCLASSA wc{};
   wc.lpfnWndProc = &ScreensWindowProc;
   wc.lpszClassName = "OrvalenGuiScreens";

@@ -308,6 +308,10 @@ void Draw(cairo_t* cr) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   Dot(cr, 64, 416, 96, 448, 5, kAccent);
+  // Radio button: a round box (0,460,25,485) and its dot (30,460,55,485),
+  // so that a choice of one never looks like a check box.
+  CheckFrame(cr, 0, 460, 25, 485, true, {0.20, 0.03, 0.03}, kCream);
+  Dot(cr, 30, 460, 55, 485, 4.0, kCream);
 }
 
 bool WriteTga(const char* path, cairo_surface_t* surface) {

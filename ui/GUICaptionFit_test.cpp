@@ -1,0 +1,126 @@
+// Every caption of the panels and dialogs, in every language of the
+// program's language file, fits its place: it ends before the next control
+// of its row and inside its dialog, measured with the font that draws it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/VlxStringTable.h"
+#include "render/RenderTestSupport.h"
+#include "render/VlxGUICheckBox.h"
+#include "render/VlxGUIStatic.h"
+#include "ui/GUI.h"
+#include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIInformationMessage.h"
+#include "ui/GUITestSupport.h"
+#include "ui/MoveImageDialog.h"
+
+namespace {
+
+constexpr std::uint32_t kFormatCentreOrRight = 1 | 2;
+
+struct Caption {
+  std::string text;
+  RECT rect;  // where it is drawn, measured
+};
+
+// The captions of `dialog` that start at their left edge.
+std::vector<std::pair<VlxGUIControl*, Caption>> Captions(VlxGUIDialog* dialog) {
+  std::vector<std::pair<VlxGUIControl*, Caption>> out;
+  for (std::uint32_t i = 0; i < dialog->controls.GetCount(); ++i) {
+    VlxGUIControl* c = dialog->controls[i];
+    VlxGUIElement* element = c->GetElement(0);
+    if (!element || (element->textFormat & kFormatCentreOrRight)) continue;
+    std::string text;
+    int left = c->boundingBox.left;
+    if (c->type == VLX_GUI_STATIC) {
+      char buffer[1024] = {};
+      static_cast<VlxGUIStatic*>(c)->GetTextCopy(buffer, sizeof buffer);
+      text = buffer;
+    } else if (c->type == VLX_GUI_CHECKBOX || c->type == VLX_GUI_RADIOBUTTON) {
+      text = c->caption;
+      left = static_cast<VlxGUICheckBox*>(c)->textRect.left;
+      element = c->GetElement(0);
+    }
+    if (text.empty()) continue;
+    RECT measured{0, 0, 0, 0};
+    if (dialog->CalcTextRect(text.c_str(), element, &measured) != 0) continue;
+    out.push_back({c, {text, {left, c->boundingBox.top, left + (measured.right - measured.left), c->boundingBox.bottom}}});
+  }
+  return out;
+}
+
+// What a caption must not run into: the controls a user clicks or types
+// in, by their visible part.
+bool IsObstacle(VlxGUIControl* c, RECT* rect) {
+  switch (c->type) {
+    case VLX_GUI_CHECKBOX:
+    case VLX_GUI_RADIOBUTTON:
+      *rect = static_cast<VlxGUICheckBox*>(c)->buttonRect;
+      return true;
+    case VLX_GUI_BUTTON:
+    case VLX_GUI_COMBOBOX:
+    case VLX_GUI_SLIDER:
+    case VLX_GUI_EDITBOX:
+    case VLX_GUI_EDITBOX_SECOND:
+      *rect = c->boundingBox;
+      return true;
+    default:
+      return false;
+  }
+}
+
+class CaptionFit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialog) {
+  VlxStringTable texts;
+  const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+  ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+  ASSERT_TRUE(texts.SelectLanguage(GetParam()));
+  VlxVideoManagerDirectGraphics* video = render_test::MakeVideo(1280, 1024);
+  ASSERT_NE(video, nullptr);
+  {
+    gui_test::TestApplication app(video, gui_test::TextureSource::Asset);
+    GUI gui(&app, video, nullptr);
+    ASSERT_EQ(gui.Init(), 0);
+    VlxGUIDialog* dialogs[64];
+    const int count = gui.GetDialogs(dialogs, 64);
+    for (int d = 0; d < count; ++d) {
+      VlxGUIDialog* dialog = dialogs[d];
+      // The top bar's headers and the lists' rows are laid out by their
+      // own code.
+      if (dialog == gui.topBar || dialog == gui.bottomBar || dialog == gui.layerList || dialog == gui.surfaceList ||
+          dialog == gui.customImageList || dialog == static_cast<VlxGUIDialog*>(gui.informationMessage) || dialog == gui.rightClickMenu)
+        continue;
+      for (const auto& [control, caption] : Captions(dialog)) {
+        const RECT& r = caption.rect;
+        EXPECT_LE(r.right, dialog->width) << GetParam() << ": \"" << caption.text << "\" (control " << control->id
+                                          << ") leaves its dialog";
+        // Text is cut at its control's box.
+        EXPECT_LE(r.right, control->boundingBox.right)
+            << GetParam() << ": \"" << caption.text << "\" (control " << control->id << ", " << r.left << ".."
+            << r.right << ") is cut at " << control->boundingBox.right;
+        for (std::uint32_t i = 0; i < dialog->controls.GetCount(); ++i) {
+          VlxGUIControl* other = dialog->controls[i];
+          RECT o{};
+          if (other == control || !IsObstacle(other, &o)) continue;
+          const int middle = (o.top + o.bottom) / 2;
+          const bool sameRow = middle >= r.top && middle < r.bottom;
+          const bool runsInto = o.left > r.left && o.left < r.right;
+          EXPECT_FALSE(sameRow && runsInto)
+              << GetParam() << ": \"" << caption.text << "\" (control " << control->id << ", " << r.left << ".."
+              << r.right << ") runs into control " << other->id << " at x " << o.left;
+        }
+      }
+    }
+  }
+  video->Shutdown();
+  video->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Values("English", "Russian"));
+
+}  // namespace
