@@ -5,14 +5,14 @@
 // after the model; deleted first by OnDestroy.
 #pragma once
 
+#include "app/ConvertDXAppConvertApplication.h"
 #include "convert/AppEngine.h"
 #include "convert/NovarConvert.h"
-#include "convert/NovarConvertHost.h"
 
 class ConvertDXApp;
 class VlxBaseVideoManager;
 
-class ConvertDXAppEngine : public AppEngine, public NovarConvertApplication {
+class ConvertDXAppEngine : public AppEngine, public ConvertDXAppConvertApplication {
  public:
   // The engine takes the application's model at construction: the model
   // must exist first.
@@ -30,21 +30,8 @@ class ConvertDXAppEngine : public AppEngine, public NovarConvertApplication {
   HRESULT OnLostDevice() override { return m_engine.OnLostDevice(); }
   HRESULT OnResetDevice() override { return m_engine.OnResetDevice(); }
 
-  // --- NovarConvertApplication ---
-  int CreateEffect(const char* file, _VlxEffect** out, int enciphered) override;
-  void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height) override;
-  const char* GetSettingsFile() override;
-  NovarConvertGUI* GetConvertGUI() override;
-  ConvertInfo* GetConvertInfo() override;
-  int GetAntialiasingEnable() override;
-  int GetICMMode() override;
-  int GetAnagliphType() override;
-  const char* GetTitle() override;
-  VlxFont* GetFont() override;
-
   NovarConvert& GetEngine() { return m_engine; }
 
  private:
-  ConvertDXApp& m_app;
-  NovarConvert m_engine;  // after m_app: its constructor asks for the model
+  NovarConvert m_engine;  // after the base: its constructor asks for the model
 };

@@ -1,6 +1,10 @@
 #include "app/ConvertDXAppWorkPlaceHost.h"
 
+#include <cstring>
+
+#include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
+#include "framework/VlxPrinterQueue.h"
 #include "framework/VlxTimer.h"
 
 ConvertInfo* ConvertDXAppWorkPlaceHost::GetConvertInfo() { return m_app.m_model; }
@@ -40,4 +44,29 @@ int ConvertDXAppWorkPlaceHost::GetPrinterPage(std::int32_t* width, std::int32_t*
   *offsetX = static_cast<std::int32_t>(printer->GetPhysicalOffsetXTenthsMm());
   *offsetY = static_cast<std::int32_t>(printer->GetPhysicalOffsetYTenthsMm());
   return 1;
+}
+
+WorkPlaceGUI* ConvertDXAppWorkPlaceHost::GetWorkPlaceGUI() { return nullptr; }
+History* ConvertDXAppWorkPlaceHost::GetHistory() { return m_app.m_history; }
+HWND ConvertDXAppWorkPlaceHost::GetMainWindow() { return m_app.GetMainWindow(); }
+int ConvertDXAppWorkPlaceHost::IsAltPressed() { return m_app.IsAltPressed(); }
+int ConvertDXAppWorkPlaceHost::IsCtrlPressed() { return m_app.IsCtrlPressed(); }
+int ConvertDXAppWorkPlaceHost::IsShiftPressed() { return m_app.IsShiftPressed(); }
+int ConvertDXAppWorkPlaceHost::GetScaleShiftState() { return m_app.GetScaleShiftState(); }
+HRESULT ConvertDXAppWorkPlaceHost::EnterRenderLock() { return m_app.EnterRenderLock(); }
+HRESULT ConvertDXAppWorkPlaceHost::LeaveRenderLock() { return m_app.LeaveRenderLock(); }
+int ConvertDXAppWorkPlaceHost::GetICMMode() { return m_app.m_icmMode; }
+const char* ConvertDXAppWorkPlaceHost::GetTitle() { return m_app.GetTitle(); }
+HRESULT ConvertDXAppWorkPlaceHost::OnRenderProgress(float fraction) { return m_app.OnRenderProgress(fraction); }
+void ConvertDXAppWorkPlaceHost::AddPitchTestPrintType() { m_app.AddPitchTestPrintType(); }
+void ConvertDXAppWorkPlaceHost::RemovePitchTestPrintType() { m_app.RemovePitchTestPrintType(); }
+
+int ConvertDXAppWorkPlaceHost::IsPrintTaskQueued(const char* path) {
+  return m_app.m_printerQueue ? m_app.m_printerQueue->IsTaskQueued(path) : 0;
+}
+
+void ConvertDXAppWorkPlaceHost::GetTempFolder(char folder[260]) {
+  GetProgramAndTempFolders(nullptr, folder);
+  const std::size_t n = std::strlen(folder);
+  if (n > 1 && folder[n - 1] == '/') folder[n - 1] = '\0';
 }

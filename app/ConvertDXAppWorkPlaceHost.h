@@ -4,13 +4,14 @@
 // work area's whole life; it holds nothing of its own.
 #pragma once
 
+#include "app/ConvertDXAppConvertApplication.h"
 #include "ui/WorkPlaceHost.h"
 
 class ConvertDXApp;
 
 class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
  public:
-  explicit ConvertDXAppWorkPlaceHost(ConvertDXApp& app) : m_app(app) {}
+  explicit ConvertDXAppWorkPlaceHost(ConvertDXApp& app) : m_app(app), m_convertApplication(app) {}
 
   ConvertInfo* GetConvertInfo() override;
   // 0 and *out set, or E_FAIL when the effect could not be loaded.
@@ -33,6 +34,28 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
   int GetPrinterPage(std::int32_t* width, std::int32_t* height, std::int32_t* offsetX,
                      std::int32_t* offsetY) override;
 
+  // The GUI's side: null until the GUI answers the work area's questions
+  // (the layer panel's selection and depth boxes, the print panel's copies
+  // and centring, the pitch-test panel); gestures that need it do nothing.
+  WorkPlaceGUI* GetWorkPlaceGUI() override;
+  History* GetHistory() override;
+  HWND GetMainWindow() override;
+  int IsAltPressed() override;
+  int IsCtrlPressed() override;
+  int IsShiftPressed() override;
+  int GetScaleShiftState() override;
+  HRESULT EnterRenderLock() override;
+  HRESULT LeaveRenderLock() override;
+  int GetICMMode() override;
+  const char* GetTitle() override;
+  NovarConvertApplication* GetConvertApplication() override { return &m_convertApplication; }
+  HRESULT OnRenderProgress(float fraction) override;
+  void AddPitchTestPrintType() override;
+  void RemovePitchTestPrintType() override;
+  int IsPrintTaskQueued(const char* path) override;
+  void GetTempFolder(char folder[260]) override;
+
  private:
   ConvertDXApp& m_app;
+  ConvertDXAppConvertApplication m_convertApplication;
 };

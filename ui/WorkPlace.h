@@ -199,7 +199,7 @@ class WorkPlace : public AppWorkPlace {
   // 1 for the key-up of Alt, else 0. Moves, scales and rotates the
   // selection, picks depths, pans, orbits, zooms and nudges; every
   // finished drag that changed the project is recorded as one undo step.
-  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   // One step of the gesture in progress at q (content units; a clip point
   // while orbiting; the pan point while panning). Values that would not be
   // finite are never stored.
@@ -218,9 +218,10 @@ class WorkPlace : public AppWorkPlace {
   // the photo: x doubled.
   VlxVector3 AdjustSideBySideX(const VlxVector3& point) const;
   std::int32_t GetDragKind() const { return DragKind; }
-  int IsMouseActionInProgress() const { return DragKind != kDragNone; }
+  int IsMouseActionInProgress() override { return DragKind != kDragNone; }
   // Set before each message: the mouse is over the GUI's top bar.
   void SetMouseOverTopBar(int over) { MouseOverTopBar = over; }
+  void SetIgnoreMouse(int ignore) override { SetMouseOverTopBar(ignore); }
   float GetFrameAngle() const { return FrameAngle; }
   const VlxVector3& GetLastMouse() const { return LastMouse; }
   const VlxVector3& GetOrbitAngles() const { return OrbitAngles; }
@@ -232,11 +233,11 @@ class WorkPlace : public AppWorkPlace {
   // kept in the work area until FreeProjectPreview or the next render (the
   // old picture is freed first). Takes the render lock and a scene. S_OK
   // with the size set, or the device's failure (no picture, sizes 0).
-  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height);
-  void FreeProjectPreview() { ProjectPreviewPixels.reset(); }
+  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height) override;
+  void FreeProjectPreview() override { ProjectPreviewPixels.reset(); }
   // width x height pixels of 4 bytes (B, G, R, A), rows from the top; null
   // when there is none.
-  const std::uint8_t* GetProjectPreviewPixels() const { return ProjectPreviewPixels.get(); }
+  const std::uint8_t* GetProjectPreviewPixels() const override { return ProjectPreviewPixels.get(); }
   static constexpr std::int32_t kProjectPreviewSide = 150;
 
   // ---- pitch-test sheet (WorkPlacePitchTest.cpp) ----
@@ -250,7 +251,7 @@ class WorkPlace : public AppWorkPlace {
   // shows its message and returns its code. The model's pitch-test list
   // and the print panel's entry are replaced only after the file is
   // complete; a failure leaves the previous list and file alone.
-  HRESULT GeneratePitchTest(int toFile);
+  HRESULT GeneratePitchTest(int toFile) override;
   PitchTestRender* GetPitchTest() const { return PitchTest; }
   // The pitch-test page in file mode: 720 dpi pixels, tiles of the preview
   // target's height.
@@ -277,13 +278,6 @@ class WorkPlace : public AppWorkPlace {
   // centre and size in fractions of the content.
   void GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,
                           std::vector<VlxVector3>* out) const;
-
-  // ---- input and the pitch-test sheet (WorkPlacePending.cpp until the
-  // mouse gestures and the sheet are built) ----
-  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-  int IsMouseActionInProgress() override;
-  void SetIgnoreMouse(int ignore) override;
-  HRESULT GeneratePitchTest(int toFile) override;
 
  private:
   struct LayerPass;  // one pass of the photo view's layers
