@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
+#include "convert/ResultFile.h"
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxFileDialogDirectory.h"
 #include "framework/VlxPrinter.h"
@@ -142,6 +143,18 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The application's title, copyright and support lines in the GUI's
   // message dialog; 1.
   int ShowAboutDialog();
+  // Queues the results shown in the print panel (the selected image only
+  // when the panel says so) on the current printer with the panel's copies
+  // and centring, and tells how many were sent. Nothing is queued or told
+  // without a list, a printer or an image; a list that is not printable
+  // shows "message_error_cant_print_file_of_this_type" and gives
+  // 0x80004005; a job the queue refuses shows "message_error_print_error".
+  // 0 otherwise.
+  HRESULT PrintSelectedResults();
+  // The result list of the print panel's selected type (null for none or
+  // a type without results) and, when `image` is given, its image at the
+  // panel's slider (null when there is none).
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image);
   // The print panel's copies across and down (both start at 1).
   void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
   void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }
@@ -250,6 +263,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // owner is ConvertInfoApplication).
   AppGUI* GetGUI() override { return m_gui; }
   AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
+  // The work area when it is the real one (null for a stand-in).
+  WorkPlace* GetGUIWorkPlace() override;
+  // The save-file dialog the panels ask for, starting in the images folder.
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
   History* GetHistory() override { return m_history; }
   ConvertInfo* GetModel() const { return m_model; }
   // --- what the GUI asks ---
@@ -289,6 +306,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The text id of why results of output type `type` (7: the pitch-test
   // sheet) cannot be written, or null when they can.
   const char* CheckOutputTarget(std::uint32_t type);
+  // Asks with the save dialog for the file of output type `type` (the GIF
+  // or the perspectives) and stores it in the type's file-name slot (a GIF
+  // name ends in ".gif"). 1 when a name was chosen, else 0.
+  int AskOutputFileName(std::uint32_t type);
   // A user-level failure in the GUI's message dialog.
   void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

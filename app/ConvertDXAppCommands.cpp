@@ -9,6 +9,9 @@
 #include "app/AppText.h"
 #include "app/ConvertDXApp.h"
 #include "app/ConvertDXAppModelHost.h"
+#include "convert/ResultFile.h"
+#include "framework/VlxPrinterQueue.h"
+#include "convert/ResultWriter.h"
 #include "framework/VlxFileDialog.h"
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ProjectSave.h"
@@ -19,15 +22,6 @@
 #include "ui/OpenFileDialogHook.h"
 
 namespace {
-
-// The file-name slot and the save flag of each output type (7: the
-// pitch-test sheet); -1 where the type has no save flag.
-struct OutputTarget {
-  int nameSlot;
-  int saveFlag;
-};
-constexpr OutputTarget kTargets[ConvertInfo::kTargetCount] = {{1, 1}, {2, 2}, {3, -1}, {5, 3},
-                                                               {6, 4}, {7, 5}, {4, -1}, {0, 0}};
 
 void AddRow(VlxArray<VlxFileToOpenFormatDesc, true>& rows, const char* description, const char* pattern) {
   VlxFileToOpenFormatDesc row{};
@@ -46,10 +40,10 @@ VlxArray<VlxFileToOpenFormatDesc, true> ProjectFilterRows() {
 
 const char* ConvertDXApp::CheckOutputTarget(std::uint32_t type) {
   if (!m_model || type >= ConvertInfo::kTargetCount) return nullptr;
-  const OutputTarget& target = kTargets[type];
-  const bool named = m_model->OutputFileNames[target.nameSlot][0] != '\0';
-  if (target.saveFlag < 0) return named ? nullptr : "message_error_no_save_filename";
-  const bool toFile = m_model->SaveFlags[target.saveFlag] != 0;
+  const std::int32_t saveFlag = ConvertInfo::GetOutputSaveFlag(type);
+  const bool named = m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)][0] != '\0';
+  if (saveFlag < 0) return named ? nullptr : "message_error_no_save_filename";
+  const bool toFile = m_model->SaveFlags[saveFlag] != 0;
   if (!toFile && !m_printer.GetCurrentPrinter()) return "message_error_no_save_filename_when_no_printer";
   if (toFile && !named) return "message_error_no_save_filename";
   return nullptr;
@@ -89,7 +83,7 @@ int ConvertDXApp::SaveProjectAs(int useCurrentName) {
     saved = SaveProject(m_projectPath, 0);
   } else {
     char path[MAX_PATH] = {};
-    if (!ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
+    if (!::ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
     // The project takes the new name only once it is saved under it.
     saved = SaveProject(path, 1);
     if (saved == 1) SetProjectFileName(path);
@@ -111,8 +105,33 @@ int ConvertDXApp::SaveProject(const char* path, int newFile) {
   return SUCCEEDED(::SaveProject(*m_model, host, path, newFile)) ? 1 : 0;
 }
 
+int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
+  VlxArray<VlxFileToOpenFormatDesc, true> rows;
+  if (type == ConvertInfo::kOutputGif) {
+    AddRow(rows, "GIF", "*.gif");
+  } else {
+    AddRow(rows, "TIFF", "*.tif");
+    AddRow(rows, "Photoshop", "*.psd");
+    AddRow(rows, "Photoshop (large)", "*.psb");
+    AddRow(rows, "JPS", "*.jps");
+  }
+  char path[MAX_PATH] = {};
+  if (!ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
+  std::string name = path;
+  // The GIF is written by its own writer, which its name's kind selects.
+  if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";
+  if (name.size() >= ConvertInfo::kPathSize) return 0;
+  std::memcpy(m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)], name.c_str(), name.size() + 1);
+  return 1;
+}
+
 int ConvertDXApp::StartConversion() {
   const std::uint32_t type = m_gui ? static_cast<std::uint32_t>(m_gui->GetGenerationType()) : 0;
+  // The GIF and the perspectives make no temporary results: without a name
+  // the user is asked for one first.
+  if (m_model && ConvertInfo::GetOutputSaveFlag(type) < 0 && type < ConvertInfo::kPitchTest &&
+      m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)][0] == '\0' && !AskOutputFileName(type))
+    return 0;
   if (const char* refusal = CheckOutputTarget(type)) {
     ShowErrorMessage(AppText(refusal));
     return 0;
@@ -164,6 +183,56 @@ int ShowManual() {
   return 1;
 }
 
+ResultFile* ConvertDXApp::GetSelectedResultFile(ResultFile::Image** image) {
+  if (image) *image = nullptr;
+  const int type = m_gui ? m_gui->GetSelectedPrintType() : -1;
+  if (!m_model || type < 0 || type >= int(ConvertInfo::kTargetCount)) return nullptr;
+  ResultFile* list = m_model->GetResultFile(std::uint32_t(type));
+  if (list && image) {
+    const int index = m_gui->GetSelectedPrintImage();
+    if (index >= 0 && std::uint32_t(index) < list->GetCount()) *image = list->GetImage(std::uint32_t(index));
+  }
+  return list;
+}
+
+HRESULT ConvertDXApp::PrintSelectedResults() {
+  ResultFile::Image* selected = nullptr;
+  ResultFile* list = GetSelectedResultFile(&selected);
+  if (!list || !m_gui) return 0;
+  if (!list->IsPrintable()) {
+    ShowErrorMessage(AppText("message_error_cant_print_file_of_this_type"));
+    return E_FAIL;
+  }
+  VlxPrinter::Printer* printer = m_printer.GetCurrentPrinter();
+  if (!printer || !m_printerQueue) return 0;
+  const int across = m_gui->GetPrintCopiesX(), down = m_gui->GetPrintCopiesY();
+  const int centreAcross = m_gui->IsPrintCenterXChecked(), centreDown = m_gui->IsPrintCenterYChecked();
+  std::vector<ResultFile::Image*> images;
+  if (m_gui->IsSelectablePrintChecked()) {
+    if (selected) images.push_back(selected);
+  } else {
+    for (std::uint32_t i = 0; i < list->GetCount(); ++i) images.push_back(list->GetImage(i));
+  }
+  int queued = 0;
+  for (ResultFile::Image* image : images) {
+    image->SetCopies(across, down, m_model->ViewDistance, m_model->ViewAngle, centreAcross, centreDown);
+    const HRESULT hr = m_printerQueue->AddTask(image, printer);
+    if (SUCCEEDED(hr)) {
+      ++queued;
+      continue;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text, AppText("message_error_print_error"), image->GetTitle(), unsigned(hr));
+    ShowErrorMessage(text);
+  }
+  if (queued > 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, AppText("gui_information_sended_to_print"), queued);
+    m_gui->ShowInformation(text, 3.0f, 0);
+  }
+  return 0;
+}
+
 void ConvertDXApp::AddPrintType(std::int32_t type) {
   if (m_gui) m_gui->AddPrintType(type);
 }
@@ -203,4 +272,8 @@ int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& ta
   for (std::uint32_t i = 0; i < files.GetCount(); ++i) chosen.push_back(ConvertDXFileToOpen{files[i].path});
   ConvertDXAppModelHost host(*this);
   return m_model->AddFiles(chosen, target, loadKind, host);
+}
+
+int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) {
+  return ::ShowSaveFileDialog(rows, path, &m_imagesFolder);
 }

@@ -184,7 +184,6 @@ TEST_F(Commands, GenerationTargetsAreCheckedBeforeAGenerationIsRequested) {
       {5, 5, 7, "/tmp/s.tif", 1, nullptr},
       {5, 5, 7, "", 1, "No file name"},
       // GIF and perspectives need a name only, whatever the printer.
-      {2, -1, 3, "", 0, "No file name"},
       {2, -1, 3, "/tmp/a.gif", 0, nullptr},
       {6, -1, 4, "/tmp/p.tif", 0, nullptr},
   };
@@ -207,6 +206,36 @@ TEST_F(Commands, GenerationTargetsAreCheckedBeforeAGenerationIsRequested) {
       ConvertDXAppTestAccess::ClearGenerationRequest(app);
     }
   }
+}
+
+bool HasArgument(const std::vector<std::string>& args, const std::string& part);
+
+TEST_F(Commands, GifAndPerspectivesWithoutANameAskForOneFirst) {
+  FakeZenity zenity;
+  const std::string wiggle = zenity.Dir().File("wiggle"), views = zenity.Dir().File("views.psd");
+  zenity.Script({{wiggle + "\n", 0}, {views + "\n", 0}, {"", 1}});
+  const struct {
+    std::uint32_t type, slot;
+    int requested;
+    std::string name;
+  } rows[] = {
+      {ConvertInfo::kOutputGif, 3, 1, wiggle + ".gif"},
+      {ConvertInfo::kOutputPerspectives, 4, 1, views},
+      {ConvertInfo::kOutputPerspectives, 4, 0, ""},  // cancelled: nothing asked of the engine, no message
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    model->Clear();
+    gui.generationType = static_cast<int>(r.type);
+    log.calls.clear();
+    EXPECT_EQ(app.StartConversion(), r.requested);
+    EXPECT_EQ(ConvertDXAppTestAccess::GenerationRequested(app), r.requested);
+    ConvertDXAppTestAccess::ClearGenerationRequest(app);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(std::string(model->OutputFileNames[r.slot]), r.name);
+  }
+  EXPECT_EQ(zenity.Runs(), 3);
+  EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(0), "*.gif"));
 }
 
 TEST_F(Commands, ThePitchTestIsRefusedWithoutATarget) {

@@ -45,3 +45,5 @@ int ConvertDXApp::LoadEncryptedTexture(const char* file, _VlxTexture** out) {
   }
   return 1;
 }
+
+WorkPlace* ConvertDXApp::GetGUIWorkPlace() { return dynamic_cast<WorkPlace*>(m_workPlace); }

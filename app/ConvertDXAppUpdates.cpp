@@ -21,7 +21,9 @@
 #include "platform/win32/WindowMessages.h"
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
+#include "framework/VlxWaitWindow.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Time.h"
 
 extern char** environ;
 
@@ -113,6 +115,17 @@ bool DigestOfFile(const char* path, char hex[33]) {
   return true;
 }
 
+// Makes the downloaded installer runnable by us alone (0700); false when
+// `path` is not a file of ours (a link, say).
+bool MakeOwnExecutable(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return ok;
+}
+
 }  // namespace
 
 int ConvertDXApp::GetUpdateFileName(char path[512], int kind) {
@@ -178,7 +191,7 @@ void ConvertDXApp::ProcessUpdateEvents() {
       // The digest is kept with the path and checked again right before
       // the installer runs.
       char digest[33] = {};
-      if (!DigestOfFile(path, digest)) return;
+      if (!MakeOwnExecutable(path) || !DigestOfFile(path, digest)) return;
       IniWriteInt(m_settingsFile, kSection, "UpdateOnNextStart", 1);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileName", path);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileHash", digest);
@@ -227,6 +240,9 @@ HRESULT ConvertDXApp::RunPendingInstaller() {
                       installer[folder.size()] == '/' && std::strchr(installer + folder.size() + 1, '/') == nullptr &&
                       ::lstat(installer, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (ours && DigestOfFile(installer, digest) && std::strcmp(digest, expected) == 0) {
+      // The installer runs silently; the window tells the user why nothing
+      // else shows meanwhile. No message is pumped while it runs.
+      VlxWaitWindow wait(AppText("message_programm_update_title"), AppText("message_update_programm_reinstall_update"));
       ran = Spawn({installer, "/VERYSILENT"}, true) == 0;
     } else {
       log->Log(4, "ConvertDXApp: the update installer %s was refused (not ours or changed)", installer);
@@ -243,6 +259,8 @@ HRESULT ConvertDXApp::RunPendingInstaller() {
   IniDeleteKey(ini, kSection, "DifferentExecuteFileName");
   StartProgram(other);
   log->Log(4, "ConvertDXApp: the update was installed; restarting for update");
+  // The new copy gets the screen before this one ends.
+  Sleep(3000);
   PostQuitMessage(0);
   return kRestartingForUpdate;
 }

@@ -4,16 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ConvertDXAppTestSupport.h"
+#include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxMd5.h"
+#include "framework/VlxNetManager.h"
+#include "framework/VlxNetService.h"
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
 #include "framework/XmlDoc.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Window.h"
+#include "platform/wininet/WinInet.h"
+#include "tests/support/FeedbackService.h"
+#include "tests/support/TlsTestServer.h"
 
 namespace {
 
@@ -22,7 +33,14 @@ class UpdatingApp : public ConvertDXApp {
  public:
   UpdatingApp() : ConvertDXApp("Orvalen", nullptr, "") {}
   void LaunchProgram(const char* path) override { started.push_back(path); }
+  // Lets a test act on the download name once it was chosen.
+  int GetUpdateFileName(char path[512], int kind) override {
+    const int made = ConvertDXApp::GetUpdateFileName(path, kind);
+    if (made && afterName) afterName(path);
+    return made;
+  }
   std::vector<std::string> started;
+  std::function<void(const char*)> afterName;
 };
 
 struct Version {
@@ -52,7 +70,9 @@ class Updates : public ::testing::Test {
                                       {"gui_updates_new_version_available_automatic_will_start_after_time",
                                        "Soon %s"},
                                       {"gui_updates_message_update_downloaded", "Downloaded"},
-                                      {"message_error_update_cant_update_programm", "Cannot update"}}),
+                                      {"message_error_update_cant_update_programm", "Cannot update"},
+                                      {"message_programm_update_title", "Updating"},
+                                      {"message_update_programm_reinstall_update", "Installing"}}),
               1);
     updates->SetCallback(&app);
     app.SetUpdateManager(updates);
@@ -155,10 +175,13 @@ TEST_F(Updates, DownloadsGoToFreshPrivateFiles) {
   EXPECT_EQ(app.GetUpdateFileName(first, 0), 0);
 }
 
-// An installer stand-in that records its arguments and exits with `status`.
-std::string WriteInstaller(const std::string& path, const std::string& record, int status) {
-  TempDir::Write(path, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                           "'\nexit " + std::to_string(status) + "\n");
+// An installer stand-in that records its arguments and exits with `status`;
+// with `release`, only once that file exists.
+std::string WriteInstaller(const std::string& path, const std::string& record, int status,
+                           const std::string& release = std::string()) {
+  const std::string wait = release.empty() ? "" : "while [ ! -e '" + release + "' ]; do sleep 0.05; done\n";
+  TempDir::Write(path, "#!/bin/sh\n" + wait + "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                           record + "'\nexit " + std::to_string(status) + "\n");
   chmod(path.c_str(), 0700);
   std::string text = TempDir::Read(path);
   std::uint8_t digest[16];
@@ -178,7 +201,10 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
   ASSERT_EQ(updates->GetTargetPath(0, path), S_OK);
   const std::string installer = path;
   const std::string record = cache.File("argv");
-  WriteInstaller(installer, record, 0);
+  // The installer ends once the message window was seen standing (or the
+  // watcher gave up looking, so that a missing window fails, not hangs).
+  const std::string release = cache.File("release");
+  WriteInstaller(installer, record, 0, release);
   // The download is recorded with its digest when its result is handled.
   app.PushResult({VlxUpdateManagerCallback::kUpdateDownloaded});
   ProcessAll();
@@ -187,7 +213,23 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
   EXPECT_EQ(Setting("UpdateProgrammFileName"), installer);
   IniWriteString(folder.Settings().c_str(), "AutomaticUpdates", "DifferentExecuteFileName", "/bin/sh");
 
+  std::atomic<bool> windowSeen{false};
+  std::thread watcher([&] {
+    for (int i = 0; i < 3000 && !windowSeen; ++i) {
+      if (FindWindowA("MESSAGE", "Updating")) windowSeen = true;
+      else usleep(10000);
+    }
+    TempDir::Write(release, "");
+  });
+  static std::vector<DWORD> sleeps;
+  sleeps.clear();
+  const SleepHookFn previousSleep = SetSleepHook([](DWORD ms) { sleeps.push_back(ms); });
   EXPECT_EQ(app.RunPendingInstaller(), ConvertDXApp::kRestartingForUpdate);
+  SetSleepHook(previousSleep);
+  watcher.join();
+  EXPECT_TRUE(windowSeen) << "the message window stands while the installer runs";
+  EXPECT_EQ(FindWindowA("MESSAGE", nullptr), nullptr) << "and is gone after it";
+  EXPECT_EQ(sleeps, std::vector<DWORD>{3000});
   EXPECT_LT(ConvertDXApp::kRestartingForUpdate, 0);
   EXPECT_EQ(TempDir::Read(record), installer + "\n/VERYSILENT\n");
   EXPECT_EQ(Setting("UpdateOnNextStart"), "0");
@@ -254,5 +296,139 @@ TEST_F(Updates, NothingRunsWithUpdateTypeTwo) {
   EXPECT_EQ(app.RunPendingInstaller(), S_OK);
   EXPECT_EQ(Setting("UpdateOnNextStart"), "1");
 }
+
+// The whole road over a scripted https service whose certificate only
+// this test trusts: the versions check announces the new version, the
+// countdown ends in a download, the digest is checked, and the next start
+// runs the installer, unless the offer is not to be trusted.
+struct FlowCase {
+  const char* name;
+  enum Where { kService, kOtherHost, kPlainHttp } where;
+  bool rightDigest;
+  enum Link { kNoLink, kLinkAtName, kLinkAtPartial } link;
+  bool runs;
+};
+
+class UpdateFlow : public Updates, public ::testing::WithParamInterface<FlowCase> {
+ protected:
+  void SetUp() override {
+    Updates::SetUp();
+    ASSERT_EQ(net.Init(), S_OK);
+    ASSERT_TRUE(testing_support::MakeTestCertificate(certificates, "service"));
+    InternetSetTrustedCaFile(certificates.File("service.pem").c_str());
+  }
+  void TearDown() override {
+    Updates::TearDown();
+    SetServiceEndpoint("", 0);
+    InternetSetTrustedCaFile(nullptr);
+    net.Shutdown();
+  }
+  TempDir certificates;
+  VlxNetManager net{"OrvalenTest"};
+  VlxFileManagerWINAPI files;
+  std::unique_ptr<testing_support::LoopbackHttpServer> service;
+};
+
+TEST_P(UpdateFlow, OfferedDownloadedVerifiedAndRunOnlyWhenTrustworthy) {
+  const FlowCase& c = GetParam();
+  const std::string record = cache.File("argv");
+  const std::string installer = "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n";
+  char digest[33];
+  Md5OfBytes(installer.data(), installer.size(), digest);
+  std::string offered;  // the installer's address, known once the port is
+  service = testing_support::MakeLoopbackHttpsServer(
+      certificates, "service", [&](const testing_support::HttpRequestRecord& r) {
+        if (r.path == "/setup.exe") {
+          testing_support::HttpReply file;
+          file.body = installer;
+          return file;
+        }
+        const auto form = testing_support::DecodeForm(r.body);
+        const std::string query = form.at("Query");
+        std::string xml;
+        if (query == "GetPage_Update") {
+          xml = testing_support::Answer("OK",
+                                        form.at("UpdateType") == "ProgrammUpdate" ? "Get_Update_ProgrammUpdate"
+                                                                                  : "Get_Update_ProgrammVersionsInfo",
+                                        "<RedirectPageType>Relative</RedirectPageType><Page>/u</Page>");
+        } else if (query == "Get_Update_ProgrammVersionsInfo") {
+          xml = testing_support::Answer(
+              "OK", "",
+              "<TimeBeforeStartAutomaticUpdate>1</TimeBeforeStartAutomaticUpdate><ProgrammVersionsInfo>"
+              "<Version><VersionNumber>9.9</VersionNumber><IsPreferableVersion>1</IsPreferableVersion></Version>"
+              "<Version><VersionNumber>3.6.1.1</VersionNumber><IsCurrentVersion>1</IsCurrentVersion></Version>"
+              "</ProgrammVersionsInfo>");
+        } else {
+          xml = testing_support::Answer("OK", "", "<Programm><FileNamePath>" + offered + "</FileNamePath><FileHash>" +
+                                                      (c.rightDigest ? digest : "0123456789abcdef0123456789abcdef") +
+                                                      "</FileHash></Programm>");
+        }
+        return testing_support::ServiceReply(xml, GetServiceSiteName());
+      });
+  ASSERT_TRUE(service && service->Ok());
+  const std::string port = std::to_string(service->Port());
+  ASSERT_EQ(SetServiceEndpoint(("https://127.0.0.1:" + port).c_str(), 0), S_OK);
+  offered = c.where == FlowCase::kOtherHost   ? "https://localhost:" + port + "/setup.exe"
+            : c.where == FlowCase::kPlainHttp ? "http://127.0.0.1:" + port + "/setup.exe"
+                                              : service->Url("/setup.exe");
+  // Something of the attacker's where the download would land.
+  const std::string victim = cache.File("victim");
+  TempDir::Write(victim, "not to be overwritten");
+  if (c.link != FlowCase::kNoLink) {
+    app.afterName = [&](const char* name) {
+      const std::string at = c.link == FlowCase::kLinkAtName ? std::string(name) : std::string(name) + ".part";
+      std::filesystem::remove(at);
+      ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0);
+    };
+  }
+
+  updates->SetParam(VlxUpdateManager::kParamNetManager, &net);
+  updates->SetParam(VlxUpdateManager::kParamFileManager, &files);
+  updates->SetUpdateType(0);
+  ASSERT_EQ(updates->StartThread(), S_OK);
+  // Frames until the worker is done (or a generous cap, so that a fault
+  // fails the test instead of hanging it).
+  for (int frame = 0; frame < 3000; ++frame) {
+    app.ProcessUpdateEvents();
+    const int status = app.GetStatus();
+    if (status == VlxUpdateManagerCallback::kDownloaded || status == VlxUpdateManagerCallback::kFailed) break;
+    usleep(10000);
+  }
+  ProcessAll();
+  EXPECT_TRUE(log.Has("Notice Soon 9.9 [27] 10s")) << "the new version was announced";
+  EXPECT_EQ(app.GetStatus(), c.runs ? VlxUpdateManagerCallback::kDownloaded : VlxUpdateManagerCallback::kFailed);
+  EXPECT_EQ(log.Has("Notice Downloaded 3s"), c.runs);
+  EXPECT_EQ(Setting("UpdateOnNextStart"), c.runs ? "1" : "");
+
+  // The next start.
+  static std::vector<DWORD> sleeps;
+  const SleepHookFn previousSleep = SetSleepHook([](DWORD ms) { sleeps.push_back(ms); });
+  const HRESULT started = app.RunPendingInstaller();
+  SetSleepHook(previousSleep);
+  if (c.runs) {
+    EXPECT_EQ(started, ConvertDXApp::kRestartingForUpdate);
+    char path[512] = {};
+    updates->GetDownloadedFiles(path, nullptr);
+    EXPECT_EQ(TempDir::Read(record), std::string(path) + "\n/VERYSILENT\n");
+  } else {
+    EXPECT_EQ(started, S_OK);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "nothing ran";
+  }
+  EXPECT_EQ(TempDir::Read(victim), "not to be overwritten");
+  for (const auto& r : service->Requests())
+    if (r.path == "/setup.exe") EXPECT_EQ(c.where, FlowCase::kService) << "fetched from where it must not be";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, UpdateFlow,
+    ::testing::Values(FlowCase{"trustworthy", FlowCase::kService, true, FlowCase::kNoLink, true},
+                      FlowCase{"wrong_digest", FlowCase::kService, false, FlowCase::kNoLink, false},
+                      FlowCase{"another_host", FlowCase::kOtherHost, true, FlowCase::kNoLink, false},
+                      FlowCase{"plain_http", FlowCase::kPlainHttp, true, FlowCase::kNoLink, false},
+                      FlowCase{"link_planted_at_the_download_name", FlowCase::kService, true, FlowCase::kLinkAtName,
+                               false},
+                      FlowCase{"link_planted_at_the_partial_name", FlowCase::kService, true,
+                               FlowCase::kLinkAtPartial, false}),
+    [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,3 +35,17 @@ void EngineFormatIntText(char* out, std::size_t size, const char* identifier, in
   else
     std::snprintf(out, size, "%s", EngineText(identifier));
 }
+
+void EngineFormatText(char* out, std::size_t size, const char* identifier, const char* text) {
+  if (const char* format = CheckedFormat(identifier, "s"))
+    std::snprintf(out, size, format, text);
+  else
+    std::snprintf(out, size, "%s", EngineText(identifier));
+}
+
+void EngineFormatTextCode(char* out, std::size_t size, const char* identifier, const char* text, unsigned code) {
+  if (const char* format = CheckedFormat(identifier, "sd"))
+    std::snprintf(out, size, format, text, code);
+  else
+    std::snprintf(out, size, "%s", EngineText(identifier));
+}

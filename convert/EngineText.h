@@ -13,5 +13,9 @@ const char* EngineText(const char* identifier);
 // argument is shown unfilled, so that a stray conversion in a translation
 // cannot read arguments that were never passed.
 void EngineFormatInt(char* out, std::size_t size, const char* identifier, int value);
+// The same with one text.
+void EngineFormatText(char* out, std::size_t size, const char* identifier, const char* text);
+// The same with a text and a code shown as an unsigned number.
+void EngineFormatTextCode(char* out, std::size_t size, const char* identifier, const char* text, unsigned code);
 // The same with an int and a text.
 void EngineFormatIntText(char* out, std::size_t size, const char* identifier, int value, const char* text);

@@ -29,6 +29,7 @@ class ConvertInfo;
 class NovarConvertApplication;
 class NovarConvertCallback;
 class NovarConvertGUI;
+class ResultStaging;
 class NovarConvertPrepareRotatedCallback;
 class NovarConvertPreviewImage;
 class TextureCache;
@@ -130,6 +131,41 @@ class NovarConvert {
   // negative height.
   HRESULT FillArrays(NovarConvertJob* job);
 
+  // One whole generation of the output type chosen in the generation
+  // panel: every variant of the replacing layers rendered tile by tile and
+  // written under private staging names; only when every image is complete
+  // are the files renamed into place, the type's result list replaced (each
+  // image fitted to the current printer, its page offset recorded as one
+  // undo step) and the type put back in the print list. Returns 0 after a
+  // complete run, after an abort (nothing of the run is kept) and when a
+  // queued print job still prints one of the names (after a message);
+  // otherwise the first failure: the layout's, a target's, a cache's
+  // (E_ABORT when stopped while the caches are made), a tile's, or the
+  // writer's (after "message_error_cannot_create_file"). A failed or
+  // aborted run leaves the earlier results, their list and the page offset
+  // as they were.
+  HRESULT ProcessNewVariant();
+  // The name of image `imageIndex` of variant `variantIndex`: the
+  // project's saved name of the output type, or a temporary one in the
+  // application's temporary folder unique to the process and run
+  // `runNumber`, with the variant and image numbers and, with the
+  // preference set and counters given, the replacing layers' current
+  // sub-layer names. E_FAIL when a temporary name is needed and the
+  // application has no temporary folder.
+  HRESULT MakeResultFileName(const std::vector<ConvertInfo::ReplaceStruct*>* counters, std::uint32_t variantIndex,
+                             std::uint32_t variantCount, std::uint32_t imageIndex, std::uint32_t imageCount,
+                             std::uint32_t runNumber, ResultName* out);
+
+  // The format of a picture output type (2 to 6) from its page layout
+  // (OutputLayouts.h): the page, the picture size as the printable area,
+  // one pixel a "lens", RGB, one image a variant. 0, or 0x80004005 after
+  // the layout's message when the page cannot be laid out.
+  HRESULT FillPictureFormat(NovarConvertJob::OutputFormat* format);
+  // ceil(720 / lensesPerInch): the lens print's rounded pixels per lens,
+  // which counts the views of single-picture items; 0 for a pitch that is
+  // not positive.
+  static std::uint32_t GetLensPrintPixelsPerLensRounded(float lensesPerInch);
+
   // The fillers of FillArrays (return 0; they cannot fail).
   static HRESULT FillOutputFormat(NovarConvertJob::OutputFormat* format);
   static HRESULT FillLayerSlots(const ConvertInfo* model, const NovarConvertJob::OutputFormat* format,
@@ -213,6 +249,29 @@ class NovarConvert {
   // Draws the page-border pattern into WorkTargetA on every side of the tile
   // that has a page edge. 0, or the failure of a draw.
   HRESULT DrawPageBorders(NovarConvertJob* job, NovarConvertJob::Tile* tile);
+
+  // --- Whole views of the picture output types (NovarConvertViews.cpp) ---
+
+  // Draws project view `view` of `viewCount` over the 512 x 512 part of the
+  // job's picture whose top-left pixel is (x0, y0) into TileTarget: each
+  // item's own view (GetLayerView) composited in item order over
+  // transparent black. 0, or the first failure of PrepareSurfaceWindow
+  // other than E_INVALIDARG (a window off the picture skips the item) or of
+  // a draw.
+  HRESULT RenderPictureTile(NovarConvertJob* job, std::int32_t x0, std::int32_t y0, std::uint32_t view,
+                            std::uint32_t viewCount);
+  // Copies the part of TileTarget that lies inside a width x height picture
+  // at (x0, y0) into that picture's rows of 3 bytes (R, G, B), `pitch`
+  // bytes apart. 0, or the failure of the read-back.
+  HRESULT ReadBackPictureTile(NovarConvertJob* job, std::int32_t x0, std::int32_t y0, std::uint32_t width,
+                              std::uint32_t height, std::uint8_t* rgb, std::size_t pitch);
+  // Composes image `image` of a pair, card or perspectives job (the view
+  // for the perspectives) into the job's Pixels, rows of OutputWidth x 3
+  // bytes. 0, or the failure of a view or of the layout.
+  HRESULT RenderPicturePage(NovarConvertJob* job, std::uint32_t image);
+  // Writes a GIF job's wiggle to `path` (under a staging name when
+  // `staging` is given). 0, or the first failure.
+  HRESULT WritePictureGif(NovarConvertJob* job, const char* path, ResultStaging* staging);
 
   // --- Scaled layer caches ---
 
@@ -298,8 +357,17 @@ class NovarConvert {
   _VlxVertexBuffer* GetRotateQuad() const { return m_rotateQuad; }
 
  private:
+  struct RunState;
   // Shows a text by identifier (title "message_text_error").
   void ShowError(const char* text);
+  // Shows `identifier` formatted with a name and a code.
+  void ShowErrorWithName(const char* identifier, const char* name, HRESULT code);
+  // The run's height-map cache images and vertex declaration, when the
+  // model has an enabled height-map layer. 0 or the failure.
+  HRESULT PrepareHeightMapCaches(NovarConvertJob* job);
+  // The CMYK form of ReadBackTile: the tile of the current pass (PassKind
+  // 4: C, M, Y; 5: K) into the job's 4-byte pixels. 0 or the failure.
+  HRESULT ReadBackCmykPass(NovarConvertJob* job, const NovarConvertJob::Tile* tile);
   HRESULT CheckOutputType(std::uint32_t outputType);
   HRESULT CollectItems(NovarConvertJob* job);
   void Progress(NovarConvertJob* job, float done);

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/win32/BaseTypes.h"
+
 class ConvertInfo;
+class VlxPrinter;
+class VlxPrinterQueue;
 class VlxFont;
 class _VlxEffect;
 
@@ -22,6 +26,8 @@ class NovarConvertGUI {
   virtual void ShowMessage(const char* title, const char* text) = 0;
   // Decimals of the pitch values on the pitch-test sheet's labels.
   virtual int GetPitchDecimals() = 0;
+  // The generation panel's "open when generated" check box.
+  virtual int IsOpenWhenGeneratedChecked() { return 0; }
 };
 
 // The application's side.
@@ -51,4 +57,23 @@ class NovarConvertApplication {
   virtual const char* GetTitle() = 0;
   // The application's bitmap font, or null.
   virtual VlxFont* GetFont() = 0;
+
+  // What a generation run and a print task need besides. The defaults
+  // suit an application without printers or a second thread.
+  // The render lock around every scene, on any thread; re-entrant.
+  virtual HRESULT EnterRenderLock() { return 0; }
+  virtual HRESULT LeaveRenderLock() { return 0; }
+  // The printer list (its current entry is where results are fitted), or
+  // null when there is none.
+  virtual VlxPrinter* GetPrinter() { return nullptr; }
+  // The print queue (a file it still prints is not written over), or null.
+  virtual VlxPrinterQueue* GetPrinterQueue() const { return nullptr; }
+  // The print panel's list of output types (7: the pitch-test sheet).
+  virtual void AddPrintType(std::int32_t type) { (void)type; }
+  virtual void RemovePrintType(std::int32_t type) { (void)type; }
+  // The private folder of temporary results, or null when there is none
+  // (a run that needs a temporary name is then refused).
+  virtual const char* GetTempFolder() { return nullptr; }
+  // The "AddLayerNamesToReplacingFiles" preference (0 or 1).
+  virtual int GetAddLayerNamesToReplacingFiles() { return 0; }
 };

@@ -7,6 +7,7 @@
 #include "convert/EngineText.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
+#include "convert/OutputLayouts.h"
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxProgressIndicator.h"
 #include "model/ConvertInfoImageFile.h"
@@ -75,7 +76,12 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
 
   Progress(job, 0.2f);
   format->ViewCount = static_cast<std::uint16_t>(m_model->GetMaxSurfaceCount());
-  FillOutputFormat(format);
+  const bool pictures = IsPictureOutputType(outputType) != 0;
+  if (pictures) {
+    if (HRESULT hr = FillPictureFormat(format); FAILED(hr)) return hr;
+  } else {
+    FillOutputFormat(format);
+  }
 
   if (job->FirstOutputName && !EndsWithPsb(job->FirstOutputName->Name) &&
       std::uint64_t{format->PageWidth} * format->PageHeight * 4 >= 0x80000000ull) {
@@ -86,7 +92,14 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
 
   Progress(job, 0.3f);
   if (HRESULT hr = CollectItems(job); FAILED(hr)) return hr;
-  FillLayerSlots(m_model, format, format->PixelsPerLensRounded, job->Items);
+  // Whole views count the lens print's views.
+  const std::uint32_t slotPixels = pictures ? GetLensPrintPixelsPerLensRounded(format->LenseSize)
+                                            : format->PixelsPerLensRounded;
+  FillLayerSlots(m_model, format, slotPixels, job->Items);
+  if (format->OutputType == ConvertInfo::kOutputPerspectives) {
+    const std::uint32_t views = GetOutputViewCount(job->Items, slotPixels);
+    format->ImagesPerVariant = static_cast<std::uint16_t>(views < 1 ? 1 : views > 0xFFFF ? 0xFFFF : views);
+  }
   Progress(job, 0.4f);
 
   const std::uint32_t tiles = job->Tiles ? TileCount(format) : 0;
@@ -185,6 +198,37 @@ HRESULT NovarConvert::FillOutputFormat(NovarConvertJob::OutputFormat* f) {
   return 0;
 }
 
+std::uint32_t NovarConvert::GetLensPrintPixelsPerLensRounded(float lensesPerInch) {
+  if (!(lensesPerInch > 0.0f)) return 0;
+  return static_cast<std::uint32_t>(std::ceil(720.0f / lensesPerInch));
+}
+
+HRESULT NovarConvert::FillPictureFormat(NovarConvertJob::OutputFormat* f) {
+  OutputPageLayout layout;
+  const char* message = nullptr;
+  if (FAILED(GetOutputPageLayout(*m_model, f->OutputType, &layout, &message))) {
+    ShowError(EngineText(message));
+    return E_FAIL;
+  }
+  f->PassCount = 1;
+  f->PageWidth = f->OutputWidth = layout.width;
+  f->PageHeight = f->OutputHeight = layout.height;
+  // The job renders one picture size: the views' and eyes' rectangle.
+  f->PrintableWidth = static_cast<std::uint32_t>(layout.picture[0].width);
+  f->PrintableHeight = static_cast<std::uint32_t>(layout.picture[0].height);
+  f->MarginWidth = f->MarginHeight = 0;
+  f->PixelsPerLens = 1.0f;
+  f->PixelsPerLensRounded = 1;
+  f->WorkSize = kWork;
+  f->TileSize = kTile;
+  f->TransposedWidth = kTile;
+  f->ViewQuadCount = 1026;
+  f->ImagesPerVariant = 1;
+  // Pictures are composed and written in RGB whatever the ICM mode.
+  f->ICM_mode = 0;
+  return 0;
+}
+
 HRESULT NovarConvert::FillLayerSlots(const ConvertInfo* model, const NovarConvertJob::OutputFormat* format,
                                      std::uint32_t pixelsPerLensRounded, NovarConvertJob::LayerItem* items) {
   for (std::uint32_t i = 0; i < NovarConvertJob::kMaxItems; ++i) {
@@ -206,6 +250,9 @@ HRESULT NovarConvert::FillLayerSlots(const ConvertInfo* model, const NovarConver
       item.InterlaceWidth = v ? static_cast<std::uint16_t>(v * ((pixelsPerLensRounded + v - 1) / v)) : 0;
     } else if (format->OutputType == 1) {
       item.Views = 2;
+      item.InterlaceWidth = 1;
+    } else if (IsPictureOutputType(format->OutputType)) {
+      item.Views = static_cast<std::uint16_t>(GetItemViews(item, pixelsPerLensRounded));
       item.InterlaceWidth = 1;
     }
   }

@@ -427,4 +427,56 @@ TEST_F(LayoutTest, ProgressGoesToTheCallbacks) {
   EXPECT_EQ(second.seen, first.seen);
 }
 
+// The picture output types: the page and picture of the type's layout, one
+// pixel a lens, RGB; the items count the lens print's views.
+TEST_F(LayoutTest, PictureTypesTakeTheirPageAndPictureSizeFromTheLayout) {
+  const struct {
+    std::uint8_t type;
+    std::uint32_t pageW, pageH, pictureW, pictureH;
+  } cases[] = {
+      {2, 150, 100, 150, 100},
+      {3, 1771, 1181, 885, 569},
+      {4, 1771, 1181, 885, 569},
+      {6, 1771, 1181, 1771, 1181},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    NovarConvertJob::OutputFormat f = {};
+    f.OutputType = c.type;
+    f.ICM_mode = 1;
+    ASSERT_EQ(engine.FillPictureFormat(&f), 0);
+    EXPECT_EQ(f.PageWidth, c.pageW);
+    EXPECT_EQ(f.OutputHeight, c.pageH);
+    EXPECT_EQ(f.PrintableWidth, c.pictureW);
+    EXPECT_EQ(f.PrintableHeight, c.pictureH);
+    EXPECT_EQ(f.PixelsPerLens, 1.0f);
+    EXPECT_EQ(f.ICM_mode, 0);
+    EXPECT_EQ(f.TileSize, 512);
+    EXPECT_EQ(f.ImagesPerVariant, 1);
+  }
+  // A card that cannot be laid out is refused with the layout's message.
+  info.CustomOutputWidth = 0;
+  NovarConvertJob::OutputFormat f = {};
+  f.OutputType = 5;
+  EXPECT_EQ(engine.FillPictureFormat(&f), E_FAIL);
+  ASSERT_EQ(app.gui.messages.size(), 1u);
+  EXPECT_NE(app.gui.messages[0].second.find("message_error_stereoscope_page_size"), std::string::npos);
+
+  // Views: a views layer its surfaces, any other the lens print's pixels
+  // a lens (ceil(720 / 70) = 11).
+  EXPECT_EQ(NovarConvert::GetLensPrintPixelsPerLensRounded(70.0f), 11u);
+  EXPECT_EQ(NovarConvert::GetLensPrintPixelsPerLensRounded(60.0f), 12u);
+  ConvertInfo::LayerGroup* group = AddGroup(info);
+  TestJob j;
+  j.items[0].Layer = AddPictureLayer(group, 4);
+  j.items[0].SurfaceCount = 4;
+  j.items[1].Layer = AddPictureLayer(group, 1);
+  j.items[1].SurfaceCount = 1;
+  j.format.OutputType = 2;
+  NovarConvert::FillLayerSlots(&info, &j.format, 11, j.items);
+  EXPECT_EQ(j.items[0].Views, 4);
+  EXPECT_EQ(j.items[1].Views, 11);
+  EXPECT_EQ(j.items[0].InterlaceWidth, 1);
+}
+
 }  // namespace

@@ -17,8 +17,10 @@ void MakeResultFileName(const ResultFileNameRequest& request, ResultName* out) {
   out->Temporary = 0;
   if (name.empty()) {
     char temp[600];
-    std::snprintf(temp, sizeof temp, "%s/p%04d_n%u_tf%u.tif", request.tempFolder.c_str(),
-                  int(request.processId), request.runNumber, request.outputType);
+    // The GIF's writer is chosen by its name's kind.
+    std::snprintf(temp, sizeof temp, "%s/p%04d_n%u_tf%u.%s", request.tempFolder.c_str(),
+                  int(request.processId), request.runNumber, request.outputType,
+                  request.outputType == 2 ? "gif" : "tif");
     name = temp;
     out->Temporary = 1;
   }

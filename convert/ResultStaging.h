@@ -30,6 +30,8 @@ class ResultStaging {
   // Deletes every staged file not yet renamed.
   void Discard();
 
+  std::uint32_t GetRunNumber() const { return m_runNumber; }
+
   // Final names in the order added.
   std::vector<std::string> GetFinalPaths() const;
 

@@ -24,6 +24,7 @@ int GetResultFileKind(const char* name) {
   if (strcasecmp(ext, ".jps") == 0) return 1;
   if (strcasecmp(ext, ".psd") == 0) return 2;
   if (strcasecmp(ext, ".psb") == 0) return 3;
+  if (strcasecmp(ext, ".gif") == 0) return 4;
   return 0;
 }
 

@@ -24,13 +24,14 @@ class SVImageFile;
 class VlxImageFormatPSD;
 class VlxImageTiff;
 
-// 1 when the name's last four characters are ".jps", 2 ".psd", 3 ".psb"
-// (any case); 0 for anything else, a null or shorter name included.
+// 1 when the name's last four characters are ".jps", 2 ".psd", 3 ".psb",
+// 4 ".gif" (any case); 0 for anything else, a null or shorter name
+// included. GIF results are written by WiggleGifWriter, not by this writer.
 int GetResultFileKind(const char* name);
 
 class ResultWriter {
  public:
-  enum Kind : std::int32_t { kTiff = 0, kJps = 1, kPsd = 2, kPsb = 3 };
+  enum Kind : std::int32_t { kTiff = 0, kJps = 1, kPsd = 2, kPsb = 3, kGif = 4 };
   // Colour modes: rows of 3 bytes (R, G, B) or 4 bytes (C, M, Y, K).
   static constexpr std::int32_t kColourRGB = 1;
   static constexpr std::int32_t kColourCMYK = 2;
@@ -49,7 +50,7 @@ class ResultWriter {
   ResultWriter& operator=(const ResultWriter&) = delete;
 
   // Starts the file (the first TIFF part). S_OK; E_INVALIDARG for an
-  // unknown kind or colour mode, a zero size or a TIFF row that alone
+  // unknown kind (the GIF kind too) or colour mode, a zero size or a TIFF row that alone
   // reaches the part limit; E_OUTOFMEMORY when the JPS image cannot be had;
   // else the file writer's creation result.
   HRESULT Create();

@@ -49,7 +49,8 @@ TEST(GetResultFileKind, TellsKindsByTheLastFourCharacters) {
     const char* name;
     int kind;
   } cases[] = {{"a.jps", 1}, {"A.JPS", 1}, {"x/y.Psd", 2}, {"y.psb", 3}, {"y.tif", 0},
-               {"y.tiff", 0}, {".jps", 1}, {"jps", 0}, {"", 0}, {nullptr, 0}, {"a.jpsx", 0}};
+               {"y.tiff", 0}, {".jps", 1}, {"jps", 0}, {"", 0}, {nullptr, 0}, {"a.jpsx", 0},
+               {"w.gif", 4}, {"W.GIF", 4}, {"w.gifs", 0}};
   for (const auto& c : cases) EXPECT_EQ(GetResultFileKind(c.name), c.kind) << (c.name ? c.name : "null");
 }
 
@@ -102,6 +103,11 @@ TEST(MakeResultFileName, TemporaryNamesDifferBetweenRunsAndTypes) {
   EXPECT_EQ(std::string(a.Name), "/tmp/orv/p0042_n1_tf0_r01.tif");
   EXPECT_NE(std::string(a.Name), std::string(b.Name));
   EXPECT_NE(std::string(b.Name), std::string(c.Name));
+  // A temporary GIF is named as one, so its own writer is chosen.
+  req.outputType = 2;
+  MakeResultFileName(req, &c);
+  EXPECT_EQ(std::string(c.Name), "/tmp/orv/p0042_n2_tf2_r01.gif");
+  EXPECT_EQ(GetResultFileKind(c.Name), ResultWriter::kGif);
 }
 
 TEST(ResultWriter, TiffAndPsdReadBackAsWrittenInBothColourModes) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "framework/VlxNetFeedback.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetService.h"
+#include "framework/VlxWaitWindow.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -535,6 +537,9 @@ void VlxCrashDump::Report(const EXCEPTION_RECORD* record, const VlxCrashRecord* 
       break;
   }
 
+  // The wait window stands while the report is written and sent, and is
+  // gone before the result box, which would otherwise sit behind it.
+  auto wait = std::make_unique<VlxWaitWindow>(m_texts[5], sending ? m_texts[7] : m_texts[6]);
   // Nothing from here on waits without end: the send has the network's
   // time-outs, and the watchdog ends the process if anything else hangs.
   alarm(120);
@@ -559,5 +564,6 @@ void VlxCrashDump::Report(const EXCEPTION_RECORD* record, const VlxCrashRecord* 
     sent = SUCCEEDED(SendReport(address, &report));
   }
   alarm(0);
+  wait.reset();
   ShowResult(sending, sent, saved);
 }

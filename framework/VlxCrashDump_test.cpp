@@ -22,6 +22,7 @@
 #include "framework/VlxNetService.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ThreadStart.h"
+#include "platform/win32/Window.h"
 #include "tests/support/FeedbackService.h"
 #include "tests/support/TempDir.h"
 
@@ -214,6 +215,40 @@ TEST_F(CrashDumpTest, CallbacksAroundTheReportAndNoFileManager) {
   cb.calls.clear();
   d->HandleException(&p);
   EXPECT_TRUE(cb.calls.empty());
+}
+
+// The wait window stands from after the first box until the report has
+// been written and sent; neither box has it in front of it.
+bool WaitWindowShown() { return FindWindowA("MESSAGE", "T5") != nullptr; }
+std::vector<bool> g_waitAtBoxes;
+int RecordWaitAtBox(HWND, const char*, const char*, UINT type) {
+  g_waitAtBoxes.push_back(WaitWindowShown());
+  return MessageBoxDefaultAnswer(type);
+}
+
+TEST_F(CrashDumpTest, TheWaitWindowStandsWhileTheReportIsWrittenAndSent) {
+  std::atomic<int> sentWithWindow{0}, sentWithout{0};
+  LoopbackHttpServer service([&](const HttpRequestRecord& r) {
+    (WaitWindowShown() ? sentWithWindow : sentWithout)++;
+    const std::string q = DecodeForm(r.body)["Query"];
+    if (q == "GetPage_BugReport")
+      return ServiceReply(Answer("OK", "Send_BugReport", "<RedirectPageType>Relative</RedirectPageType><Page>/b</Page>"),
+                          GetServiceSiteName());
+    return ServiceReply(Answer("OK", ""), GetServiceSiteName());
+  });
+  ASSERT_TRUE(service.Ok());
+  ASSERT_EQ(SetServiceEndpoint("127.0.0.1", service.Port()), S_OK);
+  g_waitAtBoxes.clear();
+  SetMessageBoxHandler(&RecordWaitAtBox);
+  VlxCrashDump* d = Dump(&files);
+  d->SetReportsSendMode(VlxCrashDump::kTellAndSend);
+  EXCEPTION_POINTERS p = Fault(EXCEPTION_ACCESS_VIOLATION);
+  d->HandleException(&p);
+  EXPECT_EQ(g_waitAtBoxes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(sentWithWindow.load(), 2);
+  EXPECT_EQ(sentWithout.load(), 0);
+  EXPECT_FALSE(WaitWindowShown());
+  EXPECT_NE(TempDir::Read(report).find("ExceptionCode:\t\tAccessViolation\n"), std::string::npos);
 }
 
 TEST(CrashDump, ExceptionChainAndNumbering) {

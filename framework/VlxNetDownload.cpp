@@ -1,5 +1,9 @@
 #include "framework/VlxNetDownload.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +81,11 @@ HRESULT DownloadFileWithMd5(VlxNetManager* net, VlxBaseFileManager* files, const
   HRESULT hr = S_OK;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (callback && callback->IsCancelled()) return E_ABORT;
+    // The partial file is made new here, never reached through a link or
+    // taken over from someone else: whatever sits at its name is refused.
+    const int made = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0) return E_ACCESSDENIED;
+    ::close(made);
     hr = FetchOnce(net, files, host, port, IsSecureScheme(scheme), path, partial.c_str(), callback);
     if (FAILED(hr)) return hr;
     if (expectedMd5 && *expectedMd5) {
@@ -84,6 +93,10 @@ HRESULT DownloadFileWithMd5(VlxNetManager* net, VlxBaseFileManager* files, const
       hr = Md5OfFile(files, partial.c_str(), hex);
       if (SUCCEEDED(hr) && std::strcmp(hex, expectedMd5) != 0) hr = NTE_BAD_HASH;
     }
+    // Only a file (or nothing) at the target is replaced; a link or
+    // anything else planted there is refused.
+    struct stat st {};
+    if (SUCCEEDED(hr) && ::lstat(target, &st) == 0 && !S_ISREG(st.st_mode)) hr = E_ACCESSDENIED;
     if (SUCCEEDED(hr)) {
       if (std::rename(partial.c_str(), target) == 0) return S_OK;
       hr = HResultFromErrno(errno);

@@ -21,7 +21,9 @@ class VlxBaseFileManager;
 // the file and the digest (if any) matches. Otherwise E_FAIL (bad URL, no
 // connection, status not 200, a short or broken body), E_ABORT (cancelled),
 // NTE_BAD_HASH (the digest differs after the last try), the file
-// manager's code or the rename's; in every failure what was at `target`
+// manager's code or the rename's, E_ACCESSDENIED when something already
+// sits at the partial name or something other than a file at `target` (a
+// link planted there); in every failure what was at `target`
 // stays as it was and no partial file is left.
 HRESULT DownloadFileWithMd5(VlxNetManager* net, VlxBaseFileManager* files, const char* url, const char* target,
                             const char* expectedMd5, int attempts, VlxNetSocketCallback* callback);

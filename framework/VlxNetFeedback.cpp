@@ -196,12 +196,13 @@ HRESULT VlxNetFeedback::Download(const Request& request, XmlDoc* reply) {
   // An installer is only ever accepted with a digest to check it against.
   if (!IsDigestText(hash.c_str())) return NTE_BAD_HASH;
   if (!m_callback) return E_FAIL;
-  // The installer comes from where the service itself may send the client.
+  // A program to be run comes over https only (its certificate verified),
+  // and from where the service itself may send the client.
   char scheme[VLX_URL_PART_SIZE], host[VLX_URL_PART_SIZE], path[VLX_URL_PART_SIZE];
   std::uint16_t port = 0;
   HRESULT hr = SplitUrl(url.c_str(), scheme, host, path, &port);
   if (FAILED(hr)) return hr;
-  if (!IsAllowedServiceTarget(host, port, IsSecureScheme(scheme), m_secure)) {
+  if (!IsSecureScheme(scheme) || !IsAllowedServiceTarget(host, port, true, m_secure)) {
     VLX_LOG(4, "VlxNetFeedback: installer address %s refused", url.c_str());
     return E_FAIL;
   }

@@ -19,7 +19,9 @@
 #include "framework/VlxNetService.h"
 #include "framework/XmlElementRef.h"
 #include "tests/support/FeedbackService.h"
+#include "platform/wininet/WinInet.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TlsTestServer.h"
 
 using namespace testing_support;
 
@@ -69,7 +71,10 @@ class FeedbackTest : public ::testing::Test {
   using Script = std::function<HttpReply(const std::string& query, const HttpRequestRecord&)>;
 
   void SetUp() override { ASSERT_EQ(net.Init(), S_OK); }
-  void TearDown() override { SetServiceEndpoint("", 0); }
+  void TearDown() override {
+    SetServiceEndpoint("", 0);
+    InternetSetTrustedCaFile(nullptr);
+  }
 
   void Serve(Script s) {
     script = std::move(s);
@@ -78,6 +83,18 @@ class FeedbackTest : public ::testing::Test {
     });
     ASSERT_TRUE(server->Ok());
     ASSERT_EQ(SetServiceEndpoint("127.0.0.1", server->Port()), S_OK);
+  }
+  // The service over https, with a certificate made for the test and
+  // trusted by this test only.
+  void ServeSecure(Script s) {
+    ASSERT_TRUE(MakeTestCertificate(dir, "service"));
+    InternetSetTrustedCaFile(dir.File("service.pem").c_str());
+    script = std::move(s);
+    server = MakeLoopbackHttpsServer(dir, "service", [this](const HttpRequestRecord& r) {
+      return script(DecodeForm(r.body)["Query"], r);
+    });
+    ASSERT_TRUE(server && server->Ok());
+    ASSERT_EQ(SetServiceEndpoint(("https://127.0.0.1:" + std::to_string(server->Port())).c_str(), 0), S_OK);
   }
   HttpReply Reply(const std::string& xml) { return ServiceReply(xml, GetServiceSiteName()); }
 
@@ -264,7 +281,7 @@ TEST_F(FeedbackTest, RepliesOverHttpsNeverLeadToPlainHttp) {
 TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
   const std::string installer(50000, 'i');
   std::string hash = Md5Hex(installer);
-  Serve([&](const std::string& query, const HttpRequestRecord& r) {
+  ServeSecure([&](const std::string& query, const HttpRequestRecord& r) {
     if (r.path == "/files/setup.exe") {
       HttpReply file;
       file.body = installer;
@@ -332,14 +349,8 @@ TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
 
 TEST_F(FeedbackTest, InstallerOnlyFromTheServiceAndNeverOverAnOldFileUnverified) {
   const std::string installer(30000, 'n');
-  LoopbackHttpServer otherPort([&](const HttpRequestRecord&) {
-    HttpReply file;
-    file.body = installer;
-    return file;
-  });
-  ASSERT_TRUE(otherPort.Ok());
   std::string url, hash = Md5Hex(installer);
-  Serve([&](const std::string& query, const HttpRequestRecord& r) {
+  ServeSecure([&](const std::string& query, const HttpRequestRecord& r) {
     HttpReply file;
     if (r.path == "/setup.exe") file.body = installer;
     if (r.path == "/missing.exe") file.status = 404;
@@ -349,14 +360,23 @@ TEST_F(FeedbackTest, InstallerOnlyFromTheServiceAndNeverOverAnOldFileUnverified)
     return Reply(Answer("OK", "", "<Programm><FileNamePath>" + url + "</FileNamePath><FileHash>" + hash +
                                       "</FileHash></Programm>"));
   });
+  std::unique_ptr<LoopbackHttpServer> otherPort = MakeLoopbackHttpsServer(dir, "service", [&](const HttpRequestRecord&) {
+    HttpReply file;
+    file.body = installer;
+    return file;
+  });
+  ASSERT_TRUE(otherPort && otherPort->Ok());
   RecordingCallback cb;
   cb.target = dir.File("setup.exe");
   TempDir::Write(cb.target, "the installer downloaded last week");
+  std::string plain = server->Url("/setup.exe");
+  plain.replace(0, 5, "http");
   const struct {
     std::string url, hash;
     HRESULT hr;
   } failing[] = {
-      {otherPort.Url("/setup.exe"), Md5Hex(installer), E_FAIL},          // not the service
+      {otherPort->Url("/setup.exe"), Md5Hex(installer), E_FAIL},         // not the service
+      {plain, Md5Hex(installer), E_FAIL},                                 // not over https
       {server->Url("/missing.exe"), Md5Hex(installer), E_FAIL},          // a failed download
       {server->Url("/setup.exe"), Md5Hex("something else"), NTE_BAD_HASH},  // not what was promised
   };
@@ -370,13 +390,37 @@ TEST_F(FeedbackTest, InstallerOnlyFromTheServiceAndNeverOverAnOldFileUnverified)
     struct stat st;
     EXPECT_NE(stat((cb.target + kPartialSuffix).c_str(), &st), 0) << "no partial file stays";
   }
-  EXPECT_EQ(otherPort.Connections(), 0);
+  EXPECT_EQ(otherPort->Connections(), 0);
   url = server->Url("/setup.exe");
   hash = Md5Hex(installer);
   VlxNetFeedback client = Client();
   ASSERT_EQ(client.ConnectToService(), S_OK);
   EXPECT_EQ(client.DownloadUpdate("1.2.0", &cb), S_OK);
   EXPECT_EQ(TempDir::Read(cb.target), installer);
+}
+
+// A service reached over plain http cannot hand out a program to run: the
+// installer is fetched over https only.
+TEST_F(FeedbackTest, AnInstallerIsNeverFetchedOverPlainHttp) {
+  const std::string installer(1000, 'p');
+  Serve([&](const std::string& query, const HttpRequestRecord& r) {
+    HttpReply file;
+    if (r.path == "/setup.exe") file.body = installer;
+    if (r.path != "/u" && r.path != "/") return file;
+    if (query == "GetPage_Update")
+      return Reply(Answer("OK", "Get_Update_ProgrammUpdate", "<RedirectPageType>Relative</RedirectPageType><Page>/u</Page>"));
+    return Reply(Answer("OK", "", "<Programm><FileNamePath>" + server->Url("/setup.exe") + "</FileNamePath><FileHash>" +
+                                      Md5Hex(installer) + "</FileHash></Programm>"));
+  });
+  RecordingCallback cb;
+  cb.target = dir.File("setup.exe");
+  VlxNetFeedback client = Client();
+  ASSERT_EQ(client.ConnectToService(), S_OK);
+  EXPECT_EQ(client.DownloadUpdate("1.2.0", &cb), E_FAIL);
+  for (const HttpRequestRecord& r : server->Requests()) EXPECT_NE(r.path, "/setup.exe");
+  struct stat st;
+  EXPECT_NE(stat(cb.target.c_str(), &st), 0);
+  EXPECT_TRUE(cb.downloadedPath.empty());
 }
 
 TEST_F(FeedbackTest, AnOversizedReplyIsRefusedUnread) {

@@ -17,7 +17,9 @@
 #include "framework/VlxNetService.h"
 #include "framework/VlxStringTable.h"
 #include "tests/support/FeedbackService.h"
+#include "platform/wininet/WinInet.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TlsTestServer.h"
 
 using namespace testing_support;
 
@@ -85,9 +87,13 @@ class UpdateManagerTest : public ::testing::Test {
     char hex[33];
     Md5OfBytes(installer.data(), installer.size(), hex);
     hash = hex;
-    server = std::make_unique<LoopbackHttpServer>([this](const HttpRequestRecord& r) { return Answer(r); });
-    ASSERT_TRUE(server->Ok());
-    ASSERT_EQ(SetServiceEndpoint("127.0.0.1", server->Port()), S_OK);
+    // The service speaks https (installers come over nothing else) with a
+    // certificate this test alone trusts.
+    ASSERT_TRUE(MakeTestCertificate(dir, "service"));
+    InternetSetTrustedCaFile(dir.File("service.pem").c_str());
+    server = MakeLoopbackHttpsServer(dir, "service", [this](const HttpRequestRecord& r) { return Answer(r); });
+    ASSERT_TRUE(server && server->Ok());
+    ASSERT_EQ(SetServiceEndpoint(("https://127.0.0.1:" + std::to_string(server->Port())).c_str(), 0), S_OK);
     app.target = dir.File("setup.exe");
     manager->SetParam(VlxUpdateManager::kParamNetManager, &net);
     manager->SetParam(VlxUpdateManager::kParamFileManager, &files);
@@ -97,7 +103,10 @@ class UpdateManagerTest : public ::testing::Test {
     languages.AddLanguage("English");
     ASSERT_EQ(languages.SelectLanguage("English"), 1);
   }
-  void TearDown() override { SetServiceEndpoint("", 0); }
+  void TearDown() override {
+    SetServiceEndpoint("", 0);
+    InternetSetTrustedCaFile(nullptr);
+  }
 
   HttpReply Answer(const HttpRequestRecord& r) {
     if (r.path == "/setup.exe") {

@@ -251,6 +251,16 @@ class ConvertInfo {
   std::uint32_t GetPhotoHeightMm() const;
   // 1 for lens print, anaglyph, the two pairs and the stereoscope.
   static int IsPrintableOutputType(std::uint32_t type);
+  // The file-name slot of output type `type` (0 to 7; 0 for any other
+  // value), and its save-flag index: -1 for the GIF and the perspectives,
+  // which have none, and for any other value.
+  static std::uint32_t GetOutputFileNameSlot(std::uint32_t type);
+  static std::int32_t GetOutputSaveFlag(std::uint32_t type);
+  // The file a generation of `type` writes to: the type's file name when
+  // its save flag is set, and always for the GIF and the perspectives,
+  // which make no temporary results; "" when the result is temporary (or
+  // the GIF or perspectives have no name yet).
+  const char* GetOutputTargetName(std::uint32_t type) const;
   // The fixed page of an output type, in pixels or in mm.
   std::uint32_t GetOutputWidth(std::uint32_t type, int inPixels) const;
   std::uint32_t GetOutputHeight(std::uint32_t type, int inPixels) const;

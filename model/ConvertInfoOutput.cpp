@@ -82,6 +82,30 @@ int ConvertInfo::IsPrintableOutputType(std::uint32_t type) {
   }
 }
 
+namespace {
+struct OutputTarget {
+  std::uint32_t nameSlot;
+  std::int32_t saveFlag;
+};
+constexpr OutputTarget kOutputTargets[ConvertInfo::kTargetCount] = {{1, 1}, {2, 2}, {3, -1}, {5, 3},
+                                                                    {6, 4}, {7, 5}, {4, -1}, {0, 0}};
+}  // namespace
+
+std::uint32_t ConvertInfo::GetOutputFileNameSlot(std::uint32_t type) {
+  return type < kTargetCount ? kOutputTargets[type].nameSlot : 0;
+}
+
+std::int32_t ConvertInfo::GetOutputSaveFlag(std::uint32_t type) {
+  return type < kTargetCount ? kOutputTargets[type].saveFlag : -1;
+}
+
+const char* ConvertInfo::GetOutputTargetName(std::uint32_t type) const {
+  if (type >= kTargetCount) return "";
+  const OutputTarget& target = kOutputTargets[type];
+  if (target.saveFlag >= 0 && SaveFlags[target.saveFlag] == 0) return "";
+  return OutputFileNames[target.nameSlot];
+}
+
 std::uint32_t ConvertInfo::GetOutputWidth(std::uint32_t type, int inPixels) const {
   if (type == kOutputStereoscope) return CustomOutputWidth;
   const PageSize page = FixedPage(type, inPixels != 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -50,6 +51,33 @@ TEST(ConvertInfoOutput, PhotoSizeAndPrintableTypes) {
   for (std::uint32_t type = 0; type < 9; ++type) {
     EXPECT_EQ(ConvertInfo::IsPrintableOutputType(type), printable[type]) << type;
   }
+}
+
+TEST(ConvertInfoOutput, TheTargetNameIsTheSlotsNameWhenItsFlagIsSetAndAlwaysForGifAndPerspectives) {
+  ConvertInfo info(nullptr, nullptr);
+  // Every slot named after itself, every flag clear.
+  for (std::uint32_t slot = 0; slot < ConvertInfo::kTargetCount; ++slot)
+    std::snprintf(info.OutputFileNames[slot], ConvertInfo::kPathSize, "/out/slot%u.tif", slot);
+  const struct {
+    std::uint32_t type;
+    const char* slotName;
+    std::int32_t flag;
+  } cases[] = {{0, "/out/slot1.tif", 1}, {1, "/out/slot2.tif", 2}, {2, "/out/slot3.tif", -1},
+               {3, "/out/slot5.tif", 3}, {4, "/out/slot6.tif", 4}, {5, "/out/slot7.tif", 5},
+               {6, "/out/slot4.tif", -1}, {7, "/out/slot0.tif", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    EXPECT_EQ(ConvertInfo::GetOutputSaveFlag(c.type), c.flag);
+    EXPECT_STREQ(info.OutputFileNames[ConvertInfo::GetOutputFileNameSlot(c.type)], c.slotName);
+    EXPECT_STREQ(info.GetOutputTargetName(c.type), c.flag < 0 ? c.slotName : "");
+    if (c.flag >= 0) {
+      info.SaveFlags[c.flag] = 1;
+      EXPECT_STREQ(info.GetOutputTargetName(c.type), c.slotName);
+      info.SaveFlags[c.flag] = 0;
+    }
+  }
+  EXPECT_STREQ(info.GetOutputTargetName(8), "");
+  EXPECT_EQ(ConvertInfo::GetOutputSaveFlag(8), -1);
 }
 
 TEST(ConvertInfoOutput, CustomPageSizeIsStoredOnlyForTheStereoscope) {

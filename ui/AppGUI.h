@@ -58,4 +58,18 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual void RebuildAfterProjectLoad() = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
+
+  // The print panel as the print command reads it. The defaults stand for
+  // a panel that shows nothing: no type selected, one copy, nothing
+  // checked.
+  // The output type (0..7) whose results are shown, -1 for none.
+  virtual int GetSelectedPrintType() { return -1; }
+  // The image at the panel's image slider.
+  virtual int GetSelectedPrintImage() { return 0; }
+  virtual int GetPrintCopiesX() { return 1; }
+  virtual int GetPrintCopiesY() { return 1; }
+  virtual int IsPrintCenterXChecked() { return 0; }
+  virtual int IsPrintCenterYChecked() { return 0; }
+  // "gui_print_selectable_print": print the selected image only.
+  virtual int IsSelectablePrintChecked() { return 0; }
 };

@@ -193,6 +193,7 @@ HRESULT GUI::Release() {
   Free(updatesDialog);
   Free(versionDescriptionDialog);
   Free(preferencesDialog);
+  customImages.Clear();  // the rows belonged to the list
   Free(customImageList);
   Free(topBar);
   Free(bottomBar);

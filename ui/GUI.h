@@ -20,11 +20,15 @@
 #include "framework/VlxArray.h"
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
+#include "model/LensesDatabase.h"
+#include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
 
 class GUIApplication;
+class GUICustomPitchTestImage;
 class History;
+class HistoryGroup;
 class GUIDialogNewDesign;
 class GUIImageButton;
 class GUIInformationMessage;
@@ -32,14 +36,18 @@ class MoveImageDialog;
 class DoubleStaticColorWithRedirect;
 class ResizebleWindowManager;
 class VlxBaseVideoManager;
+class VlxGUICheckBox;
 class VlxGUIComboBox;
+class VlxGUIEditBox;
 class VlxGUIControl;
 class VlxGUIDialog;
 class VlxGUIManager;
+class VlxGUIStatic;
 class VlxGUIStaticTexture;
 class _VlxTexture;
 class IDirect3DTexture9;
 struct CatalogueDialog;
+struct VlxFileToOpenFormatDesc;
 
 class GUI : public ConvertInfoCallback, public AppGUI {
  public:
@@ -47,9 +55,12 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   struct ImageButtonsHolder;
   struct PlusButtonsHolder;
   struct DepthEditBoxHolder;
-  // A custom pitch-test image: its colour in both forms.
+  // One row of the colour editor's list: its number label and its cell,
+  // both owned by the custom image list. Rows are never removed; rows
+  // beyond the count are hidden.
   struct CustomPitchTestImageHolder {
-    std::uint8_t red, green, blue, cyan, magenta, yellow, black;
+    VlxGUIStatic* label;
+    GUICustomPitchTestImage* cell;
   };
 
   // The GUI texture, relative to the program folder.
@@ -108,6 +119,116 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // The application's undo history, or null (nothing is recorded then).
   History* GetHistory() const;
 
+  // The message box, the preferences, lens database, lens edit,
+  // save-changes or updates dialog is open (GUIControlEvents.cpp).
+  int IsModalDialogOpen() override;
+  // The history says the project differs from its saved state.
+  int IsProjectModified() const;
+  // Fires event 0 with the action id of the information message's current
+  // notice.
+  void FireInformationAction();
+  // Queues a fading notice (GUIMessages.cpp); the text is used unchanged.
+  void ShowInformation(const char* text, float seconds, int actionControl) override;
+
+  // --- parameters, images and output panels (GUIParameterPanels.cpp) ---
+  void RefreshColourModeRadios();
+  int IsPitchTestWindowOpen() override;
+  int GetPitchTestType() const;
+  int GetPitchDecimals() override;
+  void RefreshPreviewMethodRadios();
+  void RefreshOutputTypeRadios();
+  // The output type of the open output panel (0 when none is open).
+  std::uint32_t GetGenerationType() override;
+  int GetCheckedSurfacesType() const;
+  // The stereoscope fields from the model: changed 1 (page or distance
+  // typed) leaves the page fields, 2 (an image side typed) also the image
+  // fields; the offset is always written.
+  void RefreshStereoscopeFields(int changed);
+  // The model lays the stereoscope out again; every field rewritten gets an
+  // edit-box element at the front of the newest step.
+  void StereoscopeLayoutChanged(int changed);
+  // `lensesPerInch` typed into the parameters panel: stored when the model
+  // accepts it (5 to 150); otherwise a notice says so and the field shows
+  // the value kept. 1 when stored.
+  int ApplyTypedLenseSize(const char* text);
+
+  // --- lens rows and lens dialogs (GUILensDatabase.cpp) ---
+  void FillLensList();
+  void RefreshLensButtons();
+  void FillLensEdit(const LensesDatabase::DatabaseElement* lens, int keep);
+  int ValidateLensEdit();
+  int StoreLensEdit();
+  void DeleteSelectedLens();
+  void FillLensTypeCombo();
+  void RefreshLensSetupRadios();
+  void RefreshLensSetupFields();
+  void RefreshLensPerInchField();
+  // The lens named by combo 45's selection, or null.
+  const LensesDatabase::DatabaseElement* GetSelectedComboLens() const;
+
+  // --- preferences (GUIPreferences.cpp) ---
+  void FillPreferences();
+  void ApplyPreferences();
+
+  // --- colour editor (GUIColourEditor.cpp) ---
+  void PrepareCustomColours();
+  void RefreshColourCount();
+  void RebuildCustomImageList();
+  void CopyColoursToCells();
+  void ApplyCustomColours();
+  // part 0 all, 1 CMYK, 2 RGB.
+  void ShowColourValues(GUICustomPitchTestImage* cell, int part);
+  void SetSlidersFromColour(GUICustomPitchTestImage* cell);
+  std::uint32_t GetHueColour() const;
+  std::uint32_t GetPickedColour() const;
+  // The checked cell of the custom image list, or null.
+  GUICustomPitchTestImage* GetCheckedColourCell() const;
+
+  // --- updates dialog (GUIUpdatesDialog.cpp) ---
+  void RefreshUpdateVersionsList() override;
+  void ShowVersionDescription(const VlxUpdateManager::VersionInfo* version);
+
+  // --- print panel (GUIPrintPanel.cpp) ---
+  int GetSelectedPrintType() const;
+  int GetSelectedPrintImage() const;
+  int IsSelectablePrintChecked() const;
+  int IsPrintCenterXChecked() const;
+  int IsPrintCenterYChecked() const;
+  // Copies across (down) per sheet: 1 with *count set, or 0 without a
+  // current printer. fromSettings (may be null) := 1 when the count is the
+  // application's stored one rather than what fits.
+  int GetPrintCopiesX(int* count, int* fromSettings);
+  int GetPrintCopiesY(int* count, int* fromSettings);
+  // The copies fields follow their "multiple" boxes; the four flags (array
+  // may be null, entries may be null) are cleared.
+  void RefreshPrintCopiesFields(int* flags[4]);
+  // The recommendations text for the current printer and selected image.
+  void RefreshPrintRecommendations();
+  void RefreshPrinterOrientation();
+  void RefreshPrinterCopies();
+  void ClearPrintTypes();
+
+  // --- layer panel and project refresh (their bodies come with the layer
+  // panel: GUIPanelsPending.cpp) ---
+  // Events of the layer panel's own controls (thumbnails, plus, depth,
+  // automatic-depth and enable boxes).
+  void OnLayerPanelEvent(std::uint32_t event, int id, VlxGUIControl* control);
+  void DeleteThumbnailItem(GUIImageButton* target);
+  void RebuildAfterNewProject() override;
+  void RebuildAfterProjectLoad() override;
+  void RecordSelectionCleared();
+  // Unchecks the thumbnails of the selected layers and their groups.
+  void ClearThumbnailSelection();
+  void RefreshSelectedLayerParams();
+  void RebuildLayersPanel();
+  void RefreshDepthBoxes(ConvertInfo::Layer* layer);
+  void CheckSurfacesTypes();
+  void OnPhotoSizeChanged();
+
+  // --- images panel fields (GUIParameterPanels.cpp) ---
+  void RefreshDepthSetupRadios();
+  void RefreshHeightMapField(ConvertInfo::Layer* layer);
+
   // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
   GUIImageButton* GetDragSource() const { return m_dragSource; }
@@ -131,26 +252,18 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // the panels' parts in GUIPanelsPending.cpp until they are built) ---
   int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
-  int IsModalDialogOpen() override;
   int IsMouseOverTopBar() override;
   int IsProcessingDialogShown() override;
-  int IsPitchTestWindowOpen() override;
   void SelectPreviewOff() override;
   void OnImagesReloaded() override;
   // Draws every dialog once a frame with the frame timer's elapsed time.
   HRESULT OnFrameRender() override;
-  void ShowInformation(const char* text, float seconds, int actionControl) override;
-  void RefreshUpdateVersionsList() override;
   void OnGenerationStarted() override;
   void OnGenerationFinished() override;
   void SetGenerationProgress(float fraction) override;
   void SetProcessingProgress(float fraction) override;
   void ResetLayersPanel() override;
-  void RebuildAfterNewProject() override;
-  void RebuildAfterProjectLoad() override;
   void AddPrintType(std::int32_t type) override;
-  std::uint32_t GetGenerationType() override;
-  int GetPitchDecimals() override;
 
   // --- access ---
   IDirect3DTexture9* GetTexture() const;
@@ -222,6 +335,45 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // Removes and frees the layer panel's holders (the layer panel's own
   // work; nothing is made before it exists).
   void ClearLayerControls();
+
+  // The stages of OnControlEvent (GUIControlEvents.cpp and the panels'
+  // files); each handles the ids it names and ignores the others.
+  void OnTopBarEvent(int id);
+  void OnCommandEvent(int id);
+  void OnSaveChangesEvent(int id);
+  void OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* control);
+  void OnPitchTestPanelEvent(int id);
+  void OnRightClickMenuEvent(int id);
+  void OnImagesPanelEvent(int id, VlxGUIControl* control);
+  void OnUpdatesDialogEvent(std::uint32_t event, int id);
+  void OnOutputPanelEvent(int id);
+  void OnPrintPanelEvent(int id);
+  void OnColourEditorEvent(int id);
+  void OnLensDialogEvent(int id);
+  void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  void OnLensTypeChosen();
+  int GetPrintCopies(int across, int* count, int* fromSettings);
+  // With a selected image: fits it to the current printer and appends an
+  // element that restores its list's page offset.
+  void AppendPageOffsetElement(HistoryGroup* step);
+  void OnStereoscopeFieldEvent(int id);
+  // While recording: an edit-box step from the box's previous text to its
+  // text.
+  void RecordEdit(VlxGUIEditBox* box);
+  // While recording: a check-box step of save flag `flagIndex` (joining the
+  // newest step while a browse fires it).
+  void RecordSaveBox(VlxGUICheckBox* box, int flagIndex);
+  void ClearLayerSelectionForPanelSwitch();
+  // The header id of a panel (1 project menu, 2 information menu, 3 to 6
+  // the main panels, 40 the pitch-test panel), 0 for none.
+  int PanelToHeaderId(VlxGUIDialog* panel) const;
+  void ChangeSurfacesType();
+
+  // Dispatcher state.
+  int m_pendingCommand = 0;
+  int m_chainedEvent = 0;
+  int m_newLens = 0;
+  int m_lensDatabaseChanged = 0;
 
   VlxBaseVideoManager* m_video;   // not owned
   GUIApplication* m_application;  // not owned

@@ -3,9 +3,21 @@
 // shell, reaches the application only through it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "framework/VlxArray.h"
+#include "framework/VlxFileToOpen.h"
+#include "framework/VlxUpdateManager.h"
+#include "model/AddFilesTarget.h"
+#include "model/LensesDatabase.h"
 #include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
+class GUIPrintImage;
+class PitchTestRender;
+class VlxPrinter;
+class WorkPlace;
 class _VlxEffect;
 class _VlxTexture;
 
@@ -26,6 +38,88 @@ class GUIApplication {
   virtual int GetUseSeparateDPI() = 0;
   // The anaglyph colour mode: 0 colour, 1 half colour, 2 grey.
   virtual int GetAnagliphType() = 0;
-  // Ends the program's frame loop after this frame (the close command).
-  virtual void RequestQuit() = 0;
+
+  // --- what the panels ask (defaults: an application without that part) ---
+  // The work area as the panels use it (the application's GetWorkPlace),
+  // or null.
+  virtual WorkPlace* GetGUIWorkPlace() { return nullptr; }
+  // The result image the print panel selects (its print type and image
+  // slider), or null when there is none.
+  virtual GUIPrintImage* GetSelectedPrintImage() { return nullptr; }
+  // The work area's pitch-test renderer, or null.
+  virtual PitchTestRender* GetPitchTestRender() { return nullptr; }
+  // The printer list (its current printer is the print panel's), or null.
+  virtual VlxPrinter* GetPrinter() { return nullptr; }
+  // The lens database, or null.
+  virtual LensesDatabase* GetLensesDatabase() { return nullptr; }
+  // Lenses per inch of `lens` seen from `viewDistance`.
+  virtual double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement&, float) { return 0.0; }
+  virtual int IsGenerationRunning() { return 0; }
+  virtual void RequestAbort() {}
+  // Commands; each returns what ConvertDXApp's command of that name does
+  // (1 done, 0 cancelled or failed after showing why).
+  virtual int NewProject() { return 0; }
+  virtual int OpenProject() { return 0; }
+  virtual int SaveProjectAs(int /*useCurrentName*/) { return 0; }
+  virtual int ShowAboutDialog() { return 0; }
+  virtual int ShowManual() { return 0; }
+  virtual void RequestQuit() {}
+  virtual int AddImageFiles(const AddFilesTarget&) { return 0; }
+  virtual int StartConversion() { return 0; }
+  virtual int GeneratePitchTest() { return 0; }
+  virtual int PrintSelectedResults() { return 0; }
+  virtual void SetDepthSetupType(std::uint32_t) {}
+  virtual std::uint32_t GetDepthSetupType() { return 0; }
+  virtual void SetLenseSetupType(std::int32_t) {}
+  virtual std::int32_t GetLenseSetupType() { return 0; }
+  // The output colour mode (ICM): 0 RGB, 1 CMYK.
+  virtual int GetIcmMode() { return 0; }
+  virtual void SetIcmMode(int) {}
+  // Where the anaglyph mode lives, for undo steps that store it back; null
+  // without one.
+  virtual std::int32_t* GetAnagliphTypeTarget() { return nullptr; }
+  virtual int IsStereoEmitterPresent() { return 0; }
+  virtual void SetPrintCopiesX(int) {}
+  virtual void SetPrintCopiesY(int) {}
+  virtual int GetPrintCopiesX() { return 1; }
+  virtual int GetPrintCopiesY() { return 1; }
+  // A save-file dialog with the windows hidden while it shows (full
+  // screen): 1 with `path` (260 bytes) set, 0 when cancelled.
+  virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, char* /*path*/) { return 0; }
+
+  // Preferences: the flags of the [Preferences] settings.
+  struct Preferences {
+    int floatingMenu = 0, showTransparentBackground = 0, invertShiftWhenScale = 0,
+        addLayerNamesToReplacingFiles = 0, setCanvasByFirstFile = 0, antialiasingEnable = 0, multimonitor = 0,
+        useSeparateDPI = 0;
+  };
+  virtual Preferences GetPreferences() { return {}; }
+  // Stores every flag but multimonitor, which only WriteMultimonitorSetting
+  // writes (it takes effect at the next start).
+  virtual void SetPreferences(const Preferences&) {}
+  virtual void WriteMultimonitorSetting(int) {}
+  // The crash-report mode (0 send, 1 ask, 2 never).
+  virtual int GetReportsSendMode() { return 0; }
+  virtual void SetReportsSendMode(int) {}
+  virtual int SaveSettings() { return 0; }
+
+  // Updates: the versions once known (null before), the application's
+  // update state (0 off, 1 connecting, 2 failed, 3 known, 4 counting down,
+  // 6 downloading, 7 downloaded), the countdown's remaining seconds, the
+  // download in progress, the automatic-update type.
+  virtual const std::vector<VlxUpdateManager::VersionInfo>* GetUpdateVersions() { return nullptr; }
+  virtual int GetUpdateState() { return 0; }
+  virtual float GetUpdateCountdown() { return 0.0f; }
+  virtual void GetDownloadState(char version[512], float* progress) {
+    version[0] = 0;
+    *progress = 0.0f;
+  }
+  virtual int GetUpdateType() { return 2; }
+  virtual void SetUpdateType(int) {}
+  virtual void StartUpdate(const VlxUpdateManager::VersionInfo*) {}
+  virtual void CancelDownload() {}
+  // The update state becomes 3 (the automatic countdown stops).
+  virtual void StopUpdateCountdown() {}
+  virtual int IsUpdateMessageSkipped() { return 0; }
+  virtual void SkipNewestVersionMessages() {}
 };

@@ -121,7 +121,10 @@ class CatalogueTest : public GUIFixture {
           e.kind == CatalogueKind::Radio) {
         std::string expected = !e.text ? "" : (e.flags & kCatLiteral) ? e.text : ExpectedText(e.text);
         if (separate && e.text && std::string(e.text) == "gui_resolution") expected = ExpectedText("gui_resolution_cross");
-        EXPECT_EQ(TextOf(found), expected) << where;
+        // The updates dialog's status and countdown lines show the update
+        // state from the start: Init refreshes the dialog.
+        const bool refreshed = table == &kCatalogueUpdates && (e.id == 626 || e.id == 627);
+        if (!refreshed) EXPECT_EQ(TextOf(found), expected) << where;
       }
       // The swatches' visibility follows the anaglyph mode (tested below).
       const bool swatch = e.look == CatalogueLook::Swatch0 || e.look == CatalogueLook::Swatch1 ||

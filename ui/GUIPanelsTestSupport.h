@@ -1,13 +1,24 @@
 // For the panel tests: a built GUI (blank texture) whose model records into
-// a real undo history, as the application's model does.
+// a real undo history, as the application's model does, and an application
+// double that records the commands the panels call and answers their
+// questions from plain fields.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "convert/NovarConvertHost.h"
+#include "convert/PitchTestRender.h"
 #include "model/ConvertInfoHost.h"
 #include "model/History.h"
+#include "model/LensesDatabase.h"
 #include "render/VlxGUICheckBox.h"
+#include "render/VlxGUIComboBox.h"
 #include "render/VlxGUIEditBox.h"
+#include "render/VlxGUIRadioButton.h"
+#include "render/VlxGUISlider.h"
+#include "tests/support/TempDir.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUITestSupport.h"
 
@@ -24,22 +35,137 @@ class PanelsModelOwner : public ConvertInfoApplication {
   ConvertInfoGUI* gui = nullptr;
 };
 
-class PanelsFixture : public GUIFixture {
- protected:
+// What the pitch-test renderer asks of its owner.
+class PitchTestOwner : public NovarConvertApplication {
+ public:
+  explicit PitchTestOwner(ConvertInfo* model) : m_model(model) {}
+  int CreateEffect(const char*, _VlxEffect** out, int) override {
+    *out = nullptr;
+    return 0;
+  }
+  void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 4096; }
+  const char* GetSettingsFile() override { return ""; }
+  NovarConvertGUI* GetConvertGUI() override { return nullptr; }
+  ConvertInfo* GetConvertInfo() override { return m_model; }
+  int GetAntialiasingEnable() override { return 0; }
+  int GetICMMode() override { return 0; }
+  int GetAnagliphType() override { return 0; }
+  const char* GetTitle() override { return "test"; }
+  VlxFont* GetFont() override { return nullptr; }
+
+ private:
+  ConvertInfo* m_model;
+};
+
+class PanelsApplication : public TestApplication {
+ public:
+  PanelsApplication(VlxBaseVideoManager* video, const std::string& lensFile)
+      : TestApplication(video, TextureSource::Blank), lenses(lensFile.c_str()), pitchOwner(&model),
+        pitchTest(video, &pitchOwner) {}
+
+  LensesDatabase* GetLensesDatabase() override { return &lenses; }
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) override {
+    return std::strtod(lens.PitchSize, nullptr);
+  }
+  PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
+  int IsGenerationRunning() override { return generationRunning; }
+  void RequestAbort() override { abortRequested = 1; }
+  int NewProject() override { return Called("NewProject"), 1; }
+  int OpenProject() override { return Called("OpenProject"), 1; }
+  int SaveProjectAs(int useCurrentName) override {
+    Called(useCurrentName ? "Save" : "SaveAs");
+    // A save makes the project unmodified, as the application's does.
+    if (saveResult && model.Application) model.Application->GetHistory()->ClearModified();
+    return saveResult;
+  }
+  void RequestQuit() override { Called("Quit"); }
+  int StartConversion() override { return Called("StartConversion"), 1; }
+  int GeneratePitchTest() override { return Called("GeneratePitchTest"), 1; }
+  void SetLenseSetupType(std::int32_t t) override { lensSetupType = t; }
+  std::int32_t GetLenseSetupType() override { return lensSetupType; }
+  void SetDepthSetupType(std::uint32_t t) override { depthSetupType = t; }
+  std::uint32_t GetDepthSetupType() override { return depthSetupType; }
+  int GetIcmMode() override { return icmMode; }
+  void SetIcmMode(int mode) override { icmMode = mode; }
+  std::int32_t* GetAnagliphTypeTarget() override { return &anaglyph; }
+  int GetAnagliphType() override { return anaglyph; }
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override {
+    lastRowCount = static_cast<int>(rows.GetCount());
+    if (chosenPath.empty()) return 0;
+    std::snprintf(path, 260, "%s", chosenPath.c_str());
+    return 1;
+  }
+  Preferences GetPreferences() override { return preferences; }
+  void SetPreferences(const Preferences& p) override {
+    const int multi = preferences.multimonitor;
+    preferences = p;
+    preferences.multimonitor = multi;
+  }
+  void WriteMultimonitorSetting(int value) override { writtenMultimonitor = value; }
+  int GetReportsSendMode() override { return reportsMode; }
+  void SetReportsSendMode(int m) override { reportsMode = m; }
+  int GetUpdateType() override { return updateType; }
+  void SetUpdateType(int t) override { updateType = t; }
+  int SaveSettings() override { return Called("SaveSettings"), 1; }
+  const std::vector<VlxUpdateManager::VersionInfo>* GetUpdateVersions() override {
+    return versionsKnown ? &versions : nullptr;
+  }
+  int GetUpdateState() override { return updateState; }
+  float GetUpdateCountdown() override { return countdown; }
+  void GetDownloadState(char version[512], float* progress) override {
+    std::snprintf(version, 512, "%s", downloading.c_str());
+    *progress = downloadProgress;
+  }
+  void StartUpdate(const VlxUpdateManager::VersionInfo* v) override { updateStartedWith = v; }
+  void CancelDownload() override { Called("CancelDownload"); }
+  void StopUpdateCountdown() override { updateState = 3; }
+  int IsUpdateMessageSkipped() override { return skipped; }
+  void SkipNewestVersionMessages() override { skipped = 1; }
+
+  void Called(const char* what) { calls.push_back(what); }
+
+  LensesDatabase lenses;
+  PitchTestOwner pitchOwner;
+  PitchTestRender pitchTest;
+  std::vector<std::string> calls;
+  int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;
+  std::uint32_t depthSetupType = 0;
+  std::int32_t anaglyph = 0;
+  std::string chosenPath;
+  int lastRowCount = 0;
+  Preferences preferences;
+  int writtenMultimonitor = -1, reportsMode = 0, updateType = 0;
+  std::vector<VlxUpdateManager::VersionInfo> versions;
+  int versionsKnown = 0, updateState = 0, skipped = 0;
+  float countdown = 0.0f, downloadProgress = 0.0f;
+  std::string downloading;
+  const VlxUpdateManager::VersionInfo* updateStartedWith = nullptr;
+};
+
+class PanelsFixture : public ::testing::Test {
+ public:
   void SetUp() override {
-    MakeGUI(TextureSource::Blank);
-    ASSERT_TRUE(gui);
+    video = render_test::MakeVideo(1024, 768);
+    ASSERT_NE(video, nullptr);
+    app = std::make_unique<PanelsApplication>(video, dir.File("LensesBase.ini"));
+    gui = std::make_unique<GUI>(app.get(), video, nullptr);
     owner.gui = gui.get();
     app->model.Application = &owner;
     app->model.SetGUI(gui.get());
     ASSERT_EQ(gui->Init(), 0);
     // Init itself may record (the first panel opens): start every test from
-    // an empty history.
+    // an empty, unmodified history.
     owner.history.Clear();
+    owner.history.ClearModified();
   }
   void TearDown() override {
     owner.history.Clear();
-    GUIFixture::TearDown();
+    gui.reset();
+    app.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
   }
 
   History& history() { return owner.history; }
@@ -52,16 +178,33 @@ class PanelsFixture : public GUIFixture {
     return c;
   }
   VlxGUICheckBox* Check(VlxGUIDialog* d, int id) { return Control<VlxGUICheckBox>(d, id, VLX_GUI_CHECKBOX); }
+  VlxGUIRadioButton* Radio(VlxGUIDialog* d, int id) {
+    return Control<VlxGUIRadioButton>(d, id, VLX_GUI_RADIOBUTTON);
+  }
   VlxGUIEditBox* Edit(VlxGUIDialog* d, int id) { return Control<VlxGUIEditBox>(d, id, VLX_GUI_EDITBOX); }
+  VlxGUIComboBox* Combo(VlxGUIDialog* d, int id) { return Control<VlxGUIComboBox>(d, id, VLX_GUI_COMBOBOX); }
 
   // What a user's click on a check box does: toggle and report.
   void Toggle(VlxGUICheckBox* box) { box->SetCheckedInternal(!box->checked, true); }
+  // What a user's click on a radio or a button does.
+  void Click(VlxGUIControl* control) { control->OnHotkey(); }
   // Types `text` into the box as a user would (one change event).
   void Type(VlxGUIEditBox* box, const char* text) {
     box->SetText(text);
     gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_CHANGE, box->id, box);
   }
+  // A user's choice of item `index` in the combo.
+  void Choose(VlxGUIComboBox* combo, int index) {
+    combo->SetSelectedByIndex(index);
+    gui->OnControlEvent(VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, combo->id, combo);
+  }
+  void Fire(int id, std::uint32_t event = 0) { gui->OnControlEvent(event, id, nullptr); }
 
+  TempDir dir;
+  TestStrings strings;
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<PanelsApplication> app;
+  std::unique_ptr<GUI> gui;
   PanelsModelOwner owner;
 };
 

@@ -33,6 +33,16 @@ class TestStrings {
     std::vector<const char*> ids = {"gui_resolution_cross",       "gui_pitch_test_type_normal",
                                     "gui_pitch_test_type_exact",  "gui_pitch_test_type_custom",
                                     "message_error_loading_gui_texture", "message_text_error"};
+    // Texts the panels show in messages, notices and the updates dialog.
+    for (const char* id : {"message_generation_aborted", "message_error_lense_size_out_of_range",
+                           "gui_lense_lense_db_not_all_edits_filled", "gui_lense_db_lense_already_exist",
+                           "gui_preferences_need_restart_warning", "gui_updates_updates_is_disabled",
+                           "gui_updates_connection_to_server", "gui_updates_error_connection_to_server",
+                           "gui_updates_no_versions_for_update", "gui_updates_is_current_version",
+                           "gui_updates_ready_to_update", "gui_updates_cant_direct_update", "gui_updates_need_restart",
+                           "gui_updates_current_version_in_listbox", "gui_updates_update_process_will_start_after",
+                           "gui_updates_update_process_to_version", "gui_updates_updates_wait_after_change_preferences"})
+      ids.push_back(id);
     for (const CatalogueDialog* d : AllTables())
       for (const CatalogueEntry& e : d->entries)
         if (e.text && !(e.flags & kCatLiteral)) ids.push_back(e.text);

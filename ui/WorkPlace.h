@@ -120,6 +120,8 @@ class WorkPlace : public AppWorkPlace {
   void ResetOrbit() { OrbitAngles = VlxVector3(0, 0, 0); }
   void SetOrbitAngles(const VlxVector3& angles) { OrbitAngles = angles; }
   void ResetFrameAngle() { FrameAngle = 0.0f; }
+  // Where the frame angle lives, for undo steps that store it back.
+  float* GetFrameAngleTarget() { return &FrameAngle; }
 
   // ---- selection ----
   const std::vector<ConvertInfo::Layer*>& GetSelectedLayers() const { return Selection; }

@@ -262,6 +262,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     rec.geometry.enabled = (style & WS_DISABLED) == 0;
     rec.geometry.sizeState = SIZE_RESTORED;
     rec.className = className;
+    rec.title = windowName ? windowName : "";
     rec.proc = proc = cls->second.wc.lpfnWndProc;
     rec.instance = instance;
     rec.cursor = cls->second.wc.hCursor;
@@ -431,7 +432,17 @@ BOOL SetWindowTextA(HWND hwnd, const char* text) {
   WindowRecord* r = OwnWindow(hwnd);
   if (!r) return FALSE;
   SDL_SetWindowTitle(r->sdl, text ? text : "");
+  r->title = text ? text : "";
   return TRUE;
+}
+
+HWND FindWindowA(const char* className, const char* windowName) {
+  std::lock_guard<std::recursive_mutex> g(WindowLock());
+  for (HWND hwnd : TopLevelWindows()) {
+    const WindowRecord* r = FindWindow(hwnd);
+    if (r && (!className || r->className == className) && (!windowName || r->title == windowName)) return hwnd;
+  }
+  return nullptr;
 }
 
 namespace {

@@ -173,6 +173,9 @@ HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetFocus();
 HWND SetFocus(HWND hwnd);
+// The oldest top-level window of class `className` captioned `windowName`
+// (either null: any); null when there is none. Any thread may ask.
+HWND FindWindowA(const char* className, const char* windowName);
 // The owner given at creation (null for none).
 HWND GetParent(HWND hwnd);
 int GetSystemMetrics(int index);

@@ -18,6 +18,7 @@ namespace win32_internal {
 struct WindowRecord {
   TranslatedWindow geometry;  // hwnd, class style, enabled flag, reported geometry
   std::string className;
+  std::string title;
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
   HCURSOR cursor = nullptr;

@@ -53,6 +53,9 @@ struct Connection : Handle {
   CURLM* multi = nullptr;
 };
 
+std::mutex g_caLock;
+std::string g_caFile;  // empty: the system's authorities
+
 // A reply body is held in memory only up to this size; beyond it the
 // transfer pauses until the reader catches up.
 constexpr std::size_t kBodyBufferLimit = 64 * 1024;
@@ -381,6 +384,10 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    std::lock_guard<std::mutex> lock(g_caLock);
+    if (!g_caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, g_caFile.c_str());  // curl copies the text
+  }
   curl_easy_setopt(e, CURLOPT_USERAGENT, c->session->agent.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(r->connectTimeoutMs));
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -616,4 +623,9 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     case Kind::Request: delete static_cast<Request*>(h); return TRUE;
     default: Fail(ERROR_INVALID_HANDLE); return FALSE;
   }
+}
+
+void InternetSetTrustedCaFile(const char* path) {
+  std::lock_guard<std::mutex> lock(g_caLock);
+  g_caFile = path ? path : "";
 }

@@ -147,3 +147,9 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, void* buffer, DWORD leng
 
 // Closes any handle; a request still running is abandoned.
 BOOL InternetCloseHandle(HINTERNET handle);
+
+// The certificate authorities (a PEM file) that https servers are verified
+// against, in place of the system's; null or empty restores the system's.
+// A process-wide setting that requests opened afterwards use; it exists so
+// that tests can trust a certificate they made for a loopback server.
+void InternetSetTrustedCaFile(const char* path);

@@ -8,10 +8,14 @@
 
 #include "platform/win32/OsError.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TlsTestServer.h"
 
 using testing_support::HttpReply;
 using testing_support::HttpRequestRecord;
 using testing_support::LoopbackHttpServer;
+using testing_support::MakeLoopbackHttpsServer;
+using testing_support::MakeTestCertificate;
 
 namespace {
 
@@ -273,6 +277,44 @@ TEST(WinInet, SecureConnectionsUseTls) {
   ASSERT_NE(c.Open("GET", "/"), nullptr);
   EXPECT_FALSE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// A certificate the system does not know is refused; the same server is
+// reached once its certificate is the trusted authority, and again refused
+// when the setting is cleared.
+TEST(WinInet, CertificatesAreVerifiedAgainstTheTrustedAuthorities) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestCertificate(dir, "server"));
+  std::unique_ptr<LoopbackHttpServer> server = MakeLoopbackHttpsServer(dir, "server", [](const HttpRequestRecord&) {
+    HttpReply reply;
+    reply.body = "over tls";
+    return reply;
+  });
+  ASSERT_TRUE(server && server->Ok());
+  const auto get = [&](std::string* body) {
+    Client c(server->Port(), INTERNET_FLAG_SECURE);
+    if (!c.Open("GET", "/") || !HttpSendRequestA(c.request, nullptr, 0, nullptr, 0)) return GetLastError();
+    return c.ReadAll(body) ? DWORD(0) : GetLastError();
+  };
+  std::string body;
+  EXPECT_EQ(get(&body), ERROR_INTERNET_SEC_CERT_ERRORS);
+  InternetSetTrustedCaFile(dir.File("server.pem").c_str());
+  EXPECT_EQ(get(&body), 0u);
+  EXPECT_EQ(body, "over tls");
+  InternetSetTrustedCaFile(nullptr);
+  EXPECT_EQ(get(&body), ERROR_INTERNET_SEC_CERT_ERRORS);
+  // A certificate made for another name is refused even when trusted.
+  ASSERT_TRUE(MakeTestCertificate(dir, "other", "127.0.0.2"));
+  InternetSetTrustedCaFile(dir.File("other.pem").c_str());
+  std::unique_ptr<LoopbackHttpServer> misnamed = MakeLoopbackHttpsServer(dir, "other", [](const HttpRequestRecord&) {
+    return HttpReply{};
+  });
+  ASSERT_TRUE(misnamed && misnamed->Ok());
+  Client c(misnamed->Port(), INTERNET_FLAG_SECURE);
+  ASSERT_NE(c.Open("GET", "/"), nullptr);
+  EXPECT_FALSE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+  EXPECT_TRUE(misnamed->Requests().empty());
+  InternetSetTrustedCaFile(nullptr);
 }
 
 }  // namespace

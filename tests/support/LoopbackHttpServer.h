@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,11 +58,32 @@ struct HttpReply {
   bool close = false;  // close the connection after this reply
 };
 
+// The byte stream of one accepted connection: plain by default; a TLS
+// server (tests/support/TlsTestServer.h) puts its session in between.
+class HttpConnection {
+ public:
+  explicit HttpConnection(int fd) : m_fd(fd) {}
+  virtual ~HttpConnection() { close(m_fd); }
+  int Fd() const { return m_fd; }
+  // False when the connection cannot be used (a failed handshake).
+  virtual bool Ok() const { return true; }
+  virtual ssize_t Recv(char* p, std::size_t n) { return recv(m_fd, p, n, 0); }
+  virtual ssize_t Send(const char* p, std::size_t n) { return send(m_fd, p, n, MSG_NOSIGNAL); }
+  // Bytes already received and decoded but not yet read.
+  virtual bool Buffered() const { return false; }
+
+ private:
+  int m_fd;
+};
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequestRecord&)>;
+  using ConnectionFactory = std::function<std::unique_ptr<HttpConnection>(int fd)>;
 
-  explicit LoopbackHttpServer(Handler handler, const char* address = "127.0.0.1") : m_handler(std::move(handler)) {
+  explicit LoopbackHttpServer(Handler handler, const char* address = "127.0.0.1", ConnectionFactory factory = nullptr,
+                              const char* scheme = "http")
+      : m_handler(std::move(handler)), m_factory(std::move(factory)), m_scheme(scheme) {
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -96,7 +118,7 @@ class LoopbackHttpServer {
   bool Ok() const { return m_listen >= 0; }
   unsigned short Port() const { return m_port; }
   std::string Url(const std::string& path) const {
-    return "http://" + m_address + ":" + std::to_string(m_port) + path;
+    return m_scheme + "://" + m_address + ":" + std::to_string(m_port) + path;
   }
   std::vector<HttpRequestRecord> Requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,22 +141,22 @@ class LoopbackHttpServer {
 
   // Reads until `buf` holds `want` bytes; false when the peer closed or the
   // server stops.
-  bool Fill(int fd, std::string& buf, std::size_t want) {
+  bool Fill(HttpConnection& c, std::string& buf, std::size_t want) {
     char chunk[4096];
     while (buf.size() < want) {
-      pollfd p{fd, POLLIN, 0};
+      pollfd p{c.Fd(), POLLIN, 0};
       if (m_stop) return false;
-      if (poll(&p, 1, 50) <= 0) continue;
-      const ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+      if (!c.Buffered() && poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = c.Recv(chunk, sizeof(chunk));
       if (n <= 0) return false;
       buf.append(chunk, std::size_t(n));
     }
     return true;
   }
 
-  bool SendAll(int fd, const char* p, std::size_t n) {
+  bool SendAll(HttpConnection& c, const char* p, std::size_t n) {
     while (n > 0) {
-      const ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+      const ssize_t w = c.Send(p, n);
       if (w <= 0) return false;
       p += w;
       n -= std::size_t(w);
@@ -143,14 +165,16 @@ class LoopbackHttpServer {
   }
 
   void Serve(int fd) {
+    const std::unique_ptr<HttpConnection> connection = m_factory ? m_factory(fd) : std::make_unique<HttpConnection>(fd);
+    if (connection->Ok()) Exchange(*connection);
+  }
+
+  void Exchange(HttpConnection& c) {
     std::string buf;
     for (;;) {
       std::size_t end;
       while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
-        if (!Fill(fd, buf, buf.size() + 1)) {
-          close(fd);
-          return;
-        }
+        if (!Fill(c, buf, buf.size() + 1)) return;
       }
       HttpRequestRecord req;
       const std::string head = buf.substr(0, end + 2);
@@ -162,10 +186,7 @@ class LoopbackHttpServer {
       req.headers = head;
       const std::string length = req.HeaderValue("Content-Length");
       const std::size_t bodyLen = length.empty() ? 0 : std::stoul(length);
-      if (!Fill(fd, buf, bodyLen)) {
-        close(fd);
-        return;
-      }
+      if (!Fill(c, buf, bodyLen)) return;
       req.body = buf.substr(0, bodyLen);
       buf.erase(0, bodyLen);
       {
@@ -182,7 +203,7 @@ class LoopbackHttpServer {
       const bool closeAfter = reply.close || reply.contentLength == -2 || reply.sendOnly >= 0;
       if (closeAfter) out += "Connection: close\r\n";
       out += "\r\n";
-      if (!SendAll(fd, out.data(), out.size())) break;
+      if (!SendAll(c, out.data(), out.size())) break;
       std::size_t bodyBytes = reply.body.size();
       if (reply.sendOnly >= 0 && std::size_t(reply.sendOnly) < bodyBytes) bodyBytes = std::size_t(reply.sendOnly);
       if (req.method == "HEAD") bodyBytes = 0;
@@ -190,14 +211,15 @@ class LoopbackHttpServer {
       bool ok = true;
       for (std::size_t pos = 0; pos < bodyBytes && ok && !m_stop; pos += piece) {
         if (pos > 0 && reply.pieceDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(reply.pieceDelayMs));
-        ok = SendAll(fd, reply.body.data() + pos, std::min(piece, bodyBytes - pos));
+        ok = SendAll(c, reply.body.data() + pos, std::min(piece, bodyBytes - pos));
       }
       if (!ok || closeAfter || m_stop) break;
     }
-    close(fd);
   }
 
   Handler m_handler;
+  ConnectionFactory m_factory;
+  std::string m_scheme;
   int m_listen = -1;
   unsigned short m_port = 0;
   std::string m_address;

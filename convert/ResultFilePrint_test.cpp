@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/ResultFile.h"
+#include "convert/ResultWriter.h"
+#include "framework/VlxPrinter.h"
+#include "framework/VlxPrinterQueue.h"
+#include "platform/print/testing/CupsTestServer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using orvalen_test::CupsTestServer;
+using orvalen_test::Raster;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+// A result TIFF whose left half is red and right half blue.
+void WriteHalves(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t dpi) {
+  std::vector<std::uint8_t> px(std::size_t(width) * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Rgb c = x < width / 2 ? kRed : kBlue;
+      std::uint8_t* p = &px[(std::size_t(y) * width + x) * 3];
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+  ResultWriter w(ResultWriter::kTiff, path.c_str(), width, height, 512, dpi, dpi, 1, "test", ResultWriter::kColourRGB);
+  ASSERT_EQ(w.Create(), S_OK);
+  ASSERT_EQ(w.WriteRows(px.data(), int(width * 3), 0, 0, int(width), int(height)), S_OK);
+  ASSERT_EQ(w.Finish(), 1);
+}
+
+bool Near(const unsigned char* p, Rgb c) {
+  return std::abs(p[0] - c.r) <= 2 && std::abs(p[1] - c.g) <= 2 && std::abs(p[2] - c.b) <= 2;
+}
+
+class ResultPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!server_.Start(&why)) GTEST_SKIP() << why;
+    ASSERT_EQ(printers_.EnumPrinters(), S_OK);
+    printer_ = printers_.FindPrinter(server_.Queue().c_str());
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override { server_.Stop(); }
+
+  // Queues the image and waits for the worker; the job's result.
+  HRESULT Print(ResultFile::Image* image) {
+    VlxPrinterQueue queue;
+    EXPECT_EQ(queue.AddTask(image, printer_), S_OK);
+    queue.WaitUntilEmpty();
+    HRESULT result = S_OK;
+    while (VlxPrinterQueue::Error* error = queue.PopError()) {
+      result = error->GetResult();
+      error->ReleaseTask();
+      delete error;
+    }
+    return result;
+  }
+  // The page of the `jobs`th job CUPS received, rendered at 100 dpi.
+  Raster Page(int jobs = 1) {
+    Raster r;
+    EXPECT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), jobs);
+    EXPECT_TRUE(orvalen_test::RenderFirstPage(server_.Output(), 100, &r));
+    return r;
+  }
+
+  CupsTestServer server_;
+  VlxPrinter printers_{nullptr};
+  VlxPrinter::Printer* printer_ = nullptr;
+  TempDir dir_;
+  VlxVector3 offset_{254, 254, 0};  // one inch from the paper's corner
+  ResultFile list_{&offset_};
+};
+
+TEST_F(ResultPrint, CopiesOfAnImageAtThePrintersResolutionLandWhereTheLayoutPutsThem) {
+  // 300 x 150 pixels at 300 dpi: one inch by half an inch on a 300-dpi page.
+  const std::string path = dir_.File("halves.tif");
+  WriteHalves(path, 300, 150, 300);
+  struct Case {
+    int centre;
+    double x0, y0;  // inches of copy (0, 0) on the paper
+  };
+  // A4 at 300 dpi is 2479 x 3508 dots; two copies across are 600 dots
+  // wide, three down 450 high.
+  const Case cases[] = {{0, 1.0, 1.0}, {1, (2479 - 600) / 2 / 300.0, (3508 - 450) / 2 / 300.0}};
+  int jobs = 0;
+  for (const Case& c : cases) {
+    ResultFile::Image* image = list_.AddImage(nullptr, nullptr, path.c_str(), "halves", 0, 300, 150, 300, 300, 512,
+                                              512, 2, 0, 1);
+    image->SetCopies(2, 3, 30, 10, c.centre, c.centre);
+    ASSERT_EQ(Print(image), S_OK) << c.centre;
+    const Raster page = Page(++jobs);
+    auto at = [&](double x, double y) { return page.At(int(x * 100), int(y * 100)); };
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const double x = c.x0 + i, y = c.y0 + j * 0.5;
+        EXPECT_TRUE(Near(at(x + 0.2, y + 0.25), kRed)) << c.centre << " copy " << i << "," << j;
+        EXPECT_TRUE(Near(at(x + 0.8, y + 0.25), kBlue)) << c.centre << " copy " << i << "," << j;
+      }
+    EXPECT_TRUE(Near(at(c.x0 - 0.1, c.y0 + 0.25), kWhite)) << "left of the copies";
+    EXPECT_TRUE(Near(at(c.x0 + 2.1, c.y0 + 0.25), kWhite)) << "right of the copies";
+    EXPECT_TRUE(Near(at(c.x0 + 0.5, c.y0 + 1.6), kWhite)) << "below the copies";
+    std::filesystem::remove(server_.Output());
+    list_.Clear();
+  }
+}
+
+TEST_F(ResultPrint, ATemporaryResultStaysOnDiskUntilItsQueuedCopyHasPrinted) {
+  const std::string path = dir_.File("temporary.tif");
+  WriteHalves(path, 300, 150, 300);
+  ResultFile::Image* image =
+      list_.AddImage(nullptr, nullptr, path.c_str(), "temp", 1, 300, 150, 300, 300, 512, 512, 2, 0, 1);
+  VlxPrinterQueue queue;
+  ASSERT_EQ(queue.AddTask(image, printer_), S_OK);
+  list_.Clear();  // a new run replaced the list
+  queue.WaitUntilEmpty();
+  EXPECT_EQ(queue.HasErrors(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "gone with its last holder";
+  const Raster page = Page();
+  EXPECT_TRUE(Near(page.At(120, 125), kRed));
+}
+
+TEST_F(ResultPrint, AFailedJobIsReportedAndNothingReachesThePrinter) {
+  const std::string path = dir_.File("gone.tif");
+  WriteHalves(path, 300, 150, 300);
+  struct Case {
+    const char* what;
+    std::function<void(ResultFile::Image**)> spoil;
+  };
+  const Case cases[] = {
+      {"the result file is gone", [&](ResultFile::Image**) { std::filesystem::remove(path); }},
+      {"the result file is not a result TIFF", [&](ResultFile::Image**) { TempDir::Write(path, "not a tiff"); }},
+  };
+  for (const Case& c : cases) {
+    WriteHalves(path, 300, 150, 300);
+    ResultFile::Image* image =
+        list_.AddImage(nullptr, nullptr, path.c_str(), "t", 0, 300, 150, 300, 300, 512, 512, 2, 0, 1);
+    c.spoil(&image);
+    EXPECT_LT(Print(image), 0) << c.what;
+    EXPECT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), 0) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(server_.Output())) << c.what;
+    list_.Clear();
+  }
+}
+
+TEST_F(ResultPrint, APrinterThatWentAwayEndsInTheNoDeviceError) {
+  const std::string path = dir_.File("halves.tif");
+  WriteHalves(path, 300, 150, 300);
+  ResultFile::Image* image = list_.AddImage(nullptr, nullptr, path.c_str(), "t", 0, 300, 150, 300, 300, 512, 512, 2, 0, 1);
+  std::unique_ptr<VlxPrinterQueue::Task> copy(image->CreateQueuedCopy(printer_));
+  ASSERT_NE(copy, nullptr);
+  server_.Stop();  // the queue is deleted
+  EXPECT_EQ(copy->Execute(), VLX_E_PRINT_NO_DC);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The generation panel and its output panels: the generate button, the
+// output-type radios, the save boxes, path edits and browse buttons, the
+// stereoscope fields, and the queries about the chosen output type.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "framework/VlxFileToOpen.h"
+#include "model/ConvertInfo.h"
+#include "model/History.h"
+#include "render/VlxGUIProgressBar.h"
+#include "ui/GUI.h"
+#include "ui/GUIApplication.h"
+#include "ui/GUIControlAccess.h"
+#include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIPanelMaps.h"
+#include "ui/HistoryElementEditBox.h"
+#include "ui/HistoryElementRadioGroup.h"
+#include "ui/ResizebleWindowManager.h"
+#include "ui/WorkPlace.h"
+
+using namespace gui_controls;
+
+namespace {
+
+// Output panels in the order of GUI::outputPanels, by output type.
+constexpr int kPanelOfType[7] = {0, 1, 2, 4, 5, 6, 3};
+
+struct SaveRow {
+  int box, edit, panel, flag;
+};
+// The save boxes of the lens print, anaglyph, direct pair, cross pair and
+// stereoscope panels, with their path edits and save-flag entries.
+constexpr SaveRow kSaveRows[] = {{129, 130, 0, 1}, {132, 133, 1, 2}, {139, 140, 4, 3}, {142, 143, 5, 4},
+                                 {145, 146, 6, 5}};
+struct PathRow {
+  int edit, panel, name;
+};
+constexpr PathRow kPathRows[] = {{130, 0, 1}, {133, 1, 2}, {135, 2, 3}, {137, 3, 4},
+                                 {140, 4, 5}, {143, 5, 6}, {146, 6, 7}};
+
+const VlxFileToOpenFormatDesc kTif = {"Tagged image file", "*.tif"};
+const VlxFileToOpenFormatDesc kLensRows[] = {
+    kTif, {"Photoshop file format", "*.psd"}, {"Photoshop big file format", "*.psb"}};
+const VlxFileToOpenFormatDesc kGifRows[] = {{"Graphics Interchange Format", "*.gif"}};
+const VlxFileToOpenFormatDesc kPairRows[] = {{"StereoPair Format", "*.jps"}, kTif};
+
+}  // namespace
+
+void GUI::OnOutputPanelEvent(int id) {
+  ConvertInfo* model = m_application->GetConvertInfo();
+  History* history = GetHistory();
+  if (!model || !generationPanel) return;
+  if (id == 256) {
+    if (auto* bar = Find<VlxGUIProgressBar>(generationPanel, 259, VLX_GUI_PROGRESSBAR)) bar->SetValue(0);
+    m_application->StartConversion();
+    return;
+  }
+  if (id >= 272 && id <= 278) {
+    static const int previewModes[] = {0, 2, 1, 1, 3, 4, 5};
+    static const int panels[] = {0, 1, 2, 3, 4, 5, 6};  // lens, anaglyph, GIF, perspectives, direct, cross, scope
+    if (WorkPlace* work = m_application->GetGUIWorkPlace()) work->SetGenerationPreviewMode(previewModes[id - 272]);
+    if (m_recording && history) {
+      auto step = std::make_unique<HistoryGroup>();
+      step->Append(std::make_unique<HistoryElementRadioGroup>(this, generationPanel, 4,
+                                                              MapOutputType(GetGenerationType()), id));
+      history->AddGroup(std::move(step), 0);
+    }
+    if (m_outputPanels) m_outputPanels->Toggle(outputPanels[panels[id - 272]], 0);
+    RefreshColourModeRadios();
+    return;
+  }
+  for (const SaveRow& row : kSaveRows) {
+    if (id != row.box) continue;
+    VlxGUICheckBox* box = Check(outputPanels[row.panel], row.box);
+    if (!box) return;
+    RecordSaveBox(box, row.flag);
+    model->SaveFlags[row.flag] = box->checked ? 1 : 0;
+    Enable(outputPanels[row.panel], row.edit, box->checked);
+    return;
+  }
+  for (const PathRow& row : kPathRows) {
+    if (id != row.edit) continue;
+    VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit);
+    if (!box) return;
+    std::snprintf(model->OutputFileNames[row.name], ConvertInfo::kPathSize, "%s", box->GetText());
+    RecordEdit(box);
+    return;
+  }
+  switch (id) {
+    case 131:
+      Browse(kLensRows, 3, outputPanels[0], 130, 129);
+      break;
+    case 134:
+      Browse(&kTif, 1, outputPanels[1], 133, 132);
+      break;
+    case 136:
+      Browse(kGifRows, 1, outputPanels[2], 135, 0);
+      break;
+    case 138:
+      Browse(&kTif, 1, outputPanels[3], 137, 0);
+      break;
+    case 141:
+      Browse(kPairRows, 2, outputPanels[4], 140, 139);
+      break;
+    case 144:
+      Browse(kPairRows, 2, outputPanels[5], 143, 142);
+      break;
+    case 147:
+      Browse(&kTif, 1, outputPanels[6], 146, 145);
+      break;
+    default:
+      break;
+  }
+}
+
+void GUI::Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId,
+                 int saveBoxId) {
+  VlxGUIEditBox* target = Edit(dialog, targetId);
+  if (!target) return;
+  VlxArray<VlxFileToOpenFormatDesc, true> list;
+  for (int i = 0; i < rowCount; ++i) list.Add(rows[i]);
+  char path[260];
+  std::snprintf(path, sizeof path, "%s", target->GetText());
+  if (!m_application->ShowSaveFileDialog(list, path)) return;
+  target->SetText(path);
+  OnControlEvent(VLX_GUI_EVENT_EDITBOX_CHANGE, targetId, target);
+  if (!saveBoxId) return;
+  VlxGUICheckBox* box = Check(dialog, saveBoxId);
+  if (!box) return;
+  box->checked = true;
+  m_chainedEvent = 1;
+  OnControlEvent(VLX_GUI_EVENT_CHECKBOX_CHANGED, saveBoxId, box);
+  m_chainedEvent = 0;
+}
+
+void GUI::RefreshOutputTypeRadios() {
+  ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
+  if (!model || !generationPanel) return;
+  const bool enabled = model->LenseOrientation != ConvertInfo::kLenseVario;
+  for (int id : {273, 276, 277, 278}) Enable(generationPanel, id, enabled);
+}
+
+std::uint32_t GUI::GetGenerationType() {
+  VlxGUIDialog* open = m_outputPanels ? m_outputPanels->GetCurrent() : nullptr;
+  for (int type = 0; type < 7; ++type)
+    if (open && open == outputPanels[kPanelOfType[type]]) return type;
+  return 0;
+}
