@@ -70,3 +70,9 @@ void ConvertDXAppWorkPlaceHost::GetTempFolder(char folder[260]) {
   const std::size_t n = std::strlen(folder);
   if (n > 1 && folder[n - 1] == '/') folder[n - 1] = '\0';
 }
+
+VlxPrinter::Printer* ConvertDXAppWorkPlaceHost::GetCurrentPrinter() { return m_app.m_printer.GetCurrentPrinter(); }
+
+ResultFile* ConvertDXAppWorkPlaceHost::GetSelectedResultFile(ResultFile::Image** image) {
+  return m_app.GetSelectedResultFile(image);
+}

@@ -15,6 +15,7 @@
 #include "framework/VlxMatrix.h"
 #include "framework/VlxVector3.h"
 #include "model/ConvertInfo.h"
+#include "convert/ResultFile.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppWorkPlace.h"
@@ -321,6 +322,10 @@ class WorkPlace : public AppWorkPlace {
   float GetUnitsPerPixel() const;
   void ShowCursor(std::int32_t choice, HCURSOR cursor);
   int IsSingleHeightMapPick() const;
+  // Print view: 2 when q lies on the chosen result's copies and they may
+  // move, else 0.
+  std::int32_t HitTestPrintCopies(const VlxVector3& q);
+  void StepPrintMove(const VlxVector3& q);
 
   // Preview (WorkPlacePreview.cpp): the top-left width x height texels of
   // the render target, rows of width x 4 bytes, through a system-memory
@@ -330,6 +335,13 @@ class WorkPlace : public AppWorkPlace {
   HRESULT DrawPitchTestPreview();
   HRESULT WritePitchTestSheet(const PitchTestPage& page, const std::uint8_t* buffer, const char* path);
   void ShowPitchTestError(HRESULT hr);
+  // The finished sheet becomes the model's pitch-test list (the old one
+  // and its temporary file go), fitted to the printer as one undo step,
+  // and the print panel's entry.
+  void ReplacePitchTestList(const PitchTestPage& page, const std::uint8_t* buffer, const char* path, bool temporary);
+  // The image's preview texture from the finished page (nearest page pixel
+  // of each preview texel); S_OK or the texture's failure.
+  HRESULT UpdateResultPreview(ResultFile::Image* image, const PitchTestPage& page, const std::uint8_t* buffer);
 
   WorkPlaceHost* Application;
   ConvertInfo* Model;
