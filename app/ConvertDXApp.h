@@ -321,6 +321,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // application's state.
   friend class ConvertDXAppWorkPlaceHost;
   friend class ConvertDXAppEngine;
+  friend class ConvertDXAppConvertApplication;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test

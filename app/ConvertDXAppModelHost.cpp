@@ -2,6 +2,8 @@
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
+#include "model/ovp/OvpPreview.h"
+#include "ui/AppWorkPlace.h"
 #include "platform/win32/MessageBox.h"
 
 ConvertDXAppModelHost::ConvertDXAppModelHost(ConvertDXApp& app) : m_app(app) {
@@ -36,6 +38,20 @@ int ConvertDXAppModelHost::GetLoadedVersion() { return m_app.m_loadedVersion; }
 void ConvertDXAppModelHost::SetLoadedVersion(int version) { m_app.m_loadedVersion = version; }
 
 const LensesDatabase* ConvertDXAppModelHost::GetLensesDatabase() { return m_app.GetLensesDatabase(); }
+
+int ConvertDXAppModelHost::RenderProjectPreview(OvpPreview* preview) {
+  AppWorkPlace* workPlace = m_app.m_workPlace;
+  std::int32_t w = 0, h = 0;
+  if (!workPlace || FAILED(workPlace->RenderProjectPreview(&w, &h)) || w <= 0 || h <= 0) return 0;
+  const std::uint8_t* pixels = workPlace->GetProjectPreviewPixels();
+  if (pixels) {
+    preview->width = static_cast<std::uint32_t>(w);
+    preview->height = static_cast<std::uint32_t>(h);
+    preview->pixels.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+  }
+  workPlace->FreeProjectPreview();
+  return pixels ? 1 : 0;
+}
 
 const char* ConvertDXAppModelHost::GetProjectFileName() { return m_app.GetProjectFileName(); }
 

@@ -25,6 +25,9 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
   int GetLoadedVersion() override;
   void SetLoadedVersion(int version) override;
   const LensesDatabase* GetLensesDatabase() override;
+  // The work area's preview, copied; 0 without a work area or when it
+  // could not be rendered.
+  int RenderProjectPreview(OvpPreview* preview) override;
 
   const char* GetProjectFileName() override;
   int IsSetCanvasByFirstFile() override;

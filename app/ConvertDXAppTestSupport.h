@@ -101,6 +101,17 @@ class WorkPlaceDouble : public AppWorkPlace {
   HRESULT OnLostDevice() override { return 0; }
   HRESULT OnResetDevice() override { return 0; }
   ConvertInfo::Surface* GetSelectedSurface() override { return nullptr; }
+  // A 2 x 1 preview: a red and a blue pixel.
+  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height) override {
+    m_log->Add("RenderProjectPreview");
+    preview.assign({0, 0, 255, 255, 255, 0, 0, 255});
+    *width = 2;
+    *height = 1;
+    return 0;
+  }
+  const std::uint8_t* GetProjectPreviewPixels() const override { return preview.empty() ? nullptr : preview.data(); }
+  void FreeProjectPreview() override { preview.clear(); }
+  std::vector<std::uint8_t> preview;
   int dragging = 0;
   int previewMode = 0;
   int imagesPanelOpen = 0;

@@ -70,3 +70,9 @@ int ConvertDXAppWorkPlaceHost::IsPrintTaskQueued(const char* path) {
 }
 
 void ConvertDXAppWorkPlaceHost::GetTempFolder(char folder[260]) { GetProgramAndTempFolders(nullptr, folder); }
+
+VlxPrinter::Printer* ConvertDXAppWorkPlaceHost::GetCurrentPrinter() { return m_app.m_printer.GetCurrentPrinter(); }
+
+ResultFile* ConvertDXAppWorkPlaceHost::GetSelectedResultFile(ResultFile::Image** image) {
+  return m_app.GetSelectedResultFile(image);
+}

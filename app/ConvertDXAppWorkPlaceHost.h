@@ -53,6 +53,8 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
   void RemovePitchTestPrintType() override;
   int IsPrintTaskQueued(const char* path) override;
   void GetTempFolder(char folder[260]) override;
+  VlxPrinter::Printer* GetCurrentPrinter() override;
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image) override;
 
  private:
   ConvertDXApp& m_app;

@@ -27,4 +27,9 @@ class AppWorkPlace : public ConvertInfoWorkPlace {
   virtual HRESULT GeneratePitchTest(int toFile) = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
+  // The project file's preview: rendered (S_OK with its size) and kept
+  // until FreeProjectPreview; width x height pixels of B, G, R, A.
+  virtual HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height) = 0;
+  virtual const std::uint8_t* GetProjectPreviewPixels() const = 0;
+  virtual void FreeProjectPreview() = 0;
 };

@@ -15,6 +15,7 @@
 #include "framework/VlxMatrix.h"
 #include "framework/VlxVector3.h"
 #include "model/ConvertInfo.h"
+#include "convert/ResultFile.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppWorkPlace.h"
@@ -223,6 +224,7 @@ class WorkPlace : public AppWorkPlace {
   int IsMouseActionInProgress() override { return DragKind != kDragNone; }
   // Set before each message: the mouse is over the GUI's top bar.
   void SetMouseOverTopBar(int over) { MouseOverTopBar = over; }
+  void SetIgnoreMouse(int ignore) override { SetMouseOverTopBar(ignore); }
   float GetFrameAngle() const { return FrameAngle; }
   const VlxVector3& GetLastMouse() const { return LastMouse; }
   const VlxVector3& GetOrbitAngles() const { return OrbitAngles; }
@@ -234,11 +236,11 @@ class WorkPlace : public AppWorkPlace {
   // kept in the work area until FreeProjectPreview or the next render (the
   // old picture is freed first). Takes the render lock and a scene. S_OK
   // with the size set, or the device's failure (no picture, sizes 0).
-  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height);
-  void FreeProjectPreview() { ProjectPreviewPixels.reset(); }
+  HRESULT RenderProjectPreview(std::int32_t* width, std::int32_t* height) override;
+  void FreeProjectPreview() override { ProjectPreviewPixels.reset(); }
   // width x height pixels of 4 bytes (B, G, R, A), rows from the top; null
   // when there is none.
-  const std::uint8_t* GetProjectPreviewPixels() const { return ProjectPreviewPixels.get(); }
+  const std::uint8_t* GetProjectPreviewPixels() const override { return ProjectPreviewPixels.get(); }
   static constexpr std::int32_t kProjectPreviewSide = 150;
 
   // ---- pitch-test sheet (WorkPlacePitchTest.cpp) ----
@@ -280,12 +282,7 @@ class WorkPlace : public AppWorkPlace {
   void GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,
                           std::vector<VlxVector3>* out) const;
 
-  // While set, MsgProc starts no gesture (the pointer is over the GUI's
-  // top bar); a gesture in progress still ends.
-  void SetIgnoreMouse(int ignore) override { IgnoreMouse = ignore; }
-
  private:
-  int IgnoreMouse = 0;
   struct LayerPass;  // one pass of the photo view's layers
   void StepAnimation();
   void RenderPhotoView(std::uint32_t head, float extent);
@@ -325,6 +322,10 @@ class WorkPlace : public AppWorkPlace {
   float GetUnitsPerPixel() const;
   void ShowCursor(std::int32_t choice, HCURSOR cursor);
   int IsSingleHeightMapPick() const;
+  // Print view: 2 when q lies on the chosen result's copies and they may
+  // move, else 0.
+  std::int32_t HitTestPrintCopies(const VlxVector3& q);
+  void StepPrintMove(const VlxVector3& q);
 
   // Preview (WorkPlacePreview.cpp): the top-left width x height texels of
   // the render target, rows of width x 4 bytes, through a system-memory
@@ -334,6 +335,13 @@ class WorkPlace : public AppWorkPlace {
   HRESULT DrawPitchTestPreview();
   HRESULT WritePitchTestSheet(const PitchTestPage& page, const std::uint8_t* buffer, const char* path);
   void ShowPitchTestError(HRESULT hr);
+  // The finished sheet becomes the model's pitch-test list (the old one
+  // and its temporary file go), fitted to the printer as one undo step,
+  // and the print panel's entry.
+  void ReplacePitchTestList(const PitchTestPage& page, const std::uint8_t* buffer, const char* path, bool temporary);
+  // The image's preview texture from the finished page (nearest page pixel
+  // of each preview texel); S_OK or the texture's failure.
+  HRESULT UpdateResultPreview(ResultFile::Image* image, const PitchTestPage& page, const std::uint8_t* buffer);
 
   WorkPlaceHost* Application;
   ConvertInfo* Model;

@@ -6,6 +6,7 @@
 #include "model/ConvertInfoSurface.h"
 #include "platform/win32/Input.h"
 #include "ui/WorkPlace.h"
+#include "ui/WorkPlaceGUI.h"
 #include "ui/WorkPlaceHost.h"
 #include "ui/WorkPlaceInputMath.h"
 
@@ -36,7 +37,7 @@ float WorkPlace::GetScaleFrameAngle() const {
 
 std::int32_t WorkPlace::HitTestFrame(const VlxVector3& q, std::int32_t* handle) {
   if (handle) *handle = 0;
-  if (PrintPanelOpen) return kDragNone;
+  if (PrintPanelOpen) return HitTestPrintCopies(q);
   const bool surfaceView = IsSurfaceViewActive();
   if (IsOrbitViewActive()) return kDragOrbit;
   if (!surfaceView && Application->IsCtrlPressed()) return kDragNone;
@@ -67,6 +68,23 @@ std::int32_t WorkPlace::HitTestFrame(const VlxVector3& q, std::int32_t* handle) 
       return kDragScale;
     }
   return StrictlyInside(q, centre, size, angle, W, H) ? kDragMove : kDragRotate;
+}
+
+std::int32_t WorkPlace::HitTestPrintCopies(const VlxVector3& q) {
+  ResultFile::Image* image = nullptr;
+  VlxPrinter::Printer* printer = Application->GetCurrentPrinter();
+  WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
+  if (!printer || !gui || !Application->GetSelectedResultFile(&image) || !image) return kDragNone;
+  const int centreX = gui->IsPrintCenterXChecked(), centreY = gui->IsPrintCenterYChecked();
+  if (centreX && centreY) return kDragNone;
+  std::int32_t across = 1, down = 1, acrossFromSettings = 0, downFromSettings = 0;
+  gui->GetPrintCopiesX(&across, &acrossFromSettings);
+  gui->GetPrintCopiesY(&down, &downFromSettings);
+  const VlxVector3 size = image->GetPrintSize();
+  const VlxVector3 o = image->GetCopyPositionMm(printer, 0, 0, Model->ViewDistance, Model->ViewAngle, centreX, centreY);
+  const float w = size.x * static_cast<float>(acrossFromSettings ? across : 1);
+  const float h = size.y * static_cast<float>(downFromSettings ? down : 1);
+  return q.x > o.x && q.x < o.x + w && q.y > o.y && q.y < o.y + h ? kDragMove : kDragNone;
 }
 
 ConvertInfo::Layer* WorkPlace::HitTestLayer(const VlxVector3& q) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "convert/ResultFile.h"
+#include "framework/VlxPrinter.h"
 #include "platform/d3d9/D3d9Types.h"
 #include "platform/win32/BaseTypes.h"
 
@@ -92,4 +94,9 @@ class WorkPlaceHost {
   virtual int IsPrintTaskQueued(const char* path) = 0;
   // The private temporary folder (mode 0700), without a trailing '/'.
   virtual void GetTempFolder(char folder[260]) = 0;
+  // The current printer, or null.
+  virtual VlxPrinter::Printer* GetCurrentPrinter() = 0;
+  // The print panel's chosen result list and (image may be null) image;
+  // null and *image null when nothing is chosen.
+  virtual ResultFile* GetSelectedResultFile(ResultFile::Image** image) = 0;
 };

@@ -82,9 +82,6 @@ int WorkPlace::IsSingleHeightMapPick() const {
 
 int WorkPlace::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)hwnd;
-  if (IgnoreMouse && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
-                      message == WM_MOUSEWHEEL))
-    return 0;
   switch (message) {
     case WM_MOUSEMOVE: {
       const MousePoints m = PointsOf(lParam);
@@ -220,6 +217,13 @@ void WorkPlace::OnLeftButtonDown(const MousePoints& m) {
         DragKind = kDragPan;
         PrintView.PanAnchor = m.pan;
         SetCapture(Application->GetMainWindow());
+      } else if (HitTestFrame(m.content, nullptr) == kDragMove) {
+        ResultFile::Image* image = nullptr;
+        if (ResultFile* list = Application->GetSelectedResultFile(&image); list && image) {
+          DragLast = m.content;
+          list->GetPageOffset(&DragStartValue);
+          DragKind = kDragMove;
+        }
       }
     }
     UpdateCursor(LastMouse);
@@ -328,6 +332,12 @@ void WorkPlace::OnLeftButtonUp() {
   WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
   HistoryElementTemplateCB* callback = gui ? gui->GetHistoryCallback() : nullptr;
   if (PrintPanelOpen) {
+    ResultFile::Image* image = nullptr;
+    ResultFile* list = Application->GetSelectedResultFile(&image);
+    if (DragKind == kDragMove && history && list && image)
+      history->AddElement(Element(list->GetPageOffsetPointer(), DragStartValue, callback,
+                                  HistoryElementTemplateCB::kPageOffset),
+                          0);
   } else if (DragKind == kDragDepth) {
     if (history && !Selection.empty())
       history->AddElement(Element(&Selection[0]->Depth, DragStartDepth, callback, HistoryElementTemplateCB::kLayerDepth),
@@ -449,7 +459,10 @@ void WorkPlace::StepRotate(const VlxVector3& q) {
 }
 
 void WorkPlace::StepMove(const VlxVector3& q) {
-  if (PrintPanelOpen) return;
+  if (PrintPanelOpen) {
+    StepPrintMove(q);
+    return;
+  }
   float W = 0, H = 0;
   GetContentSize(&W, &H);
   if (W <= 0 || H <= 0) return;
@@ -468,6 +481,21 @@ void WorkPlace::StepMove(const VlxVector3& q) {
     }
   }
   DragLast = q;
+}
+
+void WorkPlace::StepPrintMove(const VlxVector3& q) {
+  ResultFile::Image* image = nullptr;
+  ResultFile* list = Application->GetSelectedResultFile(&image);
+  WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
+  if (!list || !image) return;
+  // The offset follows the whole movement since the press.
+  VlxVector3 o;
+  list->GetPageOffset(&o);
+  if (!gui || !gui->IsPrintCenterXChecked()) o.x = DragStartValue.x + (q.x - DragLast.x);
+  if (!gui || !gui->IsPrintCenterYChecked()) o.y = DragStartValue.y + (q.y - DragLast.y);
+  if (!IsFinite(o)) return;
+  list->SetPageOffset(o);
+  image->FitToPrinter(Application->GetCurrentPrinter(), nullptr);
 }
 
 void WorkPlace::StepScale(const VlxVector3& q) {

@@ -16,6 +16,9 @@
 #include "convert/PitchTestRender.h"
 #include "convert/ResultStaging.h"
 #include "convert/ResultWriter.h"
+#include "model/History.h"
+#include "model/HistoryElementNumber.h"
+#include "model/HistoryGroup.h"
 #include "render/VlxEffect.h"
 #include "render/VlxRenderToTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
@@ -195,6 +198,74 @@ HRESULT WorkPlace::WritePitchTestSheet(const PitchTestPage& page, const std::uin
   return staging.Commit();
 }
 
+HRESULT WorkPlace::UpdateResultPreview(ResultFile::Image* image, const PitchTestPage& page, const std::uint8_t* buffer) {
+  _VlxTexture* preview = nullptr;
+  std::uint32_t stepsX = 0, stepsY = 0;
+  HRESULT hr = image->GetPreviewTexture(&preview, &stepsX, &stepsY);
+  if (FAILED(hr)) return hr;
+  if (!preview || stepsX == 0 || stepsY == 0) return E_FAIL;
+  VlxTextureDesc desc{};
+  hr = preview->GetDesc(0, &desc);
+  if (FAILED(hr)) return hr;
+  const VlxVector3 used = image->GetPreviewTextureScale();
+  const std::uint32_t uw = std::min(desc.width, static_cast<std::uint32_t>(used.x * static_cast<float>(desc.width)));
+  const std::uint32_t uh = std::min(desc.height, static_cast<std::uint32_t>(used.y * static_cast<float>(desc.height)));
+  VlxLockedRect locked{};
+  hr = preview->LockRect(0, &locked, nullptr);
+  if (FAILED(hr)) return hr;
+  const bool cmyk = page.colourMode == ResultWriter::kColourCMYK;
+  const std::size_t bytes = cmyk ? 4 : 3;
+  // Ink to light: 255 less the ink, darkened by the black.
+  auto light = [](int ink, int k) { return static_cast<std::uint8_t>((65280 - ink * (255 - k) - 256 * k) >> 8); };
+  for (std::uint32_t y = 0; y < uh; ++y) {
+    auto* row = reinterpret_cast<std::uint8_t*>(static_cast<std::uint8_t*>(locked.bits) + std::int64_t{y} * locked.pitch);
+    const std::uint32_t py = std::min(page.height - 1, static_cast<std::uint32_t>((y + 0.5) * page.tile / stepsY));
+    for (std::uint32_t x = 0; x < uw; ++x) {
+      const std::uint32_t px = std::min(page.width - 1, static_cast<std::uint32_t>((x + 0.5) * page.tile / stepsX));
+      const std::uint8_t* p = buffer + (std::size_t{py} * page.width + px) * bytes;
+      std::uint8_t* t = row + std::size_t{x} * 4;
+      if (cmyk) {
+        t[0] = light(p[2], p[3]);
+        t[1] = light(p[1], p[3]);
+        t[2] = light(p[0], p[3]);
+      } else {
+        t[0] = p[2];
+        t[1] = p[1];
+        t[2] = p[0];
+      }
+      t[3] = 255;
+    }
+  }
+  return preview->UnlockRect(0);
+}
+
+void WorkPlace::ReplacePitchTestList(const PitchTestPage& page, const std::uint8_t* buffer, const char* path,
+                                     bool temporary) {
+  auto list = std::make_unique<ResultFile>(&Model->PageOffsets[ConvertInfo::kPitchTest]);
+  const char* title = temporary ? EngineText("gui_print_type_pitch_test") : path;
+  ResultFile::Image* image =
+      list->AddImage(Application->GetConvertApplication(), VideoManager, path, title, temporary ? 1 : 0, page.width,
+                     page.height, page.dpiX, page.dpiY, page.tile, page.tile, Model->LenseOrientation,
+                     Model->GetLenseSize(), page.colourMode);
+  // Without a preview the print view shows the sheet's place only; the
+  // sheet itself is complete.
+  UpdateResultPreview(image, page, buffer);
+  VlxVector3 before;
+  list->GetPageOffset(&before);
+  image->FitToPrinter(Application->GetCurrentPrinter(), nullptr);
+  if (History* history = Application->GetHistory()) {
+    WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
+    auto step = std::make_unique<HistoryGroup>();
+    step->Append(std::make_unique<HistoryElementNumber<VlxVector3>>(
+        list->GetPageOffsetPointer(), before, *list->GetPageOffsetPointer(), gui ? gui->GetHistoryCallback() : nullptr,
+        HistoryElementTemplateCB::kPageOffset));
+    history->AddGroup(std::move(step), 0);
+  }
+  Model->SetResultFile(ConvertInfo::kPitchTest, std::move(list));
+  Application->RemovePitchTestPrintType();
+  Application->AddPitchTestPrintType();
+}
+
 void WorkPlace::ShowPitchTestError(HRESULT hr) {
   WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
   if (!gui) return;
@@ -249,6 +320,7 @@ HRESULT WorkPlace::GeneratePitchTest(int toFile) {
     // The placeholder that reserved the temporary name goes with a failure.
     if (FAILED(hr) && temporary) unlink(name.c_str());
   }
+  if (SUCCEEDED(hr)) ReplacePitchTestList(page, buffer.get(), name.c_str(), temporary);
   if (gui) gui->HideGenerateProcessingDialog();
   if (FAILED(hr)) ShowPitchTestError(hr);
   return hr;

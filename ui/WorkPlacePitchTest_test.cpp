@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "convert/PitchTestRender.h"
+#include "convert/ResultFile.h"
+#include "model/History.h"
+#include "model/HistoryElementNumber.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -86,8 +91,26 @@ TEST_F(WorkPlacePitchTestTest, SheetFilesCarryEachStripAtItsPitch) {
     const std::string file = dir.File(k.icm ? "cmyk.tif" : "rgb.tif");
     info().SaveFlags[0] = 1;
     std::snprintf(info().OutputFileNames[0], sizeof info().OutputFileNames[0], "%s", file.c_str());
+    const std::uint32_t steps = host->model.history.GetCount();
     ASSERT_EQ(Generate(), S_OK);
     EXPECT_TRUE(host->gui.messages.empty());
+    // One entry in the pitch-test list, offered by the print panel, with
+    // one undo step holding the fitted page offset.
+    ResultFile* list = info().GetResultFile(ConvertInfo::kPitchTest);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_STREQ(list->GetImage(0)->GetPath(), file.c_str());
+    EXPECT_STREQ(list->GetImage(0)->GetTitle(), file.c_str());
+    EXPECT_EQ(list->GetImage(0)->GetColorMode(), k.icm ? 2 : 1);
+    EXPECT_EQ(list->GetImage(0)->GetWidth(), k.width);
+    EXPECT_EQ(list->GetPageOffsetPointer(), &info().PageOffsets[ConvertInfo::kPitchTest]);
+    EXPECT_EQ(host->printTypes.back(), 7);
+    ASSERT_EQ(host->model.history.GetCount(), steps + 1);
+    auto* offset = dynamic_cast<HistoryElementNumber<VlxVector3>*>(
+        host->model.history.GetGroup(host->model.history.GetCount() - 1)->GetElement(0));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetKind(), HistoryElementTemplateCB::kPageOffset);
+    EXPECT_EQ(offset->GetTarget(), &info().PageOffsets[ConvertInfo::kPitchTest]);
 
     const ProgramResult tiff = RunProgram({"tiffinfo", file});
     ASSERT_EQ(tiff.status, 0) << tiff.err;
@@ -131,6 +154,13 @@ TEST_F(WorkPlacePitchTestTest, TemporaryAndInUseSheets) {
   ASSERT_EQ(list.status, 0);
   EXPECT_NE(list.out.find("_pt.tif"), std::string::npos) << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << "one file: " << list.out;
+  ResultFile* sheets = info().GetResultFile(ConvertInfo::kPitchTest);
+  ASSERT_NE(sheets, nullptr);
+  ASSERT_EQ(sheets->GetCount(), 1u);
+  // Without a language table the title is its identifier.
+  EXPECT_STREQ(sheets->GetImage(0)->GetTitle(), "gui_print_type_pitch_test");
+  const std::string temporary = sheets->GetImage(0)->GetPath();
+  EXPECT_EQ(temporary.rfind(dir.Path(), 0), 0u);
 
   const std::string used = dir.File("used.tif");
   info().SaveFlags[0] = 1;
@@ -144,6 +174,13 @@ TEST_F(WorkPlacePitchTestTest, TemporaryAndInUseSheets) {
   EXPECT_EQ(host->gui.processingShown, shown) << "refused before the processing dialog";
   struct stat st {};
   EXPECT_NE(stat(used.c_str(), &st), 0);
+  EXPECT_EQ(info().GetResultFile(ConvertInfo::kPitchTest), sheets) << "the previous list stays";
+
+  // The next sheet replaces the list, and the temporary file goes with it.
+  host->queuedPath.clear();
+  ASSERT_EQ(Generate(), S_OK);
+  EXPECT_NE(stat(temporary.c_str(), &st), 0);
+  EXPECT_EQ(stat(used.c_str(), &st), 0);
 }
 
 // A write that fails (the file may not grow) reports the error and leaves
@@ -155,6 +192,8 @@ TEST_F(WorkPlacePitchTestTest, WriteFailureKeepsThePreviousSheet) {
   ASSERT_EQ(Generate(), S_OK);
   const std::string before = TempDir::Read(file);
   ASSERT_GT(before.size(), 1000000u);
+  ResultFile* list = info().GetResultFile(ConvertInfo::kPitchTest);
+  const std::uint32_t steps = host->model.history.GetCount();
   ASSERT_EQ(info().SetLenseSize(60.0), S_OK);  // a different sheet
   {
     FileSizeLimit limit(100000);
@@ -163,8 +202,50 @@ TEST_F(WorkPlacePitchTestTest, WriteFailureKeepsThePreviousSheet) {
   ASSERT_EQ(host->gui.messages.size(), 1u);
   EXPECT_EQ(host->gui.processingShown, host->gui.processingHidden);
   EXPECT_EQ(TempDir::Read(file), before);
-  const ProgramResult list = RunProgram({"ls", "-A", dir.Path()});
-  EXPECT_EQ(list.out, "sheet.tif\n") << "no staging file left";
+  EXPECT_EQ(info().GetResultFile(ConvertInfo::kPitchTest), list);
+  EXPECT_EQ(list->GetCount(), 1u);
+  EXPECT_EQ(host->model.history.GetCount(), steps);
+  const ProgramResult files = RunProgram({"ls", "-A", dir.Path()});
+  EXPECT_EQ(files.out, "sheet.tif\n") << "no staging file left";
+}
+
+// While the pitch-test window is open the sheet replaces the work area's
+// picture: stretched over the photo rectangle, black lens lines on white,
+// and nothing drawn outside the photo.
+TEST_F(WorkPlacePitchTestTest, PreviewCoversThePhoto) {
+  constexpr std::uint32_t kClear = 0xFF404040;
+  ASSERT_EQ(video->BeginScene(), 0);
+  const D3DVIEWPORT9 vp{0, 0, kBackWidth, kBackHeight, 0, 1};
+  video->SetViewport(&vp);
+  video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kClear, 1.0f, 0);
+  EXPECT_EQ(wp->GeneratePitchTest(0), S_OK);
+  ASSERT_EQ(video->EndScene(), 0);
+  IDirect3DSurface9* back = nullptr;
+  video->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const std::vector<std::uint32_t> px = render_test::ReadSurface(video->GetDevice(), back);
+  back->Release();
+  if (const char* pictures = std::getenv("ORVALEN_PICTURES")) {
+    std::ofstream out(std::string(pictures) + "/pitch-test-preview.ppm", std::ios::binary);
+    out << "P6\n" << kBackWidth << " " << kBackHeight << "\n255\n";
+    for (std::uint32_t c : px) out.put(char(c >> 16)).put(char(c >> 8)).put(char(c));
+  }
+  VlxMatrix m;
+  wp->GetViewProjection(&m);
+  auto pixel = [&](float x, float y) {
+    const VlxVector3 c = VlxVector3(x, y, 0) * m;
+    const int bx = static_cast<int>((c.x * 0.5f + 0.5f) * kBackWidth), by = static_cast<int>((0.5f - c.y * 0.5f) * kBackHeight);
+    return px[std::size_t(by) * kBackWidth + std::size_t(bx)] & 0xFFFFFFu;
+  };
+  int black = 0, white = 0;
+  for (float y = 20; y < 80; y += 0.37f) {
+    const std::uint32_t c = pixel(10.5f, y);
+    black += c < 0x303030u;
+    white += c > 0xD0D0D0u;
+  }
+  EXPECT_GT(black, 10);
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(pixel(-5, 45), kClear & 0xFFFFFFu);
+  EXPECT_EQ(pixel(145, 45), kClear & 0xFFFFFFu);
 }
 
 }  // namespace

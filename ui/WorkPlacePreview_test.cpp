@@ -107,6 +107,11 @@ TEST_F(WorkPlacePreviewTest, PreviewIsABilinearReductionOfThePhotoView) {
   EXPECT_EQ(host->lockEntries, 1);
   const std::uint8_t* px = wp->GetProjectPreviewPixels();
   ASSERT_NE(px, nullptr);
+  if (const char* pictures = std::getenv("ORVALEN_PICTURES")) {
+    std::ofstream out(std::string(pictures) + "/project-preview.ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (int i = 0; i < w * h; ++i) out.put(char(px[i * 4 + 2])).put(char(px[i * 4 + 1])).put(char(px[i * 4]));
+  }
 
   const float W = 140, H = 90;
   VlxMatrix m;

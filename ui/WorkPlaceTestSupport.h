@@ -207,6 +207,11 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   void RemovePitchTestPrintType() override { printTypes.push_back(-7); }
   int IsPrintTaskQueued(const char* path) override { return queuedPath == path; }
   void GetTempFolder(char folder[260]) override { std::snprintf(folder, 260, "%s", tempFolder.c_str()); }
+  VlxPrinter::Printer* GetCurrentPrinter() override { return nullptr; }
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
+    if (image) *image = selectedImage;
+    return selectedList;
+  }
 
   VlxBaseVideoManager* video;
   ModelFixture model;
@@ -218,6 +223,8 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   std::vector<int> printTypes;
   std::string queuedPath;
   std::string tempFolder = "/tmp";
+  ResultFile* selectedList = nullptr;
+  ResultFile::Image* selectedImage = nullptr;
   _VlxVertexBuffer* quadBuffer = nullptr;
   _VlxVertexDeclaration* quadDeclaration = nullptr;
   _VlxEffect* transparentBG = nullptr;

@@ -90,6 +90,11 @@ class BenchHost : public WorkPlaceHost {
   void RemovePitchTestPrintType() override {}
   int IsPrintTaskQueued(const char*) override { return 0; }
   void GetTempFolder(char folder[260]) override { folder[0] = 0; }
+  VlxPrinter::Printer* GetCurrentPrinter() override { return nullptr; }
+  ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
+    if (image) *image = nullptr;
+    return nullptr;
+  }
 
   VlxBaseVideoManager* video;
   ConvertInfo info;
