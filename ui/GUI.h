@@ -12,15 +12,23 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/VlxArray.h"
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/ThumbnailSlots.h"
 
 class GUIApplication;
 class GUIDialogNewDesign;
 class GUIImageButton;
+class GUIDepthEditBox;
+class HistoryGroup;
+class History;
+class HistoryElement;
+class WorkPlace;
 class GUIInformationMessage;
 class MoveImageDialog;
 class DoubleStaticColorWithRedirect;
@@ -97,13 +105,114 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // GUIPanelsPending.cpp).
   void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
 
-  // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
+  // --- drag and drop of thumbnails (GUILayerDrag.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
   GUIImageButton* GetDragSource() const { return m_dragSource; }
-  // Follows the drag point (content coordinates of the source's dialog).
-  void UpdateDropTarget(POINT point);
-  // Ends the drag; 1 when it dropped something.
+  // Follows the drag point (content coordinates of the source's dialog):
+  // stores it in that dialog and moves its drop marker. The drop index (a
+  // row of the layer list, a column of the surface strip, 0..count), or -1
+  // with both markers hidden when a drop there would change nothing.
+  int UpdateDropTarget(POINT point);
+  // Ends the drag (always); drops the source when the point gives a drop
+  // index. 1 when it dropped something.
   int EndDrag(POINT point);
+  // Moves the drag source before the item at the drop index as one undo
+  // step that keeps the moved items selected, and sets the rebuild flag.
+  void DropDraggedItem(int index);
+
+  // --- layer panel (GUILayerPanel.cpp) ---
+  // Thumbnail of exactly one of group, layer, surface: hidden, id 0x8000,
+  // in the surface list for a surface, else in the layer list. Null when
+  // the dialog refuses it.
+  ImageButtonsHolder* CreateImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
+                                        ConvertInfo::Surface* surface);
+  // A group's plus box (hidden, 0x4000), or null.
+  PlusButtonsHolder* CreatePlusButton(ConvertInfo::LayerGroup* group);
+  // A layer's depth box, automatic-depth radio, enable box and name label
+  // (hidden), or null when one cannot be added (none is kept then).
+  DepthEditBoxHolder* CreateLayerControls(ConvertInfo::Layer* layer);
+  // Lays every control out again from the model; clears the rebuild flag.
+  void RebuildLayersPanel();
+  // The surface strip of the single selected layer; hidden surfaces that
+  // were checked are unchecked and, with a step, recorded as deselected.
+  void ShowSelectedLayerSurfaces(HistoryGroup* step);
+  // Sets the picture of every thumbnail that shows the image again.
+  void UpdateImageThumbnails(ConvertInfo::Sublayer* image);
+  void OnImageReloaded(ConvertInfo::Sublayer* image) { UpdateImageThumbnails(image); }
+  // Sets every picture again.
+  void RefreshAllThumbnails();
+  // The first holder bound to the group, or the layer, or the surface
+  // (null arguments skipped), or null.
+  ImageButtonsHolder* FindImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
+                                      ConvertInfo::Surface* surface);
+  PlusButtonsHolder* FindPlusButton(ConvertInfo::LayerGroup* group);
+  DepthEditBoxHolder* FindLayerControls(ConvertInfo::Layer* layer);
+  // Remove and delete the controls of the first match and free its holder.
+  void RemovePlusButton(ConvertInfo::LayerGroup* group);
+  void RemoveLayerControls(ConvertInfo::Layer* layer);
+  void RemoveImageButton(ImageButtonsHolder* holder);
+  // Removes every thumbnail, plus box and control set; frees the holders.
+  void ClearLayerControls();
+  // No selected surface, no selected layers, then ClearLayerControls.
+  void ResetLayersPanel();
+  // Enables and fills the depth boxes; `changed` (may be null) keeps its
+  // text unless its layer is the depth reference.
+  void RefreshDepthBoxes(GUIDepthEditBox* changed);
+  // The images panel's surfaces-type radios and mirror box for the layer
+  // (null: disabled).
+  void RefreshSelectedLayerParams(ConvertInfo::Layer* layer);
+  // Layers whose surfaces type no longer fits become normal, recorded at
+  // the front of the newest undo step.
+  void CheckSurfacesTypes();
+
+  // --- selection (GUILayerSelection.cpp); a null step records nothing ---
+  // Returns 1.
+  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive);
+  void SelectSurface(HistoryGroup* step, ConvertInfo::Surface* surface, int selected);
+  // Returns 1.
+  int SelectLayerGroup(HistoryGroup* step, ConvertInfo::LayerGroup* group, int selected);
+  // Deselection elements of the selected layers and surface at the front of
+  // the newest undo step.
+  void RecordSelectionCleared();
+  // The events of the panel's own controls (id bits 0x8000, 0x4000, 0x2000,
+  // 0x10000, 0x20000), for any event code: 1 when the id is one of them
+  // (handled), else 0. The dispatcher hands them here.
+  int OnLayerPanelEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+
+  // --- right-click menu of the thumbnails (GUIRightClickMenu.cpp) ---
+  // A right-button release at the point (window coordinates) over a
+  // thumbnail: clears a selection the thumbnail is not part of (one undo
+  // step), opens the menu. 1 when the point was on a thumbnail.
+  int OnThumbnailRightClick(POINT point);
+  // 1, or the failure of adding an item (the menu stays closed).
+  int ShowRightClickMenu(GUIImageButton* thumbnail);
+  // The menu's delete item: the item (with the selection it belongs to)
+  // goes as one undo step that also restores the selection.
+  void DeleteThumbnailItem(GUIImageButton* thumbnail);
+
+  // --- model and history notifications (GUIModelNotifications.cpp) ---
+  void OnLayerGroupAdded(ConvertInfo::LayerGroup* group) override;
+  void OnLayerGroupRemoved(ConvertInfo::LayerGroup* group) override;
+  void OnLayerAdded(ConvertInfo::Layer* layer) override;
+  void OnLayerRemoved(ConvertInfo::Layer* layer) override;
+  void OnSurfaceAdded(ConvertInfo::Surface* surface) override;
+  void OnSurfaceRemoved(ConvertInfo::Surface* surface) override;
+  void OnValueRestored(std::int32_t kind, std::int32_t isRedo, HistoryElement* element) override;
+  // After a project was opened: every item announced (surfaces, then
+  // their layer, then the group), the panel laid out, stored depths kept.
+  void RebuildAfterProjectLoad();
+  void RebuildAfterNewProject();
+
+  // --- per-frame work and message routing (GUIFrame.cpp) ---
+  // Brings the panels up to date (deferred rebuild and depth layout, the
+  // top bar's slide, the lists' auto-scroll), then draws every dialog.
+  void OnFrameRender();
+  // Hands the message to the dialogs in their priority order: 1 when one
+  // of them used it (the application then keeps it from the work area).
+  int MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Fires the images panel's preview-off radio 97 and checks it (the
+  // application leaves the stereo preview from the keyboard).
+  void SelectPreviewOff();
 
   // --- panel operations whose bodies come with the panels
   // (GUIPanelsPending.cpp) ---
@@ -164,6 +273,9 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   int surfaceListY = 440, surfaceListWidth = 220, surfaceListMaxHeight = 70;
   int rebuildLayers = 0;
   int refreshDepthLayout = 0;
+  int layerRowCount = 0;        // rows of the layer list after the last layout
+  int visibleSurfaceCount = 0;  // columns of the surface strip
+  ThumbnailSlots thumbnailSlots;
   VlxArray<ImageButtonsHolder*> imageButtons;
   VlxArray<PlusButtonsHolder*> plusButtons;
   VlxArray<DepthEditBoxHolder*> depthBoxes;
@@ -183,9 +295,18 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   HRESULT BuildColourEditor();
   // Builds a dialog's table; D moves the rows marked for it.
   HRESULT Build(VlxGUIDialog* dialog, const CatalogueDialog& table, int d = 0);
-  // Removes and frees the layer panel's holders (the layer panel's own
-  // work; nothing is made before it exists).
-  void ClearLayerControls();
+  // Sets a thumbnail's picture from the image (null: the placeholder).
+  void SetThumbnailPicture(ImageButtonsHolder* holder, ConvertInfo::Sublayer* image);
+  // Fills a layer's control set from the layer.
+  void FillLayerControls(DepthEditBoxHolder* holder, ConvertInfo::Layer* layer);
+  // Checks a group thumbnail when every layer of the group is selected.
+  void RefreshGroupThumbnail(ConvertInfo::LayerGroup* group);
+  void RefreshGroupThumbnails();
+  // Appends the deselection of every checked surface thumbnail (but those
+  // of `keep`) to the step and unchecks and hides them.
+  void HideSurfaceThumbnails(HistoryGroup* step, ConvertInfo::Layer* keep);
+  History* GetHistory() const;
+  WorkPlace* GetWorkPlace() const;
 
   VlxBaseVideoManager* m_video;   // not owned
   GUIApplication* m_application;  // not owned
@@ -197,4 +318,6 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   int m_recording = 1;
   _VlxTexture* m_texture = nullptr;
   GUIImageButton* m_dragSource = nullptr;
+  // Each panel's x as the first frame found it; the slide offsets it.
+  std::vector<std::pair<VlxGUIDialog*, int>> m_homeX;
 };

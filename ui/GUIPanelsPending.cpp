@@ -7,13 +7,8 @@
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
 
-void GUI::OnControlEvent(std::uint32_t, int, VlxGUIControl*) {}
-
-void GUI::UpdateDropTarget(POINT) {}
-
-int GUI::EndDrag(POINT) {
-  m_dragSource = nullptr;
-  return 0;
+void GUI::OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control) {
+  if (OnLayerPanelEvent(event, controlId, control)) return;
 }
 
 void GUI::RefreshPrinterList() {}
@@ -26,7 +21,6 @@ void GUI::RemovePrintType(std::int32_t) {}
 
 void GUI::OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) {}
 
-void GUI::ClearLayerControls() {}
 
 // The title is not shown: the box shows the text alone.
 void GUI::ShowMessage(const char*, const char* text) {
