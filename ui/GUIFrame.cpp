@@ -135,7 +135,9 @@ int GUI::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   else if (visible(processingDialog))
     processingDialog->MsgProc(window, message, wParam, lParam);
 
-  if (visible(preferencesDialog)) {
+  if (visible(messageBox)) {
+    // The message box is modal: nothing beneath it takes the message.
+  } else if (visible(preferencesDialog)) {
     preferencesDialog->MsgProc(window, message, wParam, lParam);
   } else if (visible(saveChangesDialog)) {
     result = saveChangesDialog->MsgProc(window, message, wParam, lParam) ? 1 : 0;

@@ -36,6 +36,7 @@ void GUI::HideSurfaceThumbnails(HistoryGroup* step, ConvertInfo::Layer* keep) {
 void GUI::ShowSelectedLayerSurfaces(HistoryGroup* step) {
   WorkPlace* wp = GetWorkPlace();
   if (!wp || wp->GetSelectedLayers().size() != 1) {
+    visibleSurfaceCount = 0;
     HideSurfaceThumbnails(step, nullptr);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -193,7 +194,8 @@ class LayerPanelFixture : public ::testing::Test {
 
   // What the panel shows of each item of the project, keyed by the item:
   // the state a full rebuild from the model must give as well.
-  std::map<const void*, std::string> Snapshot() {
+  std::map<const void*, std::string> Snapshot(GUI* of = nullptr, bool withChecks = true) {
+    GUI* gui = of ? of : this->gui.get();
     std::map<const void*, std::string> out;
     auto thumb = [&](const void* item, GUI::ImageButtonsHolder* h) {
       std::ostringstream s;
@@ -201,7 +203,8 @@ class LayerPanelFixture : public ::testing::Test {
         s << "no thumbnail";
       } else {
         const GUIImageButton* b = h->button;
-        s << "thumb v" << b->visible << " c" << b->checked;
+        s << "thumb v" << b->visible;
+        if (withChecks) s << " c" << b->checked;
         if (b->visible) s << " @" << b->x << "," << b->y << " i" << b->index << " dlg" << (b->dialog == gui->surfaceList);
         s << " picture" << (h->element.textureIndex != 0) << " rect" << h->element.textureRect.right;
       }
@@ -210,8 +213,10 @@ class LayerPanelFixture : public ::testing::Test {
     for (ConvertInfo::LayerGroup* g : model_test::ListOf(model().LayerGroups)) {
       thumb(g, gui->FindImageButton(g, nullptr, nullptr));
       GUI::PlusButtonsHolder* plus = gui->FindPlusButton(g);
-      out[g] += plus ? " plus v" + std::to_string(plus->button->visible) + " c" + std::to_string(plus->button->checked)
-                     : " no plus";
+      if (!plus)
+        out[g] += " no plus";
+      else if (plus->button->visible)
+        out[g] += " plus @" + std::to_string(plus->button->y) + " c" + std::to_string(plus->button->checked);
       for (ConvertInfo::Layer* l : model_test::ListOf(g->Layers)) {
         thumb(l, gui->FindImageButton(nullptr, l, nullptr));
         if (GUI::DepthEditBoxHolder* set = gui->FindLayerControls(l)) {
@@ -230,6 +235,18 @@ class LayerPanelFixture : public ::testing::Test {
     out[nullptr] = "rows " + std::to_string(gui->layerRowCount) + " strip " +
                    std::to_string(gui->visibleSurfaceCount);
     return out;
+  }
+
+  // The panel a GUI made now from the project alone shows (selection
+  // checks left out): what every notification path must end in.
+  std::map<const void*, std::string> RebuiltSnapshot() {
+    auto fresh = std::make_unique<GUI>(app.get(), video, nullptr);
+    EXPECT_EQ(fresh->Init(), 0);
+    fresh->RebuildAfterProjectLoad();
+    auto snapshot = Snapshot(fresh.get(), false);
+    auto& callbacks = model().Callbacks;
+    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), fresh.get()), callbacks.end());
+    return snapshot;
   }
 
   gui_test::TestStrings strings;
