@@ -10,6 +10,7 @@
 #include "app/AppFolders.h"
 #include "app/AppText.h"
 #include "app/ConvertDXAppModelHost.h"
+#include "app/ConvertDXAppWorkPlaceHost.h"
 #include "app/ProgramInfo.h"
 #include "convert/AppEngine.h"
 #include "framework/AesCipher.h"

@@ -5,6 +5,7 @@
 // WinMain's stack.
 //
 // Files: ConvertDXApp.cpp (construction, start-up, shut-down, assets),
+// ConvertDXAppParts.cpp (making the engine, the work area and the GUI),
 // ConvertDXAppFrame.cpp (frames and progress), ConvertDXAppMessages.cpp
 // (window messages and shortcuts), ConvertDXAppSettings.cpp (settings).
 #pragma once
@@ -30,8 +31,10 @@
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
+#include "ui/GUIApplication.h"
 
 class AppEngine;
+class ConvertDXAppWorkPlaceHost;
 class History;
 class IDirect3DTexture9;
 class VlxFont;
@@ -46,7 +49,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
                      public NovarConvertCallback,
                      public VlxCrashDump::Callback,
                      public VlxUpdateManagerCallback,
-                     public ConvertInfoApplication {
+                     public ConvertInfoApplication,
+                     public GUIApplication {
  public:
   // GUI command ids fired by shortcuts and the close box.
   enum Command : int {
@@ -167,13 +171,16 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // --- assets ---
   // file is relative to the program folder. 1, or 0 when an enciphered
   // file cannot be opened; a failed compile leaves *out null.
-  int CreateEffect(const char* file, _VlxEffect** out, int enciphered);
+  int CreateEffect(const char* file, _VlxEffect** out, int enciphered) override;
   // 1, or 0 when the file cannot be opened (*out is then unchanged).
   int LoadEncryptedFont(const char* file, VlxFont** out);
   // A managed texture of one level, size and format from the image; 1 when
   // it was made (*out holds it), else 0. `info` (may be null) receives the
   // image's own description.
   int LoadEncryptedTexture(const char* file, IDirect3DTexture9** out, D3DXIMAGE_INFO* info);
+  // The same as one of our textures (the GUI's skin): 1 with *out set, else
+  // 0 with *out null.
+  int LoadEncryptedTexture(const char* file, _VlxTexture** out) override;
   // use 0: engine textures; 1 to 3: layer textures; other: device limits.
   void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height);
   int IsHeightMapAllowed() const { return m_heightMapAllowed | m_projectHasHeightMap; }
@@ -245,6 +252,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   AppWorkPlace* GetWorkPlace() override { return m_workPlace; }
   History* GetHistory() override { return m_history; }
   ConvertInfo* GetModel() const { return m_model; }
+  // --- what the GUI asks ---
+  ConvertInfo* GetConvertInfo() override { return m_model; }
+  int GetUseSeparateDPI() override { return m_useSeparateDPI; }
+  int GetAnagliphType() override { return m_anagliphType; }
+  WorkPlace* GetWorkArea() override;
+  int IsFloatingMenu() const override { return m_floatingMenu; }
+  void RequestQuit() override { VlxApplicationWINAPI::RequestQuit(); }
   VlxPrinter* GetPrinter() { return &m_printer; }
   VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
   const char* GetTitle() const { return m_title; }
@@ -252,13 +266,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int GetDepthMeshGridSize() const { return m_depthMeshGridSize; }
 
  protected:
-  // Makers of the parts that later steps of the program build; each
-  // returns null until its part exists (the engine with the conversion
-  // engine, the GUI and work area with the user interface). Tests put
-  // doubles in.
-  virtual AppWorkPlace* CreateWorkPlace() { return nullptr; }
-  virtual AppEngine* CreateEngine() { return nullptr; }
-  virtual AppGUI* CreateGUI() { return nullptr; }
+  // Makers of the parts (ConvertDXAppParts.cpp): the work area, the
+  // engine and the GUI on the application's video manager and window;
+  // null when there is no video manager or no memory. The model exists
+  // before each is made. Tests put doubles in.
+  virtual AppWorkPlace* CreateWorkPlace();
+  virtual AppEngine* CreateEngine();
+  virtual AppGUI* CreateGUI();
   // Fires a GUI command as its button would (event 0, no control).
   void FireCommand(int command);
 
@@ -267,6 +281,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The model's project files and image loading reach the application's
   // state through it.
   friend class ConvertDXAppModelHost;
+  // The work area's and the engine's questions are answered from the
+  // application's state.
+  friend class ConvertDXAppWorkPlaceHost;
+  friend class ConvertDXAppEngine;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test
@@ -342,6 +360,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   char m_settingsFile[260] = {};
   char m_lensesDatabaseFile[260] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
+  // What the work area asks of the application; lives while the work area
+  // may use it.
+  std::unique_ptr<ConvertDXAppWorkPlaceHost> m_workPlaceHost;
 };
 
 // Opens the manual named by the registry value "ManualFileName" with the

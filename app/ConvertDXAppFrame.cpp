@@ -67,7 +67,7 @@ HRESULT ConvertDXApp::OnFrameRender() {
   if (!video) return 0;
 
   const bool secondHead = m_workPlace && m_workPlace->IsImagesPanelOpen() && m_workPlace->GetPreviewMode() == 8 &&
-                          !m_workPlace->IsSurfaceSelected() && !(m_gui && m_gui->IsModalDialogOpen());
+                          !m_workPlace->GetSelectedSurface() && !(m_gui && m_gui->IsModalDialogOpen());
   HRESULT last = 0;
   EnterRenderLock();
   const int heads = video->GetHeadCount(0);

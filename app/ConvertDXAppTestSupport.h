@@ -63,7 +63,8 @@ class GUIDouble : public AppGUI {
   void ArrangeDialogs() override {}
   void ResetLayersPanel() override { m_log->Add("ResetLayersPanel"); }
   void RebuildAfterNewProject() override { m_log->Add("RebuildAfterNewProject"); }
-  int GetGenerationType() override { return generationType; }
+  std::uint32_t GetGenerationType() override { return static_cast<std::uint32_t>(generationType); }
+  int GetPitchDecimals() override { return 0; }
   void AddPrintType(std::int32_t type) override { m_log->Add("AddPrintType " + std::to_string(type)); }
   void RebuildAfterProjectLoad() override {}
   HRESULT OnLostDevice() override { return 0; }
@@ -90,10 +91,9 @@ class WorkPlaceDouble : public AppWorkPlace {
   }
   int IsMouseActionInProgress() override { return dragging; }
   void SetIgnoreMouse(int) override {}
-  int GetPreviewMode() override { return previewMode; }
-  int IsImagesPanelOpen() override { return 0; }
-  int IsSurfaceSelected() override { return 0; }
-  HRESULT Render(int) override { return 0; }
+  std::int32_t GetPreviewMode() const override { return previewMode; }
+  int IsImagesPanelOpen() const override { return imagesPanelOpen; }
+  void Render(std::uint32_t head) override { m_log->Add("Render " + std::to_string(head)); }
   HRESULT GeneratePitchTest(int toFile) override {
     m_log->Add("PitchTest " + std::to_string(toFile));
     return 0;
@@ -103,6 +103,7 @@ class WorkPlaceDouble : public AppWorkPlace {
   ConvertInfo::Surface* GetSelectedSurface() override { return nullptr; }
   int dragging = 0;
   int previewMode = 0;
+  int imagesPanelOpen = 0;
 
  private:
   CallLog* m_log;

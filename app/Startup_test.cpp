@@ -147,8 +147,10 @@ TEST(Startup, AProjectThatCannotBeOpenedIsReportedNotFatal) {
   WaitForText(config.File("Orvalen/Logs/Log00.txt"), "ConvertDXApp::OnCreate::End");
   program.Close();
   EXPECT_EQ(program.Wait(), 0);
-  // The message names the whole path, spaces and all.
-  EXPECT_NE(program.Errors().find(config.File("no such") + " project.ovp"), std::string::npos) << program.Errors();
+  // The whole command line was the path, spaces and all, and its load
+  // failed (the message went to the GUI's message box).
+  const std::string log = TempDir::Read(config.File("Orvalen/Logs/Log00.txt"));
+  EXPECT_NE(log.find("FileName = " + config.File("no such") + " project.ovp\n\tRet = 0"), std::string::npos) << log;
 }
 
 // A program folder of its own, with the program linked in and the given

@@ -6,13 +6,20 @@
 // Files: NovarConvert.cpp (object, effects, callbacks, device loss),
 // NovarConvertResources.cpp (a job's textures and view quads, the limits
 // checked before they are made), NovarConvertLayout.cpp (FillArrays and
-// its fillers), NovarConvertGeometry.cpp (the layer geometry passes).
+// its fillers), NovarConvertGeometry.cpp (the layer geometry passes),
+// NovarConvertTile.cpp (tile rendering, read-back, result preview, page
+// borders), NovarConvertDraw.cpp (DrawQuad and ClearTarget),
+// NovarConvertCache.cpp (scaled layer caches), NovarConvertRegion.cpp
+// (surface windows and scaled regions), NovarConvertExtent.cpp (rotated
+// extents and source upload), NovarConvertHeightMap.cpp (height-map meshes
+// and caches), NovarConvertPrint.cpp (the print path).
 //
 // The application's instance is used on the main thread inside the render
 // lock; a print task's instance on the print worker thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "convert/NovarConvertJob.h"
@@ -22,6 +29,10 @@ class ConvertInfo;
 class NovarConvertApplication;
 class NovarConvertCallback;
 class NovarConvertGUI;
+class NovarConvertPrepareRotatedCallback;
+class NovarConvertPreviewImage;
+class TextureCache;
+class VlxVector3;
 class VlxBaseVideoManager;
 class _VlxEffect;
 class _VlxVertexBuffer;
@@ -137,6 +148,146 @@ class NovarConvert {
   // margin pass.
   static void FillLayerGeometry(const ConvertInfo* model, NovarConvertJob::LayerItem* items);
   static void FillHeightMapMargins(NovarConvertJob::LayerItem* items);
+
+  // --- Tile rendering and read-back ---
+
+  // The arguments of one DrawQuad besides the job, source and target.
+  // Rectangles are x, y, width, height in pixels of the texture they refer
+  // to.
+  struct QuadDraw {
+    float TextureRect[4] = {};   // source rectangle of quad 0
+    float PositionRect[4] = {};  // target rectangle of quad 0
+    std::uint32_t QuadCount = 1;  // quad k is moved k steps
+    float Move[4] = {};  // source step, target step, view factor, 0
+    std::uint32_t AddressMode = 3;  // sampler 0 in u and v: 3 clamp, 1 wrap
+    const float* ClipPlane = nullptr;  // a, b, c, d in the target's clip space
+    int Alpha = 0;  // blend with the target's contents
+    int TransposeForHorizontalLenses = 0;
+    int InvertOnLens = 0;  // mirror the views within a lens (horizontal lenses)
+    int Eye = 0;  // 0 none, 1 left, 2 right anaglyph eye
+    const VlxVector3* ClipQuad = nullptr;  // four corners in source coordinates
+    int NoOpacityInDestination = 0;
+    int NearestIfFullOpacity = 0;
+    int AlwaysTranspose = 0;
+  };
+
+  // Composes one tile into the job's TileTarget: every item's views
+  // interlaced across the tile's lenses and the page-border pattern (lens
+  // print), or both anaglyph eyes merged (anaglyph). Returns 0 or the first
+  // failure of PrepareSurfaceWindow other than E_INVALIDARG (a window off
+  // the picture skips that view); a missing target after a device loss
+  // returns 0x88760869.
+  HRESULT RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* tile);
+  // Draws draw.QuadCount view quads of the job's ViewQuads from `source`
+  // into `target` (with `depth` when given) through a technique of the
+  // stereo effect chosen by the flags. Returns 0, or 0x88760869 when a
+  // texture, the effect or the quads are missing.
+  HRESULT DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, IDirect3DTexture9* target,
+                   IDirect3DSurface9* depth, const QuadDraw& draw);
+  // Copies the finished tile from TileTarget into the job's Pixels (3 bytes
+  // R, G, B a pixel; only the part of the tile inside the output). 0, or
+  // the failure of the read-back.
+  HRESULT ReadBackTile(NovarConvertJob* job, NovarConvertJob::Tile* tile);
+  // Builds the result image's preview from the job's Pixels, one tile cell
+  // at a time. 0, or the failure of getting or filling the preview.
+  HRESULT UpdateResultPreview(NovarConvertJob* job, NovarConvertJob::Tile* tile, NovarConvertPreviewImage* image);
+  // The page-border textures (BorderTexture, BlackTexture) of a format with
+  // margins; nothing otherwise. 0, or the failure of making them.
+  HRESULT CreatePitchTestTexture(NovarConvertJob* job);
+  // Makes `texture` the render target (with `depth` when given) and, with
+  // non-zero flags, clears it (depth 1.0, stencil 0). 0 or the failure.
+  HRESULT ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9* depth, DWORD flags, D3DCOLOR colour);
+  // The surface that view `view` of the item shows, or null.
+  static ConvertInfo::Surface* SelectSurface(const NovarConvertJob::LayerItem* item, int view);
+  // The window (left, top, right, bottom) of the surface's scaled picture
+  // that view `view` of `views` shows in the tile.
+  void GetViewWindow(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
+                     const NovarConvertJob::LayerItem* item, const ConvertInfo::Surface* surface, int view, int views,
+                     float window[4]) const;
+  // Work-target pixels by which the drawn lenses start before the tile.
+  static int GetLensShift(const NovarConvertJob* job, const NovarConvertJob::Tile* tile);
+  // The layer rectangle in source coordinates of a tile window: four
+  // corners into `corners`; 0 (no corners) for a height-map layer, else 1.
+  int ComputeClipQuad(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
+                      const ConvertInfo::Surface* surface, const float window[4], VlxVector3 corners[4]) const;
+  // Draws the page-border pattern into WorkTargetA on every side of the tile
+  // that has a page edge. 0, or the failure of a draw.
+  HRESULT DrawPageBorders(NovarConvertJob* job, NovarConvertJob::Tile* tile);
+
+  // --- Scaled layer caches ---
+
+  // Renders the single-picture and replacing items' surfaces, and every
+  // view of the height-map items, once at output scale into in-memory
+  // caches. 0, E_ABORT when a callback asked to stop, or the first failure.
+  HRESULT PrepareScaledTexturesToCacheFiles(NovarConvertJob* job);
+  // Renders one surface at output scale into a new cache named `name`.
+  // 0 with *cache set, or a failure (E_FAIL after a message when memory or
+  // disk ran out).
+  HRESULT PrepareScaledSurface(NovarConvertJob* job, NovarConvertJob::LayerItem* item,
+                               ConvertInfo::Surface* surface, const char* name,
+                               std::unique_ptr<TextureCache>* cache);
+  // Frees every surface's ScaledCache and every layer's ScaledCaches over
+  // the whole model. Returns 0.
+  HRESULT ReleaseCachedSurfaces();
+
+  // --- Print rendering path ---
+
+  // Sets the print job up from the maximum texture size, makes it the
+  // current job and creates its targets and system textures. 0, or the
+  // failure of making them.
+  HRESULT BeginPrepareRotated();
+  // Renders the source's output rectangle in sub-tiles and hands each to
+  // source->PutTile. 0, or the first failure of the source or of
+  // RenderScaledRegion (the source is told through OnAbort first).
+  HRESULT PrepareRotated(NovarConvertPrepareRotatedCallback* source);
+  // Releases the print job's textures and clears the current job.
+  // Returns 0.
+  HRESULT EndPrepareRotated();
+
+  // --- Region rendering and height maps ---
+
+  // Fills `target` with `window` (u0, v0, u1, v1 in pixels of the surface's
+  // scaled picture), from the surface's ScaledCache when it has one, else by
+  // rendering. 0 when part of the window lies on the picture, E_INVALIDARG
+  // when none does (the target is cleared), or the failure of
+  // RenderScaledRegion.
+  HRESULT PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTexture9* target, NovarConvertJob::LayerItem* item,
+                               ConvertInfo::Surface* surface, const float window[4], int view);
+  // Renders `rect` (scaled-picture pixels, right and bottom exclusive) of
+  // the surface, or of the print source's output, into `target` at its
+  // origin. Exactly one of (item and surface) and `print` is given. 0,
+  // E_FAIL after a message when the scale cannot be split into at most 128
+  // pieces, 0x88760869 when a needed texture is missing, or a failure of
+  // the stages below.
+  HRESULT RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item, ConvertInfo::Surface* surface,
+                             const RECT& rect, IDirect3DTexture9* target, int view,
+                             NovarConvertPrepareRotatedCallback* print);
+  // Renders `rect` of the surface's extent (the box around the rotated
+  // picture) at source resolution into PreviewTarget, which *source is set
+  // to. 0, 0x88760869, or a failure of the print source.
+  HRESULT RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item, ConvertInfo::Surface* surface,
+                             const RECT& rect, IDirect3DTexture9** source, int view,
+                             NovarConvertPrepareRotatedCallback* print);
+  // Puts the source pixels of `rect` at the origin of the texture returned
+  // in *texture (StagingTexture, or HeightMapTarget for a height-map layer
+  // without caches); an all-zero rectangle only names the texture. 0,
+  // E_INVALIDARG when the rectangle lies outside the source, or a failure of
+  // RenderHeightMapRegion.
+  HRESULT UploadSourceRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item, ConvertInfo::Surface* surface,
+                             const RECT& rect, IDirect3DTexture9** texture, int view,
+                             NovarConvertPrepareRotatedCallback* print);
+  // Draws `rect` (picture pixels) of a height-map item's picture for view
+  // `view` as a mesh displaced by its heights into `target` with the depth
+  // test on `depth`. `cacheIndex` (may be null) selects and advances the
+  // job's mesh cache entry. 0, E_INVALIDARG when the rectangle has no cell,
+  // or a drawing or buffer failure.
+  HRESULT RenderHeightMapRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item, const RECT& rect,
+                                IDirect3DTexture9* target, IDirect3DSurface9* depth, int view, int* cacheIndex);
+  // Renders every view of a height-map item once into the layer's
+  // ScaledCaches. 0, E_ABORT when a callback asked to stop, or an
+  // allocation failure.
+  HRESULT RescaleHeightMapSurfaceToCacheFiles(NovarConvertJob* job, NovarConvertJob::LayerItem* item,
+                                              int itemIndex);
 
   std::uint32_t GetScaledMemoryCacheLimit() const { return m_scaledMemoryCacheLimit; }
   std::uint32_t GetPreparedHeightMapMemoryCacheLimit() const { return m_preparedHeightMapMemoryCacheLimit; }

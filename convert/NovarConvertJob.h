@@ -4,13 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "framework/app/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "platform/com/ComPtr.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "render/VlxVertexBuffer.h"
 
-class _VlxVertexBuffer;
 class VlxProgressIndicator;
+
+// One built height-map mesh: its vertex buffer (null when not built) and
+// the vertices it holds.
+struct NovarConvertHeightMapVertexBufferCacheStruct {
+  ComPtr<_VlxVertexBuffer> Buffer;
+  std::uint32_t VertexCount = 0;
+};
 
 // An output name as the result names give it: the path and whether it is a
 // temporary name (no project file name for the output type).
@@ -115,6 +125,26 @@ class NovarConvertJob {
   // The page-border pattern (made with the run).
   ComPtr<IDirect3DTexture9> BorderTexture;
   ComPtr<IDirect3DTexture9> BlackTexture;
+
+  // Height-map working state. The cache width and height are the largest
+  // picture width + 2m and min(picture height, 512) + 2m over the height-map
+  // items (set by the run); the window (x0, y0, x1, y1) is the picture
+  // rectangle, margins included, that the three cache images hold: 0 the
+  // picture in the job's colour mode, 1 the height map in RGB, 2 one band of
+  // rendered views (cache width x TileSize) in the job's colour mode.
+  std::int32_t HeightMapCacheWidth = 0;
+  std::int32_t HeightMapCacheHeight = 0;
+  std::int32_t HeightMapWindow[4] = {};
+  std::unique_ptr<TextureCache> HeightMapCaches[3];
+  // Scratch for building one mesh (x, y, height a vertex); empty when not
+  // in use.
+  std::vector<float> HeightMapVertices;
+  // Position two floats, texture coordinate 0 one float (12 bytes).
+  ComPtr<_VlxVertexDeclaration> HeightMapDeclaration;
+  // The mesh used when no cache index is given, filled anew every time.
+  NovarConvertHeightMapVertexBufferCacheStruct HeightMapVertexBuffer;
+  // The meshes of one band, built for its first view and pass and reused.
+  std::vector<std::unique_ptr<NovarConvertHeightMapVertexBufferCacheStruct>> HeightMapVertexBufferCache;
 
   std::uint8_t* Pixels = nullptr;  // the output image, rows of OutputWidth x 3 bytes
   std::int32_t ColorMode = 0;      // 1 RGB, 2 CMYK

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 
+#include "convert/NovarConvertHost.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
 class VlxGUIControl;
 
 // The model's view of the GUI (recording flag, messages, print-type list)
-// is its base, so that the application hands the model the same object.
-class AppGUI : public ConvertInfoGUI {
+// and the engine's (output type, messages, pitch decimals) are its bases,
+// so that the application hands both the same object.
+class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
  public:
+  // One message box for the model and the engine alike.
+  void ShowMessage(const char* title, const char* text) override = 0;
 
   // Builds every dialog; a negative result ends the start-up.
   virtual HRESULT Init() = 0;
@@ -49,8 +53,6 @@ class AppGUI : public ConvertInfoGUI {
   virtual void ResetLayersPanel() = 0;
   // The panels show the empty project of the new command.
   virtual void RebuildAfterNewProject() = 0;
-  // The output type chosen in the generation panel (0..6).
-  virtual int GetGenerationType() = 0;
   // Adds an output type (0..7) to the print panel's list.
   virtual void AddPrintType(std::int32_t type) = 0;
   virtual void RebuildAfterProjectLoad() = 0;

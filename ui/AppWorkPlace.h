@@ -2,10 +2,13 @@
 // implements it; the application holds it through it.
 #pragma once
 
+#include <cstdint>
+
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
 
-// The model's view of the work area (the surface being edited) is its base.
+// The model's view of the work area (the surface being edited, which also
+// tells the frame whether a surface is being edited) is its base.
 class AppWorkPlace : public ConvertInfoWorkPlace {
  public:
 
@@ -16,12 +19,10 @@ class AppWorkPlace : public ConvertInfoWorkPlace {
   // The mouse is ignored while it is over the GUI's top bar.
   virtual void SetIgnoreMouse(int ignore) = 0;
   // 7 NVIDIA stereo glasses, 8 multi-monitor, others per the preview panel.
-  virtual int GetPreviewMode() = 0;
-  virtual int IsImagesPanelOpen() = 0;
-  // Nonzero while a surface is being edited.
-  virtual int IsSurfaceSelected() = 0;
-  // Draws the layers on monitor head `head`.
-  virtual HRESULT Render(int head) = 0;
+  virtual std::int32_t GetPreviewMode() const = 0;
+  virtual int IsImagesPanelOpen() const = 0;
+  // Draws the layers on monitor head `head` inside a begun scene.
+  virtual void Render(std::uint32_t head) = 0;
   // The pitch-test sheet; `toFile` 0 draws the preview only.
   virtual HRESULT GeneratePitchTest(int toFile) = 0;
   virtual HRESULT OnLostDevice() = 0;

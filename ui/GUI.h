@@ -6,8 +6,15 @@
 // engine, runs Init at once and deletes it at shut-down.
 //
 // Files: GUI.cpp (life, device, layout), GUIInit.cpp (building the
-// dialogs), GUIPanelsPending.cpp (operations whose panel behaviour is not
-// built yet).
+// dialogs), GUILayerPanel.cpp, GUILayerSelection.cpp, GUILayerDrag.cpp and
+// GUIRightClickMenu.cpp (the layer panel), GUIModelNotifications.cpp (the
+// model's and the history's notices), GUIFrame.cpp (per-frame work and
+// message routing), GUIPanelsPending.cpp (operations whose panel behaviour
+// is not built yet).
+//
+// The application holds it as its AppGUI (which is also the model's and
+// the engine's view of the GUI) and registers it with the model as a
+// ConvertInfoCallback.
 // Main thread only.
 #pragma once
 
@@ -19,9 +26,11 @@
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/AppGUI.h"
 #include "ui/ThumbnailSlots.h"
 
 class GUIApplication;
+class History;
 class GUIDialogNewDesign;
 class GUIImageButton;
 class GUIDepthEditBox;
@@ -43,7 +52,7 @@ class _VlxTexture;
 class IDirect3DTexture9;
 struct CatalogueDialog;
 
-class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
+class GUI : public ConvertInfoCallback, public AppGUI {
  public:
   // Per-layer control holders of the layer panel (made and freed there).
   struct ImageButtonsHolder;
@@ -71,20 +80,20 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // E_FAIL after a message box that names the file, since the skin would
   // draw garbage; a highlight or static colour that cannot be added gives
   // that control's failure. On failure what was built stays for Release.
-  HRESULT Init();
+  HRESULT Init() override;
   // Frees everything Init made, in order; safe on a partly built GUI.
   HRESULT Release();
   // Device loss and reset: the GUI manager and the colour square's effect.
   // Both return 0 and only log.
-  HRESULT OnLostDevice();
-  HRESULT OnResetDevice();
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
 
   // Undo recording (1 at construction).
   void SetRecording(int flag) { m_recording = flag; }
   int IsRecording() override { return m_recording; }
 
   // Fits the bars to the back buffer and centres the modal dialogs.
-  void ArrangeDialogs();
+  void ArrangeDialogs() override;
   // Shows the swatches of the application's anaglyph mode (112/300,
   // 113/301 or 114/302) and hides the other four.
   void RefreshAnaglyphType();
@@ -101,9 +110,14 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
 
   // --- the event callback of every dialog ---
   static void OnControlEventCallback(std::uint32_t event, int controlId, VlxGUIControl* control, void* context);
-  // The dispatcher of control events (panel behaviour not built yet:
-  // GUIPanelsPending.cpp).
-  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+  // The dispatcher of control events (GUIControlEvents.cpp): every event
+  // of every dialog, and the events that shortcuts, undo steps and the
+  // GUI's own operations fire directly, become changes of the project,
+  // the settings, the work area or the panels, with their undo elements
+  // while recording is on. Re-entrant; main thread only.
+  void OnControlEvent(std::uint32_t event, int controlId, VlxGUIControl* control) override;
+  // The application's undo history, or null (nothing is recorded then).
+  History* GetHistory() const;
 
   // --- drag and drop of thumbnails (GUILayerDrag.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
@@ -153,8 +167,6 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   void RemoveImageButton(ImageButtonsHolder* holder);
   // Removes every thumbnail, plus box and control set; frees the holders.
   void ClearLayerControls();
-  // No selected surface, no selected layers, then ClearLayerControls.
-  void ResetLayersPanel();
   // Enables and fills the depth boxes; `changed` (may be null) keeps its
   // text unless its layer is the depth reference.
   void RefreshDepthBoxes(GUIDepthEditBox* changed);
@@ -198,32 +210,48 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   void OnSurfaceAdded(ConvertInfo::Surface* surface) override;
   void OnSurfaceRemoved(ConvertInfo::Surface* surface) override;
   void OnValueRestored(std::int32_t kind, std::int32_t isRedo, HistoryElement* element) override;
-  // After a project was opened: every item announced (surfaces, then
-  // their layer, then the group), the panel laid out, stored depths kept.
-  void RebuildAfterProjectLoad();
-  void RebuildAfterNewProject();
 
-  // --- per-frame work and message routing (GUIFrame.cpp) ---
-  // Brings the panels up to date (deferred rebuild and depth layout, the
-  // top bar's slide, the lists' auto-scroll), then draws every dialog.
-  void OnFrameRender();
-  // Hands the message to the dialogs in their priority order: 1 when one
-  // of them used it (the application then keeps it from the work area).
-  int MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // Fires the images panel's preview-off radio 97 and checks it (the
-  // application leaves the stereo preview from the keyboard).
-  void SelectPreviewOff();
+  // --- per-frame work and message routing (GUIFrame.cpp): OnFrameRender
+  // brings the panels up to date (deferred rebuild and depth layout, the
+  // top bar's slide, the lists' auto-scroll) and draws every dialog;
+  // MsgProc hands a message to the dialogs in their priority order (1 when
+  // one used it, which keeps it from the work area); SelectPreviewOff
+  // fires and checks the preview-off radio 97. Declared with AppGUI below.
 
   // --- panel operations whose bodies come with the panels
   // (GUIPanelsPending.cpp) ---
   void RefreshPrinterList();
   void RefreshData();
-  void RefreshUpdatesDialog(int state);
+  void RefreshUpdatesDialog(int state) override;
 
   // --- ConvertInfoGUI ---
   void ShowMessage(const char* title, const char* text) override;
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
+
+  // --- what the application and the engine ask (AppGUI, NovarConvertGUI;
+  // the panels' parts in GUIPanelsPending.cpp until they are built) ---
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
+  int IsModalDialogOpen() override;
+  int IsMouseOverTopBar() override;
+  int IsProcessingDialogShown() override;
+  int IsPitchTestWindowOpen() override;
+  void SelectPreviewOff() override;
+  void OnImagesReloaded() override;
+  HRESULT OnFrameRender() override;
+  void ShowInformation(const char* text, float seconds, int actionControl) override;
+  void RefreshUpdateVersionsList() override;
+  void OnGenerationStarted() override;
+  void OnGenerationFinished() override;
+  void SetGenerationProgress(float fraction) override;
+  void SetProcessingProgress(float fraction) override;
+  void ResetLayersPanel() override;
+  void RebuildAfterNewProject() override;
+  void RebuildAfterProjectLoad() override;
+  void AddPrintType(std::int32_t type) override;
+  std::uint32_t GetGenerationType() override;
+  int GetPitchDecimals() override;
 
   // --- access ---
   IDirect3DTexture9* GetTexture() const;
@@ -305,7 +333,6 @@ class GUI : public ConvertInfoCallback, public ConvertInfoGUI {
   // Appends the deselection of every checked surface thumbnail (but those
   // of `keep`) to the step and unchecks and hides them.
   void HideSurfaceThumbnails(HistoryGroup* step, ConvertInfo::Layer* keep);
-  History* GetHistory() const;
   WorkPlace* GetWorkPlace() const;
 
   VlxBaseVideoManager* m_video;   // not owned

@@ -6,7 +6,6 @@
 #include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
-class History;
 class WorkPlace;
 class _VlxEffect;
 class _VlxTexture;
@@ -28,19 +27,19 @@ class GUIApplication {
   virtual int GetUseSeparateDPI() = 0;
   // The anaglyph colour mode: 0 colour, 1 half colour, 2 grey.
   virtual int GetAnagliphType() = 0;
+  // Ends the program's frame loop after this frame (the close command).
+  virtual void RequestQuit() = 0;
 
   // --- what the layer panel reads and sets (the defaults stand for an
-  // application without them: nothing is recorded or selected) ---
-  // The undo history, or null.
-  virtual History* GetHistory() { return nullptr; }
+  // application without them: nothing is selected) ---
   // The work area, which holds the selection; or null.
-  virtual WorkPlace* GetWorkPlace() { return nullptr; }
+  virtual WorkPlace* GetWorkArea() { return nullptr; }
   // The Ctrl key as the application's message handler tracks it (0 or 1);
   // selection steps replayed with Ctrl set it around their event.
-  virtual int IsCtrlPressed() { return 0; }
+  virtual int IsCtrlPressed() const { return 0; }
   virtual void SetCtrlPressed(int pressed) { (void)pressed; }
   // 1 while a generation runs (only the generation panel takes messages).
-  virtual int IsGenerationRunning() { return 0; }
+  virtual int IsGenerationRunning() const { return 0; }
   // The FloatingMenu preference: the top bar slides out of the way.
-  virtual int IsFloatingMenu() { return 0; }
+  virtual int IsFloatingMenu() const { return 0; }
 };

@@ -32,8 +32,8 @@ int Bottom(const VlxGUIControl* c) { return c->y; }
 
 }  // namespace
 
-void GUI::OnFrameRender() {
-  if (!m_manager) return;
+HRESULT GUI::OnFrameRender() {
+  if (!m_manager) return 0;
   if (m_video) m_video->Clear(VLX_CLEAR_ZBUFFER, 0, 1.0f, 0);
   for (int id : {34, 52})
     if (parametersPanel)
@@ -119,7 +119,10 @@ void GUI::OnFrameRender() {
   if (layerList) layerList->AutoScroll(dt);
   if (surfaceList) surfaceList->AutoScroll(dt);
   if (informationMessage) informationMessage->Update(dt);
-  DrawDialogs(dt);
+  // The controls' colour fades take the whole frame time: after a long
+  // frame (a device reset, a blocking dialog) they arrive at once instead
+  // of a tenth of the way.
+  return DrawDialogs(GetFrameTimer().GetElapsed());
 }
 
 int GUI::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

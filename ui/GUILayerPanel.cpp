@@ -60,8 +60,7 @@ ConvertInfo::Sublayer* FirstImage(const ConvertInfo::Layer* layer) {
 
 }  // namespace
 
-History* GUI::GetHistory() const { return m_application ? m_application->GetHistory() : nullptr; }
-WorkPlace* GUI::GetWorkPlace() const { return m_application ? m_application->GetWorkPlace() : nullptr; }
+WorkPlace* GUI::GetWorkPlace() const { return m_application ? m_application->GetWorkArea() : nullptr; }
 
 // --- pictures ---
 

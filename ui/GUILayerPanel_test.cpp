@@ -7,6 +7,7 @@
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/History.h"
+#include "ui/HistoryElementLayerPanel.h"
 #include "ui/HistoryElementSelection.h"
 #include "ui/LayerPanelTestSupport.h"
 
@@ -103,12 +104,17 @@ TEST_F(LayerPanelTest, PlusBoxExpandsAGroupOntoRowsOfItsOwnAndUndoCollapsesIt) {
     EXPECT_TRUE(gui->FindLayerControls(layers[i])->enableBox->visible);
   }
   EXPECT_EQ(Thumb(nullptr, ListOf(model().LayerGroups)[2]->Layers->Next, nullptr)->index, 4);
-  if (history().GetCount() > steps) {  // recorded once the plus box's undo element exists
-    history().Undo();
-    gui->OnFrameRender();
-    EXPECT_FALSE(g->Flags & ConvertInfo::LayerGroup::kExpanded);
-    EXPECT_EQ(gui->layerRowCount, 3);
-  }
+  ASSERT_EQ(history().GetCount(), steps + 1);
+  EXPECT_FALSE(history().IsModified());  // a view setting
+  history().Undo();
+  gui->OnFrameRender();
+  EXPECT_FALSE(g->Flags & ConvertInfo::LayerGroup::kExpanded);
+  EXPECT_FALSE(plus->checked);
+  EXPECT_EQ(gui->layerRowCount, 3);
+  history().Redo();
+  gui->OnFrameRender();
+  EXPECT_EQ(gui->layerRowCount, 5);
+  EXPECT_EQ(history().GetCount(), steps + 1);
 }
 
 TEST_F(LayerPanelTest, ClicksSelectWithTheWorkAreaAndUndoRestoresTheSelection) {
@@ -225,18 +231,47 @@ TEST_F(LayerPanelTest, DepthControlsFollowTheSetUpAndTheReferenceRadioIsUndone) 
   }
 }
 
-TEST_F(LayerPanelTest, EnableBoxAndTypedDepthChangeTheLayer) {
+TEST_F(LayerPanelTest, EnableBoxAndTypedDepthChangeTheLayerAndUndo) {
   const auto layers = Project({{1}, {1}});
   GUI::DepthEditBoxHolder* set = gui->FindLayerControls(layers[1]);
   Mouse(WM_LBUTTONDOWN, Centre(set->enableBox));
   Mouse(WM_LBUTTONUP, Centre(set->enableBox));
   EXPECT_EQ(layers[1]->Enabled, 0u);
+  // Typing: the box remembers the text before the keys.
+  std::snprintf(set->depthBox->previousText, sizeof set->depthBox->previousText, "%s", set->depthBox->GetText());
   set->depthBox->SetText("12.5");
   gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
   EXPECT_FLOAT_EQ(layers[1]->Depth, 12.5f);
+  EXPECT_EQ(history().GetCount(), 2u);
+
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
+  EXPECT_STREQ(set->depthBox->GetText(), "0.0");
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(layers[1]->Enabled, 1u);
+  EXPECT_TRUE(set->enableBox->checked);
+  ASSERT_TRUE(history().Redo());
+  ASSERT_TRUE(history().Redo());
+  EXPECT_EQ(layers[1]->Enabled, 0u);
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 12.5f);
+  EXPECT_EQ(history().GetCount(), 2u);  // replays record nothing
+
+  // A text that is no number reads as 0.
   set->depthBox->SetText("x");
   gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
   EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
+
+  // A layer without controls at the moment: its steps change nothing.
+  auto* stray = new ConvertInfo::Layer();
+  HistoryElementEditBoxDepth orphan(gui.get(), "1", "2", stray);
+  EXPECT_EQ(orphan.GetControl(), nullptr);
+  orphan.Redo();
+  EXPECT_FLOAT_EQ(stray->Depth, 0.0f);
+  HistoryElementCheckBoxLayerEnable orphanBox(gui.get(), 1, 0, stray);
+  EXPECT_EQ(orphanBox.GetControl(), nullptr);
+  orphanBox.Redo();
+  EXPECT_EQ(stray->Enabled, 1u);
+  stray->Release();
 }
 
 TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {

@@ -16,6 +16,7 @@
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIPlusCheckBox.h"
 #include "ui/GUIRadioButtonAutoDepth.h"
+#include "ui/HistoryElementLayerPanel.h"
 #include "ui/HistoryElementSelection.h"
 #include "ui/WorkPlace.h"
 
@@ -181,7 +182,9 @@ int GUI::OnLayerPanelEvent(std::uint32_t, int controlId, VlxGUIControl* control)
     ConvertInfo::LayerGroup* group = plus ? plus->GetLayerGroup() : nullptr;
     if (!group) return 1;
     const int expanded = (group->Flags & ConvertInfo::LayerGroup::kExpanded) ? 1 : 0;
-    (void)expanded;
+    if (history)
+      history->AddElement(
+          std::make_unique<HistoryElementCheckBoxLayerGroupPlus>(this, expanded, plus->checked ? 1 : 0, group), 0);
     group->Flags = (group->Flags & ~ConvertInfo::LayerGroup::kExpanded) |
                    (plus->checked ? ConvertInfo::LayerGroup::kExpanded : 0);
     rebuildLayers = 1;
@@ -193,6 +196,8 @@ int GUI::OnLayerPanelEvent(std::uint32_t, int controlId, VlxGUIControl* control)
     if (!layer || !model) return 1;
     char text[ConvertInfo::kNameSize] = {};
     box->CopyTextTo(text, sizeof text);
+    if (history)
+      history->AddElement(std::make_unique<HistoryElementEditBoxDepth>(this, box->previousText, text, layer), 0);
     float depth = 0.0f;
     if (std::sscanf(text, "%f", &depth) != 1) depth = 0.0f;
     layer->Depth = depth;
@@ -218,6 +223,11 @@ int GUI::OnLayerPanelEvent(std::uint32_t, int controlId, VlxGUIControl* control)
     auto* box = dynamic_cast<GUILayerEnableCheckBox*>(control);
     ConvertInfo::Layer* layer = box ? box->GetLayer() : nullptr;
     if (!layer) return 1;
+    if (history)
+      history->AddElement(
+          std::make_unique<HistoryElementCheckBoxLayerEnable>(this, static_cast<std::int32_t>(layer->Enabled),
+                                                              box->checked ? 1 : 0, layer),
+          0);
     layer->Enabled = box->checked ? 1 : 0;
     return 1;
   }

@@ -80,6 +80,7 @@ class TestApplication : public GUIApplication {
   ConvertInfo* GetConvertInfo() override { return &model; }
   int GetUseSeparateDPI() override { return separateDpi; }
   int GetAnagliphType() override { return anaglyphType; }
+  void RequestQuit() override {}
 
   int separateDpi = 0;
   int anaglyphType = 0;

@@ -51,9 +51,9 @@ class PanelApplication : public GUIApplication {
   ConvertInfo* GetConvertInfo() override { return &m_host->model.info; }
   int GetUseSeparateDPI() override { return 0; }
   int GetAnagliphType() override { return 0; }
-  History* GetHistory() override { return &m_host->model.history; }
-  WorkPlace* GetWorkPlace() override { return workPlace; }
-  int IsCtrlPressed() override { return ctrl; }
+  void RequestQuit() override {}
+  WorkPlace* GetWorkArea() override { return workPlace; }
+  int IsCtrlPressed() const override { return ctrl; }
   void SetCtrlPressed(int pressed) override {
     ctrl = pressed;
     ctrlLog.push_back(pressed);

@@ -16,6 +16,7 @@
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "ui/AppWorkPlace.h"
 
 class VlxBaseVideoManager;
 class WorkPlaceHost;
@@ -27,7 +28,7 @@ class _VlxVertexBuffer;
 class _VlxIndexBuffer;
 struct IDirect3DSurface9;
 
-class WorkPlace : public ConvertInfoWorkPlace {
+class WorkPlace : public AppWorkPlace {
  public:
   // Preview modes.
   enum : std::int32_t {
@@ -70,8 +71,8 @@ class WorkPlace : public ConvertInfoWorkPlace {
   // Pass loss and reset on to the line renderer, the stereo surface and the
   // effects; loss also frees the preview targets, which their next use makes
   // again. Both return 0.
-  HRESULT OnLostDevice();
-  HRESULT OnResetDevice();
+  HRESULT OnLostDevice() override;
+  HRESULT OnResetDevice() override;
   void ReleasePreviewTargets();
   // Made on first use; null when the device refuses.
   _VlxTexture* GetPreviewTarget();
@@ -94,11 +95,11 @@ class WorkPlace : public ConvertInfoWorkPlace {
   // ---- state the GUI sets ----
   // Mode 7 while windowed switches to full screen.
   void SetPreviewMode(std::int32_t mode);
-  std::int32_t GetPreviewMode() const { return PreviewMode; }
+  std::int32_t GetPreviewMode() const override { return PreviewMode; }
   void SetGenerationPreviewMode(std::int32_t mode) { GenerationPreviewMode = mode; }
   std::int32_t GetGenerationPreviewMode() const { return GenerationPreviewMode; }
   void SetImagesPanelOpen(int open) { ImagesPanelOpen = open; }
-  int IsImagesPanelOpen() const { return ImagesPanelOpen; }
+  int IsImagesPanelOpen() const override { return ImagesPanelOpen; }
   void SetGenerationPanelOpen(int open) { GenerationPanelOpen = open; }
   int IsGenerationPanelOpen() const { return GenerationPanelOpen; }
   void SetPrintPanelOpen(int open) { PrintPanelOpen = open; }
@@ -161,12 +162,19 @@ class WorkPlace : public ConvertInfoWorkPlace {
 
   // ---- drawing (WorkPlaceRender.cpp) ----
   // Draws the work area for head 0 or 1 inside a begun scene.
-  void Render(std::uint32_t head);
+  void Render(std::uint32_t head) override;
   // The four frame corners (top-left, top-right, bottom-right,
   // bottom-left) in content units, rotated by angle about the centre;
   // centre and size in fractions of the content.
   void GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,
                           std::vector<VlxVector3>* out) const;
+
+  // ---- input and the pitch-test sheet (WorkPlacePending.cpp until the
+  // mouse gestures and the sheet are built) ----
+  int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  int IsMouseActionInProgress() override;
+  void SetIgnoreMouse(int ignore) override;
+  HRESULT GeneratePitchTest(int toFile) override;
 
  private:
   struct LayerPass;  // one pass of the photo view's layers

@@ -59,6 +59,7 @@ class BenchApplication : public GUIApplication {
   ConvertInfo* GetConvertInfo() override { return &m_model; }
   int GetUseSeparateDPI() override { return 0; }
   int GetAnagliphType() override { return 0; }
+  void RequestQuit() override {}
 
  private:
   VlxBaseVideoManager* m_video;

@@ -56,6 +56,7 @@ class ScreensApplication : public GUIApplication {
   ConvertInfo* GetConvertInfo() override { return &m_model; }
   int GetUseSeparateDPI() override { return 0; }
   int GetAnagliphType() override { return 0; }
+  void RequestQuit() override {}
 
  private:
   VlxBaseVideoManager* m_video;

@@ -1,0 +1,226 @@
+// The whole application in the test's process: the real model, work area,
+// engine and GUI on llvmpipe with the program's own assets (linked beside
+// the test program by the build), a project made, saved and opened again,
+// frames drawn and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ConvertDXAppTestSupport.h"
+#include "framework/AesCipher.h"
+#include "framework/VlxFileManagerWINAPI.h"
+#include "framework/VlxStringTable.h"
+#include "framework/VlxTimer.h"
+#include "model/ConvertInfoLayer.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "render/RenderTestSupport.h"
+#include "render/VlxGUIStatic.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
+#include "tests/support/RunProgram.h"
+#include "ui/GUI.h"
+#include "ui/GUIDialogNewDesign.h"
+#include "ui/WorkPlace.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+// The work area's clear colour.
+constexpr std::uint32_t kBackground = 0xCCCAB5;
+// The colour of the test picture.
+constexpr std::uint32_t kPicture = 0xE62814;
+
+// The application as WinMain starts it, with a video and a file manager.
+class RunningApp {
+ public:
+  explicit RunningApp(const std::string& commandLine) : app("Orvalen(x64) 3.6.1.1", nullptr, commandLine.c_str()) {
+    auto* video = new VlxVideoManagerDirectGraphics();
+    auto* files = new VlxFileManagerWINAPI();
+    app.SetFileManager(files);
+    app.SetVideoManager(video);
+    video->Release();
+    files->Release();
+    created = app.Create();
+  }
+  ~RunningApp() {
+    // The quit request ends Run at once: OnDestroy, then the managers.
+    if (created >= 0) {
+      app.RequestQuit();
+      app.Run();
+    }
+  }
+  IDirect3DDevice9* Device() {
+    auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(app.GetVideoManager());
+    return video ? video->GetDevice() : nullptr;
+  }
+  // One frame drawn as the frame loop draws it, read back before it is
+  // presented.
+  std::vector<std::uint32_t> DrawFrame() {
+    GetFrameTimer().Tick();
+    EXPECT_EQ(app.OnFrameRender(), 0);
+    IDirect3DSurface9* back = nullptr;
+    Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    std::vector<std::uint32_t> pixels = render_test::ReadSurface(Device(), back);
+    back->Release();
+    app.GetVideoManager()->Present();
+    return pixels;
+  }
+  // Frames until the controls have faded in and nothing moves any more
+  // (two frames alike); the last frame.
+  std::vector<std::uint32_t> DrawSettledFrame() {
+    std::vector<std::uint32_t> last = DrawFrame();
+    for (int i = 0; i < 500; ++i) {
+      std::vector<std::uint32_t> next = DrawFrame();
+      if (next == last) break;
+      last = std::move(next);
+    }
+    return last;
+  }
+
+  ConvertDXApp app;
+  HRESULT created = E_FAIL;
+};
+
+std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) { return px[std::size_t(y) * kWidth + x] & 0xFFFFFF; }
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Frames are kept as PNGs beside the build for a person to look at.
+void SavePicture(const std::vector<std::uint32_t>& argb, const char* name) {
+  const std::string folder = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens";
+  std::filesystem::create_directories(folder);
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(argb.size() * 3);
+  for (std::uint32_t p : argb) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+  const std::string raw = folder + "/" + name + ".rgb";
+  TempDir::Write(raw, std::string(rgb.begin(), rgb.end()));
+  EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-depth", "8",
+                        "rgb:" + raw, folder + "/" + name})
+                .status,
+            0);
+  std::remove(raw.c_str());
+}
+
+class ApplicationParts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AesSetKey(AesBuiltInKey());
+    const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+    ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+    ASSERT_TRUE(texts.SelectLanguage("English"));
+    data.WriteSettings("[Window]\nWidth=" + std::to_string(kWidth) + "\nHeight=" + std::to_string(kHeight) +
+                       "\nMaximized=0\n");
+  }
+
+  // A project of one picture, made and saved by the program itself.
+  std::string MakeProject() {
+    const std::string picture = data.dir.File("picture.png");
+    char colour[32];
+    std::snprintf(colour, sizeof colour, "xc:#%06X", kPicture);
+    EXPECT_EQ(RunProgram({"convert", "-size", "140x90", colour, "-depth", "8", "PNG24:" + picture}).status, 0);
+    const std::string project = data.dir.File("project.ovp");
+    RunningApp maker("");
+    EXPECT_GE(maker.created, 0);
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{picture});
+    EXPECT_EQ(maker.app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    EXPECT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
+    return project;
+  }
+
+  TestDataFolder data;
+  VlxStringTable texts;
+};
+
+TEST_F(ApplicationParts, AnOpenedProjectShowsThePanelsAndItsPictureAndSurvivesADeviceLoss) {
+  const std::string project = MakeProject();
+  RunningApp running(project);
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+
+  // The real parts, wired to each other.
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  auto* workPlace = dynamic_cast<WorkPlace*>(app.GetWorkPlace());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(workPlace, nullptr);
+  ASSERT_NE(app.GetHistory(), nullptr);
+  ASSERT_NE(app.GetModel(), nullptr);
+  EXPECT_EQ(app.GetProjectFileName(), project);
+  EXPECT_EQ(app.GetModel()->GetAllLayers().size(), 1u);
+  EXPECT_FALSE(app.GetHistory()->IsModified());
+  EXPECT_NE(gui->parametersPanel, nullptr);
+  EXPECT_FALSE(gui->messageBox->visible) << "no message at a sound start";
+
+  const std::vector<std::uint32_t> before = running.DrawSettledFrame();
+  SavePicture(before, "opened-project.png");
+
+  // The side panels: the skin covers the left 382 pixels with more than
+  // one colour, none of it the work area's background.
+  int panelBackground = 0;
+  std::vector<std::uint32_t> panelColours;
+  for (int y = 40; y < kHeight - 60; y += 7)
+    for (int x = 4; x < 370; x += 5) {
+      const std::uint32_t c = At(before, x, y);
+      if (c == kBackground) ++panelBackground;
+      if (panelColours.size() < 8 && std::find(panelColours.begin(), panelColours.end(), c) == panelColours.end())
+        panelColours.push_back(c);
+    }
+  EXPECT_EQ(panelBackground, 0);
+  EXPECT_GE(panelColours.size(), 4u);
+  // The bottom bar spans the window's width.
+  EXPECT_NE(At(before, kWidth - 20, kHeight - 10), kBackground);
+
+  // The work area: the photo in the middle shows the picture, the corner
+  // of the work area the background.
+  const int cx = 382 + (kWidth - 382) / 2, cy = (kHeight - 24) / 2;
+  EXPECT_TRUE(Near(At(before, cx, cy), kPicture, 2)) << std::hex << At(before, cx, cy);
+  EXPECT_EQ(At(before, kWidth - 20, 100), kBackground) << std::hex << At(before, kWidth - 20, 100);
+
+  // A lost device: the next frame resets it, and the same picture comes
+  // back from the re-made resources.
+  D3d9SimulateDeviceLoss(running.Device());
+  for (int i = 0; i < 4 && (app.Frame(), app.IsDeviceLost() || running.Device()->TestCooperativeLevel() != D3D_OK);
+       ++i) {
+  }
+  ASSERT_EQ(running.Device()->TestCooperativeLevel(), D3D_OK);
+  const std::vector<std::uint32_t> after = running.DrawSettledFrame();
+  SavePicture(after, "opened-project-after-reset.png");
+  int differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differing += (before[i] & 0xFFFFFF) != (after[i] & 0xFFFFFF);
+  EXPECT_EQ(differing, 0);
+  // The render lock was left balanced: another thread can take it.
+  std::thread other([&app] {
+    app.EnterRenderLock();
+    app.LeaveRenderLock();
+  });
+  other.join();
+}
+
+TEST_F(ApplicationParts, AProjectThatCannotBeOpenedIsShownInTheMessageBoxAndLeavesAnEmptyProject) {
+  const std::string missing = data.dir.File("no such project.ovp");
+  RunningApp running(missing);
+  ASSERT_EQ(running.created, 0);
+  auto* gui = dynamic_cast<GUI*>(running.app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(gui->messageBox->visible);
+  auto* text = static_cast<VlxGUIStatic*>(gui->messageBox->GetControlOfType(299, VLX_GUI_STATIC));
+  ASSERT_NE(text, nullptr);
+  char shown[1024] = {};
+  text->GetTextCopy(shown, sizeof shown);
+  EXPECT_NE(std::string(shown).find(missing), std::string::npos) << shown;
+  EXPECT_STREQ(running.app.GetProjectFileName(), "");
+  EXPECT_TRUE(running.app.GetModel()->GetAllLayers().empty());
+  running.DrawFrame();
+}
+
+}  // namespace

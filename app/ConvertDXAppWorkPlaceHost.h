@@ -1,0 +1,38 @@
+// What the work area asks of the application: the project, the shared
+// resources made at start-up, preferences, the window state, the frame
+// time and the current printer's page. The application owns one for the
+// work area's whole life; it holds nothing of its own.
+#pragma once
+
+#include "ui/WorkPlaceHost.h"
+
+class ConvertDXApp;
+
+class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
+ public:
+  explicit ConvertDXAppWorkPlaceHost(ConvertDXApp& app) : m_app(app) {}
+
+  ConvertInfo* GetConvertInfo() override;
+  // 0 and *out set, or E_FAIL when the effect could not be loaded.
+  HRESULT CreateEffect(const char* file, _VlxEffect** out, int enciphered) override;
+  _VlxVertexBuffer* GetQuadVertexBuffer() override;
+  _VlxVertexDeclaration* GetQuadDeclaration() override;
+  _VlxVertexDeclaration* GetDepthMeshDeclaration() override;
+  _VlxEffect* GetTransparentBGEffect() override;
+  _VlxEffect* GetDepthMapEffect() override;
+  _VlxTexture* GetCheckerTexture() override;
+  _VlxTexture* GetWhiteTexture() override;
+  std::int32_t GetAnagliphType() override;
+  std::uint32_t GetDepthMeshGridSize() override;
+  HINSTANCE GetInstance() override;
+  int IsFloatingMenu() override;
+  int IsShowTransparentBackground() override;
+  int IsFullscreen() override;
+  void ToggleFullscreen() override;
+  float GetFrameTime() override;
+  int GetPrinterPage(std::int32_t* width, std::int32_t* height, std::int32_t* offsetX,
+                     std::int32_t* offsetY) override;
+
+ private:
+  ConvertDXApp& m_app;
+};
