@@ -236,16 +236,16 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // --- modifier keys: kept from key messages, refreshed from the input
   // layer at every key and mouse message; settable for replayed clicks ---
   int IsShiftPressed() const { return m_shiftPressed; }
-  int IsCtrlPressed() const { return m_ctrlPressed; }
+  int IsCtrlPressed() const override { return m_ctrlPressed; }
   int IsAltPressed() const { return m_altPressed; }
-  void SetCtrlPressed(int pressed) { m_ctrlPressed = pressed; }
+  void SetCtrlPressed(int pressed) override { m_ctrlPressed = pressed; }
   // Shift pressed, inverted while InvertShiftWhenScale is set.
   int GetScaleShiftState() const { return m_invertShiftWhenScale ? !m_shiftPressed : m_shiftPressed; }
 
   // Generation flags: the generate command only sets the request.
   void RequestGeneration() { m_generationRequested = 1; }
-  void RequestAbort() { m_abortRequested = 1; }
-  int IsGenerationRunning() const { return m_generationRunning; }
+  void RequestAbort() override { m_abortRequested = 1; }
+  int IsGenerationRunning() const override { return m_generationRunning; }
 
   // --- lens database ---
   // The project takes the first lens of that exact name: its name, view

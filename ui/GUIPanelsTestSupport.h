@@ -68,7 +68,7 @@ class PanelsApplication : public TestApplication {
     return std::strtod(lens.PitchSize, nullptr);
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
-  int IsGenerationRunning() override { return generationRunning; }
+  int IsGenerationRunning() const override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
   int NewProject() override { return Called("NewProject"), 1; }
   int OpenProject() override { return Called("OpenProject"), 1; }
