@@ -240,16 +240,16 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // --- modifier keys: kept from key messages, refreshed from the input
   // layer at every key and mouse message; settable for replayed clicks ---
   int IsShiftPressed() const { return m_shiftPressed; }
-  int IsCtrlPressed() const { return m_ctrlPressed; }
+  int IsCtrlPressed() const override { return m_ctrlPressed; }
   int IsAltPressed() const { return m_altPressed; }
-  void SetCtrlPressed(int pressed) { m_ctrlPressed = pressed; }
+  void SetCtrlPressed(int pressed) override { m_ctrlPressed = pressed; }
   // Shift pressed, inverted while InvertShiftWhenScale is set.
   int GetScaleShiftState() const { return m_invertShiftWhenScale ? !m_shiftPressed : m_shiftPressed; }
 
   // Generation flags: the generate command only sets the request.
   void RequestGeneration() { m_generationRequested = 1; }
-  void RequestAbort() { m_abortRequested = 1; }
-  int IsGenerationRunning() const { return m_generationRunning; }
+  void RequestAbort() override { m_abortRequested = 1; }
+  int IsGenerationRunning() const override { return m_generationRunning; }
 
   // --- lens database ---
   // The project takes the first lens of that exact name: its name, view
@@ -274,7 +274,6 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   History* GetHistory() override { return m_history; }
   // The panels' questions answered by the members above (their const
   // forms do not override the GUI's hooks).
-  int IsGenerationRunning() override { return m_generationRunning; }
   std::uint32_t GetDepthSetupType() override { return std::as_const(*this).GetDepthSetupType(); }
   std::int32_t GetLenseSetupType() override { return std::as_const(*this).GetLenseSetupType(); }
   int GetPrintCopiesX() override { return m_printCopiesAcross; }
@@ -321,7 +320,6 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // application's state.
   friend class ConvertDXAppWorkPlaceHost;
   friend class ConvertDXAppEngine;
-  friend class ConvertDXAppConvertApplication;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test

@@ -6,8 +6,11 @@
 // engine, runs Init at once and deletes it at shut-down.
 //
 // Files: GUI.cpp (life, device, layout), GUIInit.cpp (building the
-// dialogs), GUIPanelsPending.cpp (operations whose panel behaviour is not
-// built yet).
+// dialogs), GUILayerPanel.cpp, GUILayerSelection.cpp, GUILayerDrag.cpp and
+// GUIRightClickMenu.cpp (the layer panel), GUIModelNotifications.cpp (the
+// model's and the history's notices), GUIFrame.cpp (per-frame work and
+// message routing), GUIPanelsPending.cpp (operations whose panel behaviour
+// is not built yet).
 //
 // The application holds it as its AppGUI (which is also the model's and
 // the engine's view of the GUI) and registers it with the model as a
@@ -16,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/VlxArray.h"
 #include "model/ConvertInfoCallback.h"
@@ -24,6 +29,7 @@
 #include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
+#include "ui/ThumbnailSlots.h"
 
 class GUIApplication;
 class GUICustomPitchTestImage;
@@ -31,6 +37,9 @@ class History;
 class HistoryGroup;
 class GUIDialogNewDesign;
 class GUIImageButton;
+class GUIDepthEditBox;
+class HistoryElement;
+class WorkPlace;
 class GUIInformationMessage;
 class MoveImageDialog;
 class DoubleStaticColorWithRedirect;
@@ -219,34 +228,116 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   void RefreshPrinterCopies();
   void ClearPrintTypes();
 
-  // --- layer panel and project refresh (their bodies come with the layer
-  // panel: GUIPanelsPending.cpp) ---
-  // Events of the layer panel's own controls (thumbnails, plus, depth,
-  // automatic-depth and enable boxes).
-  void OnLayerPanelEvent(std::uint32_t event, int id, VlxGUIControl* control);
-  void DeleteThumbnailItem(GUIImageButton* target);
+  // --- project refresh (GUIModelNotifications.cpp) and what still waits for its
+  // body (GUIPanelsPending.cpp) ---
   void RebuildAfterNewProject() override;
   void RebuildAfterProjectLoad() override;
-  void RecordSelectionCleared();
-  // Unchecks the thumbnails of the selected layers and their groups.
+  // Unchecks the thumbnails of the layers and groups (GUILayerSelection.cpp).
   void ClearThumbnailSelection();
-  void RefreshSelectedLayerParams();
-  void RebuildLayersPanel();
-  void RefreshDepthBoxes(ConvertInfo::Layer* layer);
-  void CheckSurfacesTypes();
   void OnPhotoSizeChanged();
 
   // --- images panel fields (GUIParameterPanels.cpp) ---
   void RefreshDepthSetupRadios();
   void RefreshHeightMapField(ConvertInfo::Layer* layer);
 
-  // --- drag and drop of thumbnails (GUIPanelsPending.cpp) ---
+  // --- drag and drop of thumbnails (GUILayerDrag.cpp) ---
   void SetDragSource(GUIImageButton* source) { m_dragSource = source; }
   GUIImageButton* GetDragSource() const { return m_dragSource; }
-  // Follows the drag point (content coordinates of the source's dialog).
-  void UpdateDropTarget(POINT point);
-  // Ends the drag; 1 when it dropped something.
+  // Follows the drag point (content coordinates of the source's dialog):
+  // stores it in that dialog and moves its drop marker. The drop index (a
+  // row of the layer list, a column of the surface strip, 0..count), or -1
+  // with both markers hidden when a drop there would change nothing.
+  int UpdateDropTarget(POINT point);
+  // Ends the drag (always); drops the source when the point gives a drop
+  // index. 1 when it dropped something.
   int EndDrag(POINT point);
+  // Moves the drag source before the item at the drop index as one undo
+  // step that keeps the moved items selected, and sets the rebuild flag.
+  void DropDraggedItem(int index);
+
+  // --- layer panel (GUILayerPanel.cpp) ---
+  // Thumbnail of exactly one of group, layer, surface: hidden, id 0x8000,
+  // in the surface list for a surface, else in the layer list. Null when
+  // the dialog refuses it.
+  ImageButtonsHolder* CreateImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
+                                        ConvertInfo::Surface* surface);
+  // A group's plus box (hidden, 0x4000), or null.
+  PlusButtonsHolder* CreatePlusButton(ConvertInfo::LayerGroup* group);
+  // A layer's depth box, automatic-depth radio, enable box and name label
+  // (hidden), or null when one cannot be added (none is kept then).
+  DepthEditBoxHolder* CreateLayerControls(ConvertInfo::Layer* layer);
+  // Lays every control out again from the model; clears the rebuild flag.
+  void RebuildLayersPanel();
+  // The surface strip of the single selected layer; hidden surfaces that
+  // were checked are unchecked and, with a step, recorded as deselected.
+  void ShowSelectedLayerSurfaces(HistoryGroup* step);
+  // Sets the picture of every thumbnail that shows the image again.
+  void UpdateImageThumbnails(ConvertInfo::Sublayer* image);
+  void OnImageReloaded(ConvertInfo::Sublayer* image) { UpdateImageThumbnails(image); }
+  // Sets every picture again.
+  void RefreshAllThumbnails();
+  // The first holder bound to the group, or the layer, or the surface
+  // (null arguments skipped), or null.
+  ImageButtonsHolder* FindImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
+                                      ConvertInfo::Surface* surface);
+  PlusButtonsHolder* FindPlusButton(ConvertInfo::LayerGroup* group);
+  DepthEditBoxHolder* FindLayerControls(ConvertInfo::Layer* layer);
+  // Remove and delete the controls of the first match and free its holder.
+  void RemovePlusButton(ConvertInfo::LayerGroup* group);
+  void RemoveLayerControls(ConvertInfo::Layer* layer);
+  void RemoveImageButton(ImageButtonsHolder* holder);
+  // Removes every thumbnail, plus box and control set; frees the holders.
+  void ClearLayerControls();
+  // Enables and fills the depth boxes; `changed` (may be null) keeps its
+  // text unless its layer is the depth reference.
+  void RefreshDepthBoxes(GUIDepthEditBox* changed);
+  // The images panel's surfaces-type radios and mirror box for the layer
+  // (null: disabled).
+  void RefreshSelectedLayerParams(ConvertInfo::Layer* layer);
+  // Layers whose surfaces type no longer fits become normal, recorded at
+  // the front of the newest undo step.
+  void CheckSurfacesTypes();
+
+  // --- selection (GUILayerSelection.cpp); a null step records nothing ---
+  // Returns 1.
+  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive);
+  void SelectSurface(HistoryGroup* step, ConvertInfo::Surface* surface, int selected);
+  // Returns 1.
+  int SelectLayerGroup(HistoryGroup* step, ConvertInfo::LayerGroup* group, int selected);
+  // Deselection elements of the selected layers and surface at the front of
+  // the newest undo step.
+  void RecordSelectionCleared();
+  // The events of the panel's own controls (id bits 0x8000, 0x4000, 0x2000,
+  // 0x10000, 0x20000), for any event code: 1 when the id is one of them
+  // (handled), else 0. The dispatcher hands them here.
+  int OnLayerPanelEvent(std::uint32_t event, int controlId, VlxGUIControl* control);
+
+  // --- right-click menu of the thumbnails (GUIRightClickMenu.cpp) ---
+  // A right-button release at the point (window coordinates) over a
+  // thumbnail: clears a selection the thumbnail is not part of (one undo
+  // step), opens the menu. 1 when the point was on a thumbnail.
+  int OnThumbnailRightClick(POINT point);
+  // 1, or the failure of adding an item (the menu stays closed).
+  int ShowRightClickMenu(GUIImageButton* thumbnail);
+  // The menu's delete item: the item (with the selection it belongs to)
+  // goes as one undo step that also restores the selection.
+  void DeleteThumbnailItem(GUIImageButton* thumbnail);
+
+  // --- model and history notifications (GUIModelNotifications.cpp) ---
+  void OnLayerGroupAdded(ConvertInfo::LayerGroup* group) override;
+  void OnLayerGroupRemoved(ConvertInfo::LayerGroup* group) override;
+  void OnLayerAdded(ConvertInfo::Layer* layer) override;
+  void OnLayerRemoved(ConvertInfo::Layer* layer) override;
+  void OnSurfaceAdded(ConvertInfo::Surface* surface) override;
+  void OnSurfaceRemoved(ConvertInfo::Surface* surface) override;
+  void OnValueRestored(std::int32_t kind, std::int32_t isRedo, HistoryElement* element) override;
+
+  // --- per-frame work and message routing (GUIFrame.cpp): OnFrameRender
+  // brings the panels up to date (deferred rebuild and depth layout, the
+  // top bar's slide, the lists' auto-scroll) and draws every dialog;
+  // MsgProc hands a message to the dialogs in their priority order (1 when
+  // one used it, which keeps it from the work area); SelectPreviewOff
+  // fires and checks the preview-off radio 97. Declared with AppGUI below.
 
   // --- panel operations whose bodies come with the panels
   // (GUIPanelsPending.cpp) ---
@@ -267,7 +358,6 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int IsProcessingDialogShown() override;
   void SelectPreviewOff() override;
   void OnImagesReloaded() override;
-  // Draws every dialog once a frame with the frame timer's elapsed time.
   HRESULT OnFrameRender() override;
   void OnGenerationStarted() override;
   void OnGenerationFinished() override;
@@ -324,6 +414,9 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int surfaceListY = 440, surfaceListWidth = 220, surfaceListMaxHeight = 70;
   int rebuildLayers = 0;
   int refreshDepthLayout = 0;
+  int layerRowCount = 0;        // rows of the layer list after the last layout
+  int visibleSurfaceCount = 0;  // columns of the surface strip
+  ThumbnailSlots thumbnailSlots;
   VlxArray<ImageButtonsHolder*> imageButtons;
   VlxArray<PlusButtonsHolder*> plusButtons;
   VlxArray<DepthEditBoxHolder*> depthBoxes;
@@ -343,9 +436,17 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   HRESULT BuildColourEditor();
   // Builds a dialog's table; D moves the rows marked for it.
   HRESULT Build(VlxGUIDialog* dialog, const CatalogueDialog& table, int d = 0);
-  // Removes and frees the layer panel's holders (the layer panel's own
-  // work; nothing is made before it exists).
-  void ClearLayerControls();
+  // Sets a thumbnail's picture from the image (null: the placeholder).
+  void SetThumbnailPicture(ImageButtonsHolder* holder, ConvertInfo::Sublayer* image);
+  // Fills a layer's control set from the layer.
+  void FillLayerControls(DepthEditBoxHolder* holder, ConvertInfo::Layer* layer);
+  // Checks a group thumbnail when every layer of the group is selected.
+  void RefreshGroupThumbnail(ConvertInfo::LayerGroup* group);
+  void RefreshGroupThumbnails();
+  // Appends the deselection of every checked surface thumbnail (but those
+  // of `keep`) to the step and unchecks and hides them.
+  void HideSurfaceThumbnails(HistoryGroup* step, ConvertInfo::Layer* keep);
+  WorkPlace* GetWorkPlace() const;
 
   // The stages of OnControlEvent (GUIControlEvents.cpp and the panels'
   // files); each handles the ids it names and ignores the others.
@@ -396,4 +497,6 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int m_recording = 1;
   _VlxTexture* m_texture = nullptr;
   GUIImageButton* m_dragSource = nullptr;
+  // Each panel's x as the first frame found it; the slide offsets it.
+  std::vector<std::pair<VlxGUIDialog*, int>> m_homeX;
 };

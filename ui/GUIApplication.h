@@ -54,7 +54,8 @@ class GUIApplication {
   virtual LensesDatabase* GetLensesDatabase() { return nullptr; }
   // Lenses per inch of `lens` seen from `viewDistance`.
   virtual double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement&, float) { return 0.0; }
-  virtual int IsGenerationRunning() { return 0; }
+  // 1 while a generation runs (only the generation panel takes messages).
+  virtual int IsGenerationRunning() const { return 0; }
   virtual void RequestAbort() {}
   // Commands; each returns what ConvertDXApp's command of that name does
   // (1 done, 0 cancelled or failed after showing why).
@@ -122,4 +123,9 @@ class GUIApplication {
   virtual void StopUpdateCountdown() {}
   virtual int IsUpdateMessageSkipped() { return 0; }
   virtual void SkipNewestVersionMessages() {}
+
+  // The Ctrl key as the application's message handler tracks it (0 or 1);
+  // selection steps replayed with Ctrl set it around their event.
+  virtual int IsCtrlPressed() const { return 0; }
+  virtual void SetCtrlPressed(int pressed) { (void)pressed; }
 };

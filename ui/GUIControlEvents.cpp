@@ -55,6 +55,8 @@ void GUI::OnControlEvent(std::uint32_t event, int id, VlxGUIControl* control) {
     }
     return;
   }
+  // The layer panel's controls carry their kind in a bit of the id.
+  if (OnLayerPanelEvent(event, id, control)) return;
 
   // Closing rules.
   if (id == 298 && messageBox) messageBox->visible = false;
@@ -84,7 +86,6 @@ void GUI::OnControlEvent(std::uint32_t event, int id, VlxGUIControl* control) {
   OnOutputPanelEvent(id);
   OnPrintPanelEvent(id);
   OnColourEditorEvent(id);
-  if (id & (0x8000 | 0x4000 | 0x2000 | 0x10000 | 0x20000)) OnLayerPanelEvent(event, id, control);
 
   // The panel a header opened becomes visible once the commands ran.
   if (id >= 3 && id <= 6) {
@@ -152,7 +153,7 @@ void GUI::ClearLayerSelectionForPanelSwitch() {
     work->SetSelectedSurface(nullptr);
     work->ClearLayerSelection();
   }
-  RefreshSelectedLayerParams();
+  RefreshSelectedLayerParams(nullptr);
   RefreshHeightMapField(nullptr);
 }
 

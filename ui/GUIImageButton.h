@@ -3,6 +3,8 @@
 // is pressed.
 #pragma once
 
+#include <cstdint>
+
 #include "model/ConvertInfo.h"
 #include "render/VlxGUICheckBox.h"
 
@@ -25,6 +27,11 @@ class GUIImageButton : public VlxGUICheckBox {
   ConvertInfo::LayerGroup* GetLayerGroup() const { return m_group; }
   ConvertInfo::Layer* GetLayer() const { return m_layer; }
   ConvertInfo::Surface* GetSurface() const { return m_surface; }
+
+  // Written by the layer panel's layout: the row of a group or layer
+  // thumbnail (-1 while hidden) or the column of a shown surface; the drag
+  // code reads it.
+  std::int32_t index = -1;
 
  private:
   GUI* m_gui;

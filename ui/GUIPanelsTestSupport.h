@@ -55,7 +55,7 @@ class PanelsApplication : public TestApplication {
   void SetPrintCopiesY(int n) override { copiesY = n; }
   int GetPrintCopiesX() override { return copiesX; }
   int GetPrintCopiesY() override { return copiesY; }
-  int IsGenerationRunning() override { return generationRunning; }
+  int IsGenerationRunning() const override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
   int NewProject() override { return Called("NewProject"), 1; }
   int OpenProject() override { return Called("OpenProject"), 1; }
