@@ -26,9 +26,6 @@
 
 using namespace result_file_test;
 
-// These tests need the engine's tile rendering; they are disabled until it
-// is part of this tree and then run with the rest.
-
 namespace {
 
 struct Colour {
@@ -143,7 +140,7 @@ class RunTest : public ::testing::Test {
 constexpr Colour kRed{220, 30, 40}, kGreen{30, 200, 60}, kBlue{20, 40, 210};
 constexpr std::uint32_t kW = 4251, kH = 2834;
 
-TEST_F(RunTest, DISABLED_ALensPrintIsWrittenListedAndRecordedForUndo) {
+TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
   ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
   AddSolidLayer(group, std::vector<Colour>(12, kRed));
   AddSolidLayer(group, {kGreen}, 0.3f);
@@ -176,7 +173,7 @@ TEST_F(RunTest, DISABLED_ALensPrintIsWrittenListedAndRecordedForUndo) {
   EXPECT_EQ(FilesIn(out.File("").substr(0, out.File("").size() - 1)), std::vector<std::string>{"print.tif"});
 }
 
-TEST_F(RunTest, DISABLED_EveryVariantOfAReplacingLayerIsItsOwnFile) {
+TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
   ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
   ConvertInfo::Layer* replacing = AddSolidLayer(group, {kRed, kGreen, kBlue}, 1.0f, "Sky");
   replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
@@ -228,7 +225,7 @@ class HeldTask : public VlxPrinterQueue::Task {
   bool* m_release;
 };
 
-TEST_F(RunTest, DISABLED_AFileAQueuedPrintStillUsesRefusesTheRunBeforeAnythingIsWritten) {
+TEST_F(RunTest, AFileAQueuedPrintStillUsesRefusesTheRunBeforeAnythingIsWritten) {
   AddSolidLayer(model_test::AddGroup(info()), {kRed});
   const std::string path = SaveLensPrintAs("print.tif");
   std::mutex m;
@@ -286,7 +283,7 @@ class BrokenRun : public RunTest {
   ResultFile* list = nullptr;
 };
 
-TEST_F(BrokenRun, DISABLED_AFullDiskShowsTheFileMessageAndKeepsThePreviousPrint) {
+TEST_F(BrokenRun, AFullDiskShowsTheFileMessageAndKeepsThePreviousPrint) {
   {
     FileSizeLimit full(4096);
     EXPECT_EQ(engine->ProcessNewVariant(), STG_E_MEDIUMFULL);
@@ -296,7 +293,7 @@ TEST_F(BrokenRun, DISABLED_AFullDiskShowsTheFileMessageAndKeepsThePreviousPrint)
   ExpectNothingChanged("full disk");
 }
 
-TEST_F(BrokenRun, DISABLED_AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {
+TEST_F(BrokenRun, AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {
   stopper.after = 0.7f;  // inside the tiles, which take 0.4 to 1
   EXPECT_EQ(engine->ProcessNewVariant(), 0);
   EXPECT_LE(stopper.reports - stopper.stopped, 1) << "one tile at most after the request";
@@ -304,7 +301,7 @@ TEST_F(BrokenRun, DISABLED_AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {
   ExpectNothingChanged("abort");
 }
 
-TEST_F(RunTest, DISABLED_ACmykPrintHoldsTheInksOfItsColours) {
+TEST_F(RunTest, ACmykPrintHoldsTheInksOfItsColours) {
   AddSolidLayer(model_test::AddGroup(info()), {kRed});
   app->icmMode = 1;
   const std::string path = SaveLensPrintAs("cmyk.tif");
@@ -329,7 +326,7 @@ TEST_F(RunTest, DISABLED_ACmykPrintHoldsTheInksOfItsColours) {
   EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed)) << "back to RGB";
 }
 
-TEST_F(RunTest, DISABLED_PsdAndJpsResultsAreReadByImageMagick) {
+TEST_F(RunTest, PsdAndJpsResultsAreReadByImageMagick) {
   AddSolidLayer(model_test::AddGroup(info()), {kBlue});
   for (const char* name : {"print.psd", "print.jps"}) {
     const std::string path = SaveLensPrintAs(name);

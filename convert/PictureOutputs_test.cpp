@@ -3,10 +3,6 @@
 // file read back by ImageMagick: the pairs against each other and against
 // the anaglyph's eyes, the card's rectangles, the GIF's frames against the
 // perspectives.
-//
-// Not built here: it needs the engine's tile rendering and region
-// rendering, and goes into convert/ (where the convert tests are built)
-// once they exist.
 #include <gtest/gtest.h>
 
 #include <cstdio>
