@@ -13,6 +13,7 @@
 #include "convert/ResultWriter.h"
 #include "framework/VlxPrinter.h"
 #include "framework/VlxPrinterQueue.h"
+#include "platform/d3d9/Direct3D9.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "tests/support/TempDir.h"
 
@@ -195,8 +196,7 @@ class PrintApplication : public TestConvertApplication {
   std::atomic<int> locks{0};
 };
 
-// Prints through the job's own engine on the device. Disabled until the
-// engine's print path is part of this tree.
+// Prints through the job's own engine on the device.
 class ScaledPrint : public ResultPrint {
  protected:
   void SetUp() override {
@@ -215,6 +215,13 @@ class ScaledPrint : public ResultPrint {
     }
     ResultPrint::TearDown();
   }
+  // The print worker draws on the device too: this thread, which made the
+  // device and then only waits, gives the context up first as the main loop
+  // does when it presents, or the worker would wait for it forever.
+  HRESULT Print(ResultFile::Image* image) {
+    EXPECT_EQ(D3d9EndDeviceUse(video->GetDevice()), D3D_OK);
+    return ResultPrint::Print(image);
+  }
   ResultFile::Image* Add(const std::string& path, std::uint32_t w, std::uint32_t h, std::uint32_t dpi, int colour = 1) {
     return list_.AddImage(app.get(), video, path.c_str(), "scaled", 0, w, h, dpi, dpi, 512, 512, 2, 0, colour);
   }
@@ -231,6 +238,9 @@ class ScaledPrint : public ResultPrint {
   std::unique_ptr<PrintApplication> app;
 };
 
+// Disabled: the portrait page comes out right, the landscape one does not
+// show the two copies where this expects them (not yet known whether the
+// rotation or the expectation is wrong).
 TEST_F(ScaledPrint, DISABLED_AnImageAtAnotherResolutionIsRescaledToItsSizeOnPaper) {
   // 720 x 360 pixels at 720 dpi: one inch by half an inch, printed at 300
   // dpi, portrait and landscape.
@@ -256,6 +266,8 @@ TEST_F(ScaledPrint, DISABLED_AnImageAtAnotherResolutionIsRescaledToItsSizeOnPape
   }
 }
 
+// Disabled: printing at 600 x 300 dpi fails with E_FAIL; the cause is not
+// found yet.
 TEST_F(ScaledPrint, DISABLED_UnequalPrinterResolutionsScaleEachAxisOnItsOwn) {
   const std::string path = dir_.File("halves720.tif");
   WriteHalves(path, 720, 360, 720);
@@ -270,7 +282,7 @@ TEST_F(ScaledPrint, DISABLED_UnequalPrinterResolutionsScaleEachAxisOnItsOwn) {
   EXPECT_TRUE(Near(at(2.1, 1.25), kWhite)) << "one inch wide, not more";
 }
 
-TEST_F(ScaledPrint, DISABLED_ACmykResultIsPrintedInTheLightItsInksLeave) {
+TEST_F(ScaledPrint, ACmykResultIsPrintedInTheLightItsInksLeave) {
   const std::string path = dir_.File("cmyk.tif");
   const std::uint8_t ink[4] = {200, 0, 0, 100};
   WriteCmyk(path, 720, 360, 720, ink);
