@@ -137,8 +137,8 @@ TEST_F(WorkPlacePrintInputTest, DraggingTheCopiesMovesThePageOffsetInOneStep) {
   }
 }
 
-// Space with the left button, or the middle button, pans the page view;
-// the page offset and the history stay. The cursor announces the grab over
+// Space with the left button, or the middle button, pans the page view and
+// the wheel zooms it; the page offset and the history stay. The cursor announces the grab over
 // the copies and the pan while Space is held.
 TEST_F(WorkPlacePrintInputTest, PanningMovesTheViewNotTheResult) {
   const VlxVector3 middle = kStartOffset + VlxVector3(kImageWidth / 2, kImageHeight / 2, 0);
@@ -163,6 +163,11 @@ TEST_F(WorkPlacePrintInputTest, PanningMovesTheViewNotTheResult) {
   const int before = wp->GetCursorChoice();
   Send(WM_MOUSEMOVE, PixelOf(kStartOffset - VlxVector3(100, 100, 0)));
   EXPECT_EQ(wp->GetCursorChoice(), before);
+  // The wheel zooms the page view alone.
+  const float page = wp->GetPrintView().Scale, photo = wp->GetDefaultView().Scale;
+  Send(WM_MOUSEWHEEL, PixelOf(middle), static_cast<WPARAM>(static_cast<std::uint32_t>(120) << 16));
+  EXPECT_FLOAT_EQ(wp->GetPrintView().Scale, page * 1.3f);
+  EXPECT_EQ(wp->GetDefaultView().Scale, photo);
 }
 
 }  // namespace
