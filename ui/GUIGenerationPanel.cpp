@@ -56,8 +56,8 @@ void GUI::OnOutputPanelEvent(int id) {
     const std::uint32_t type = GetGenerationType();
     m_application->StartConversion();
     // A run without a name (the GIF, the perspectives) asks for one with
-    // the save dialog and keeps it in the project: show it, or the next
-    // typed character would bring the old text back.
+    // the save dialog and keeps it in the project: the box shows it, so
+    // that a later edit of the box starts from the name in use.
     const std::uint32_t slot = ConvertInfo::GetOutputFileNameSlot(type);
     for (const PathRow& row : kPathRows)
       if (static_cast<std::uint32_t>(row.name) == slot)
