@@ -4,6 +4,7 @@
 // questions from plain fields.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,11 @@ class PanelsApplication : public TestApplication {
     return saveResult;
   }
   void RequestQuit() override { Called("Quit"); }
-  int StartConversion() override { return Called("StartConversion"), 1; }
+  int StartConversion() override {
+    Called("StartConversion");
+    if (atConversion) atConversion(model);
+    return 1;
+  }
   int GeneratePitchTest() override { return Called("GeneratePitchTest"), 1; }
   void SetLenseSetupType(std::int32_t t) override { lensSetupType = t; }
   std::int32_t GetLenseSetupType() override { return lensSetupType; }
@@ -123,6 +128,9 @@ class PanelsApplication : public TestApplication {
   std::uint32_t depthSetupType = 0;
   std::int32_t anaglyph = 0;
   std::string chosenPath;
+  // What the application's generate command does to the project besides
+  // (the save dialog of a run without a name stores the chosen one).
+  std::function<void(ConvertInfo&)> atConversion;
   int lastRowCount = 0;
   Preferences preferences;
   int writtenMultimonitor = -1, reportsMode = 0, updateType = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "convert/OutputLayouts.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/History.h"
@@ -351,24 +352,39 @@ TEST_F(WorkPlaceInputTest, CtrlClickSelects) {
   }
 }
 
-// In the pair modes a point over the left picture addresses the photo.
+// In the pair modes the photo rectangle shows the written page: a point
+// over the left-hand picture (where LayoutStereoPair puts it) addresses
+// the photo; the page's margin and the right-hand picture address nothing.
 TEST_F(WorkPlaceInputTest, PairModesAddressThePhotoThroughTheLeftPicture) {
-  ConvertInfo::Layer* right = AddLayer(VlxVector3(0.75f, 0.5f, 0), VlxVector3(0.2f, 0.2f, 0));
+  ConvertInfo::Layer* target = AddLayer(VlxVector3(0.75f, 0.15f, 0), VlxVector3(0.1f, 0.1f, 0));
   wp->SetImagesPanelOpen(1);
   host->ctrl = 1;
+  OutputPageLayout layout;
+  LayoutStereoPair(1771, 1181, W(), H(), 0, &layout);
+  const OutputRect& r = layout.picture[0];
+  // The photo point (0.75, 0.15) on the left-hand picture, in content units.
+  const VlxVector3 onPicture((r.x + 0.75f * r.width) * W() / 1771, (r.y + 0.15f * r.height) * H() / 1181, 0);
   for (std::int32_t mode : {WorkPlace::kModeParallel, WorkPlace::kModeCross}) {
+    SCOPED_TRACE(mode);
     wp->SetPreviewMode(mode);
     wp->ClearLayerSelection();
-    const Pixel p = PixelOf(Photo(0.75f / 2, 0.5f));
+    Pixel p = PixelOf(onPicture);
     Send(WM_LBUTTONDOWN, p);
     Send(WM_LBUTTONUP, p);
-    EXPECT_EQ(wp->IsLayerSelected(right), 1) << mode;
+    EXPECT_EQ(wp->IsLayerSelected(target), 1);
+    // The same point of the photo on the page without the layout: the
+    // white margin above the picture.
+    wp->ClearLayerSelection();
+    p = PixelOf(Photo(0.75f / 2, 0.15f));
+    Send(WM_LBUTTONDOWN, p);
+    Send(WM_LBUTTONUP, p);
+    EXPECT_EQ(wp->IsLayerSelected(target), 0);
   }
   wp->SetPreviewMode(WorkPlace::kModeFlat);
   wp->ClearLayerSelection();
-  const Pixel p = PixelOf(Photo(0.75f / 2, 0.5f));
+  const Pixel p = PixelOf(onPicture);
   Send(WM_LBUTTONDOWN, p);
-  EXPECT_EQ(wp->IsLayerSelected(right), 0);
+  EXPECT_EQ(wp->IsLayerSelected(target), 0);
 }
 
 // Alt-click on a lone height-map layer sets its depth from the map under
