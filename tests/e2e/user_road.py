@@ -11,6 +11,7 @@ Screenshots go to BUILD_DIR/e2e/; the run's folder is BUILD_DIR/e2e/run.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -158,9 +159,113 @@ class Road:
         self.shot("e2e-3-layers.png")
 
 
+    def work_area(self, path):
+        """The work area's pixels in a screenshot of the window (right of the
+        top bar, above the bottom bar)."""
+        m = self.d.read_map()
+        bar = m.one(3, BUTTON)
+        bottom = m.one(322, STATIC) or m.one(321)
+        left = 402
+        top = 0
+        right, low = m.backbuffer
+        if bottom:
+            low = bottom.rect[1]
+        geometry = "%dx%d+%d+%d" % (right - left, low - top, left, top)
+        check(bar is not None, "the top bar is on the screen")
+        return run_bytes(["/usr/bin/convert", path, "-crop", geometry, "+repage", "-depth", "8", "rgb:-"])
+
+    def step4_anaglyph_preview(self):
+        self.open_images_panel()
+        m = self.d.read_map()
+        before = [c.id for c in m.controls if c.kind == RADIO and 97 <= c.id <= 104 and c.checked]
+        # With no radio checked the work area starts in its default mode, off.
+        back = before[0] if before else 97
+        normal = self.work_area(self.d.screenshot(os.path.join(self.d.work, "before-anaglyph.png")))
+        self.d.click(self.d.steady(lambda m: m.one(99, RADIO), "the anaglyph preview radio"))
+        self.d.wait_for(lambda m: m.one(99, RADIO) and m.one(99, RADIO).checked, "the anaglyph preview")
+        time.sleep(1)
+        self.shot("e2e-4-anaglyph.png")
+        anaglyph = self.work_area(os.path.join(self.shots, "e2e-4-anaglyph.png"))
+        changed = differing(normal, anaglyph)
+        check(changed > len(normal) // 3 // 200, "the anaglyph preview changes the work area (%d pixels)" % changed)
+        self.d.click(self.d.steady(lambda m: m.one(back, RADIO), "the preview radio used before"))
+        self.d.wait_for(lambda m: m.one(back, RADIO) and m.one(back, RADIO).checked, "the preview back")
+        time.sleep(1)
+        again = self.work_area(self.d.screenshot(os.path.join(self.d.work, "after-anaglyph.png")))
+        check(differing(normal, again) < len(normal) // 3 // 1000,
+              "the work area is as before the anaglyph (%d pixels differ)" % differing(normal, again))
+        self.no_message("anaglyph preview")
+
+    def open_panel(self, header, inside):
+        m = self.d.read_map()
+        if not m.find(inside):
+            self.d.click(self.d.steady(lambda m: m.one(header, BUTTON), "panel header %d" % header))
+            self.d.wait_for(lambda m: m.find(inside), "the panel of header %d" % header)
+
+    def type_into(self, cid, value):
+        box = self.d.steady(lambda m: m.one(cid, EDIT), "edit box %d" % cid)
+        self.d.click(box)
+        self.d.key("End")
+        self.d.key(*["BackSpace"] * max(len(box.text) + 2, 4))
+        self.d.type_text(value)
+        self.d.wait_for(lambda m: m.one(cid, EDIT) and m.one(cid, EDIT).text == value, "%r in box %d" % (value, cid))
+
+    def set_check(self, cid, kind, checked=True):
+        c = self.d.steady(lambda m: m.one(cid, kind), "control %d" % cid)
+        if c.checked != checked:
+            self.d.click(c)
+            self.d.wait_for(lambda m: m.one(cid, kind) and m.one(cid, kind).checked == checked,
+                            "control %d checked %s" % (cid, checked))
+
+    def generate(self, radio, save_check, path_box, path):
+        self.set_check(radio, RADIO)
+        self.set_check(save_check, CHECKBOX)
+        self.type_into(path_box, path)
+        go = self.d.steady(lambda m: m.one(256, BUTTON), "the generate button")
+        self.d.click(go)
+        # The abort button shows while the run lasts; the generate button
+        # comes back when it ended.
+        self.d.wait_for(lambda m: os.path.exists(path) and m.one(256, BUTTON) and not m.find(260, BUTTON),
+                        "the generation of " + path)
+
+    def step5_generate(self):
+        # Lens print: own lens values, 60 lenses per inch, photo in landscape.
+        self.open_panel(3, 39)
+        self.set_check(44, RADIO)
+        self.type_into(39, "60")
+        m = self.d.read_map()
+        check(m.one(32).text == "150" and m.one(33).text == "100", "the photo lies in landscape")
+        self.open_panel(5, 256)
+        self.lens_print = os.path.join(self.d.work, "results", "lens.tif")
+        self.anaglyph = os.path.join(self.d.work, "results", "anaglyph.tif")
+        os.makedirs(os.path.dirname(self.lens_print))
+        self.generate(272, 129, 130, self.lens_print)
+        self.shot("e2e-5-generated.png")
+        self.generate(273, 132, 133, self.anaglyph)
+        self.no_message("generation")
+        for path in (self.lens_print, self.anaglyph):
+            info = run(["tiffinfo", path])
+            self.log("%s: %s" % (os.path.basename(path), " ".join(info.split())[:200]))
+            run(["/usr/bin/identify", path])
+
 # Ids of the layer panel's own controls.
 THUMBNAIL, PLUS, DEPTH = 0x8000, 0x4000, 0x2000
-DEPTHS = ("5", "-3", "12")
+DEPTHS = ("-8", "6", "20")
+
+
+def differing(a, b):
+    """Pixels of two RGB byte strings that differ by more than a little."""
+    if len(a) != len(b):
+        return max(len(a), len(b)) // 3
+    return sum(1 for i in range(0, len(a), 3)
+               if abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 24)
+
+
+def run_bytes(argv):
+    r = subprocess.run(argv, capture_output=True)
+    if r.returncode != 0:
+        raise Failure("%s failed: %s" % (" ".join(argv), r.stderr.decode(errors="replace")))
+    return r.stdout
 
 
 def near(handles, expected, tolerance=3):
@@ -179,6 +284,8 @@ def main():
         road.step1_start()
         road.step2_add_images()
         road.step3_depths_move_scale()
+        road.step4_anaglyph_preview()
+        road.step5_generate()
     except Failure as e:
         road.log("FAILED: %s" % e)
         try:
