@@ -61,9 +61,9 @@ class TestWorkPlaceGUI : public WorkPlaceGUI, public HistoryElementTemplateCB {
     if (fromSettings) *fromSettings = copiesFromSettings;
     return 1;
   }
-  int IsPrintCenterXChecked() override { return centreX; }
-  int IsPrintCenterYChecked() override { return centreY; }
-  int GetPitchTestType() override { return pitchTestType; }
+  int IsPrintCenterXChecked() const override { return centreX; }
+  int IsPrintCenterYChecked() const override { return centreY; }
+  int GetPitchTestType() const override { return pitchTestType; }
   void ShowGenerateProcessingDialog() override { ++processingShown; }
   void HideGenerateProcessingDialog() override { ++processingHidden; }
   void ShowMessage(const char* title, const char* text) override { messages.push_back({title ? title : "", text}); }
