@@ -373,7 +373,8 @@ TEST_F(LayoutTest, RefusalsShowTheirMessages) {
   // The lens print, the GIF and the perspectives show views, which vario
   // lenses have.
   info.LenseOrientation = ConvertInfo::kLenseVario;
-  for (std::uint32_t type : {ConvertInfo::kOutputLensPrint, ConvertInfo::kOutputGif, ConvertInfo::kOutputPerspectives}) {
+  for (std::uint32_t type :
+       {ConvertInfo::kOutputLensPrint, ConvertInfo::kOutputGif, ConvertInfo::kOutputPerspectives}) {
     SCOPED_TRACE(type);
     app.gui.generationType = static_cast<int>(type);
     TestJob vario;

@@ -43,9 +43,9 @@ void GUI::OnOutputPanelEvent(int id) {
     // the save dialog and keeps it in the project: the box shows it, so
     // that a later edit of the box starts from the name in use.
     const std::uint32_t slot = ConvertInfo::GetOutputFileNameSlot(type);
-    for (const PathRow& row : kPathRows)
+    for (const OutputPathRow& row : kPathRows)
       if (static_cast<std::uint32_t>(row.name) == slot)
-        if (VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit)) box->SetText(model->OutputFileNames[slot]);
+        SetEditText(outputPanels[row.panel], row.edit, model->OutputFileNames[slot]);
     return;
   }
   if (id >= 272 && id <= 278) {
