@@ -13,8 +13,8 @@
 // project).
 //
 // The application holds it as its AppGUI (which is also the model's and
-// the engine's view of the GUI) and registers it with the model as a
-// ConvertInfoCallback.
+// the engine's view of the GUI), registers it with the model as a
+// ConvertInfoCallback and hands it to the work area as its WorkPlaceGUI.
 // Main thread only.
 #pragma once
 
@@ -30,6 +30,7 @@
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
 #include "ui/ThumbnailSlots.h"
+#include "ui/WorkPlaceGUI.h"
 
 class GUIApplication;
 class GUICustomPitchTestImage;
@@ -58,7 +59,7 @@ class IDirect3DTexture9;
 struct CatalogueDialog;
 struct VlxFileToOpenFormatDesc;
 
-class GUI : public ConvertInfoCallback, public AppGUI {
+class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
  public:
   // Per-layer control holders of the layer panel (made and freed there).
   struct ImageButtonsHolder;
@@ -142,7 +143,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // --- parameters, images and output panels (GUIParameterPanels.cpp) ---
   void RefreshColourModeRadios();
   int IsPitchTestWindowOpen() override;
-  int GetPitchTestType() const;
+  int GetPitchTestType() const override;
   int GetPitchDecimals() override;
   void RefreshPreviewMethodRadios();
   void RefreshOutputTypeRadios();
@@ -152,8 +153,8 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // loading 1: "images load" text, else "images save"; the dialog opens.
   void ShowProcessingDialog(int loading);
   void HideProcessingDialog();
-  void ShowGenerateProcessingDialog();
-  void HideGenerateProcessingDialog();
+  void ShowGenerateProcessingDialog() override;
+  void HideGenerateProcessingDialog() override;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
   // panels, shown and not editable.
   void RefreshOutputSizeFields();
@@ -215,13 +216,13 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int GetSelectedPrintType() const;
   int GetSelectedPrintImage() const;
   int IsSelectablePrintChecked() const;
-  int IsPrintCenterXChecked() const;
-  int IsPrintCenterYChecked() const;
+  int IsPrintCenterXChecked() const override;
+  int IsPrintCenterYChecked() const override;
   // Copies across (down) per sheet: 1 with *count set, or 0 without a
   // current printer. fromSettings (may be null) := 1 when the count is the
   // application's stored one rather than what fits.
-  int GetPrintCopiesX(int* count, int* fromSettings);
-  int GetPrintCopiesY(int* count, int* fromSettings);
+  int GetPrintCopiesX(std::int32_t* count, std::int32_t* fromSettings) override;
+  int GetPrintCopiesY(std::int32_t* count, std::int32_t* fromSettings) override;
   // The copies fields follow their "multiple" boxes; the four flags (array
   // may be null, entries may be null) are cleared.
   void RefreshPrintCopiesFields(int* flags[4]);
@@ -293,7 +294,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   void ClearLayerControls();
   // Enables and fills the depth boxes; `changed` (may be null) keeps its
   // text unless its layer is the depth reference.
-  void RefreshDepthBoxes(GUIDepthEditBox* changed);
+  void RefreshDepthBoxes(GUIDepthEditBox* changed) override;
   // The images panel's surfaces-type radios and mirror box for the layer
   // (null: disabled).
   void RefreshSelectedLayerParams(ConvertInfo::Layer* layer);
@@ -303,7 +304,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
 
   // --- selection (GUILayerSelection.cpp); a null step records nothing ---
   // Returns 1.
-  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive);
+  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive) override;
   void SelectSurface(HistoryGroup* step, ConvertInfo::Surface* surface, int selected);
   // Returns 1.
   int SelectLayerGroup(HistoryGroup* step, ConvertInfo::LayerGroup* group, int selected);
@@ -349,8 +350,10 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   void RefreshData();
   void RefreshUpdatesDialog(int state) override;
 
-  // --- ConvertInfoGUI ---
+  // --- ConvertInfoGUI (and the work area's message box) ---
   void ShowMessage(const char* title, const char* text) override;
+  // The work area's recorded values report back to the GUI itself.
+  HistoryElementTemplateCB* GetHistoryCallback() override { return this; }
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
 

@@ -37,7 +37,15 @@ void GUI::OnOutputPanelEvent(int id) {
   if (!model || !generationPanel) return;
   if (id == 256) {
     if (auto* bar = Find<VlxGUIProgressBar>(generationPanel, 259, VLX_GUI_PROGRESSBAR)) bar->SetValue(0);
+    const std::uint32_t type = GetGenerationType();
     m_application->StartConversion();
+    // A run without a name (the GIF, the perspectives) asks for one with
+    // the save dialog and keeps it in the project: show it, or the next
+    // typed character would bring the old text back.
+    const std::uint32_t slot = ConvertInfo::GetOutputFileNameSlot(type);
+    for (const PathRow& row : kPathRows)
+      if (static_cast<std::uint32_t>(row.name) == slot)
+        if (VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit)) box->SetText(model->OutputFileNames[slot]);
     return;
   }
   if (id >= 272 && id <= 278) {
