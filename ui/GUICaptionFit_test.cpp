@@ -121,6 +121,36 @@ TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialo
   video->Release();
 }
 
+// The layer list and the surface strip hang over the right part of the
+// images panel; the panel's captions beside them must end where they begin.
+TEST_P(CaptionFit, ImagesPanelCaptionsEndBeforeTheLists) {
+  VlxStringTable texts;
+  const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+  ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+  ASSERT_TRUE(texts.SelectLanguage(GetParam()));
+  VlxVideoManagerDirectGraphics* video = render_test::MakeVideo(1280, 1024);
+  ASSERT_NE(video, nullptr);
+  {
+    gui_test::TestApplication app(video, gui_test::TextureSource::Asset);
+    GUI gui(&app, video, nullptr);
+    ASSERT_EQ(gui.Init(), 0);
+    struct Band {
+      int top, bottom, left;
+    } bands[] = {{gui.layerListY, gui.layerListY + gui.layerListMaxHeight, 370 - gui.layerListWidth},
+                 {gui.surfaceListY, gui.surfaceListY + gui.surfaceListMaxHeight, 370 - gui.surfaceListWidth}};
+    for (const auto& [control, caption] : Captions(gui.imagesPanel))
+      for (const Band& band : bands) {
+        const RECT& r = caption.rect;
+        if (r.bottom <= band.top || r.top >= band.bottom) continue;
+        EXPECT_LE(r.right, band.left) << GetParam() << ": \"" << caption.text << "\" (control " << control->id
+                                      << ", " << r.left << ".." << r.right << ") runs under the list at x "
+                                      << band.left;
+      }
+  }
+  video->Shutdown();
+  video->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Values("English", "Russian"));
 
 }  // namespace

@@ -43,7 +43,7 @@ void GUI::OnOutputPanelEvent(int id) {
     // the save dialog and keeps it in the project: show it, or the next
     // typed character would bring the old text back.
     const std::uint32_t slot = ConvertInfo::GetOutputFileNameSlot(type);
-    for (const PathRow& row : kPathRows)
+    for (const OutputPathRow& row : kPathRows)
       if (static_cast<std::uint32_t>(row.name) == slot)
         if (VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit)) box->SetText(model->OutputFileNames[slot]);
     return;
