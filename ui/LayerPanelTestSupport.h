@@ -59,7 +59,14 @@ class PanelApplication : public GUIApplication {
     ctrlLog.push_back(pressed);
   }
 
+  // The add-files command: the targets the panel asked for.
+  int AddImageFiles(const AddFilesTarget& target) override {
+    addTargets.push_back(target);
+    return 1;
+  }
+
   WorkPlace* workPlace = nullptr;
+  std::vector<AddFilesTarget> addTargets;
   int ctrl = 0;
   std::vector<int> ctrlLog;
 
