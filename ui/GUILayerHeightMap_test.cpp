@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/History.h"
+#include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIEditBox.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/LayerPanelTestSupport.h"
@@ -87,6 +88,22 @@ TEST_F(HeightMapTest, RemovingASurfaceOfAHeightMapMakesItNormalInTheSameStep) {
   history().AddGroup(std::make_unique<HistoryGroup>(), 0);
   model().RemoveSurface(second);
   EXPECT_EQ(history().GetGroup(history().GetCount() - 1)->GetCount(), 1u) << "only the removal";
+}
+
+// Layers added or removed make the next frame check the depth set-up: a
+// project with a height map cannot use automatic depths.
+TEST_F(HeightMapTest, NextFrameAfterALayerChangeFallsBackToManualDepths) {
+  const auto layers = Project({{2}, {1}});
+  model().DepthSetupType = ConvertInfo::kDepthAuto;
+  layers[0]->SurfacesType = ConvertInfo::kSurfacesHeightMap;
+  gui->refreshDepthLayout = 1;
+  gui->OnFrameRender();
+  EXPECT_EQ(model().DepthSetupType, ConvertInfo::kDepthManual);
+  auto* manual = static_cast<VlxGUICheckBox*>(gui->imagesPanel->GetControlOfType(68, VLX_GUI_RADIOBUTTON));
+  auto* automatic = gui->imagesPanel->GetControlOfType(69, VLX_GUI_RADIOBUTTON);
+  EXPECT_TRUE(manual->checked);
+  EXPECT_FALSE(automatic->GetEnabled());
+  EXPECT_EQ(gui->refreshDepthLayout, 0);
 }
 
 }  // namespace
