@@ -73,19 +73,38 @@ bool IsObstacle(VlxGUIControl* c, RECT* rect) {
   }
 }
 
-class CaptionFit : public ::testing::TestWithParam<const char*> {};
+// The whole GUI built with the program's language file in the language of
+// the test's parameter.
+class CaptionFit : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+    ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+    ASSERT_TRUE(texts.SelectLanguage(GetParam()));
+    video = render_test::MakeVideo(1280, 1024);
+    ASSERT_NE(video, nullptr);
+    app = std::make_unique<gui_test::TestApplication>(video, gui_test::TextureSource::Asset);
+    built = std::make_unique<GUI>(app.get(), video, nullptr);
+    ASSERT_EQ(built->Init(), 0);
+  }
+  void TearDown() override {
+    built.reset();
+    app.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
+  }
+
+  VlxStringTable texts;
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<gui_test::TestApplication> app;
+  std::unique_ptr<GUI> built;
+};
 
 TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialog) {
-  VlxStringTable texts;
-  const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
-  ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
-  ASSERT_TRUE(texts.SelectLanguage(GetParam()));
-  VlxVideoManagerDirectGraphics* video = render_test::MakeVideo(1280, 1024);
-  ASSERT_NE(video, nullptr);
   {
-    gui_test::TestApplication app(video, gui_test::TextureSource::Asset);
-    GUI gui(&app, video, nullptr);
-    ASSERT_EQ(gui.Init(), 0);
+    GUI& gui = *built;
     VlxGUIDialog* dialogs[64];
     const int count = gui.GetDialogs(dialogs, 64);
     for (int d = 0; d < count; ++d) {
@@ -117,8 +136,26 @@ TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialo
       }
     }
   }
-  video->Shutdown();
-  video->Release();
+}
+
+// The layer list and the surface strip hang over the right part of the
+// images panel; the panel's captions beside them must end where they begin.
+TEST_P(CaptionFit, ImagesPanelCaptionsEndBeforeTheLists) {
+  {
+    GUI& gui = *built;
+    struct Band {
+      int top, bottom, left;
+    } bands[] = {{gui.layerListY, gui.layerListY + gui.layerListMaxHeight, 370 - gui.layerListWidth},
+                 {gui.surfaceListY, gui.surfaceListY + gui.surfaceListMaxHeight, 370 - gui.surfaceListWidth}};
+    for (const auto& [control, caption] : Captions(gui.imagesPanel))
+      for (const Band& band : bands) {
+        const RECT& r = caption.rect;
+        if (r.bottom <= band.top || r.top >= band.bottom) continue;
+        EXPECT_LE(r.right, band.left) << GetParam() << ": \"" << caption.text << "\" (control " << control->id
+                                      << ", " << r.left << ".." << r.right << ") runs under the list at x "
+                                      << band.left;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Values("English", "Russian"));

@@ -54,6 +54,16 @@ inline void Enable(VlxGUIDialog* d, int id, bool enabled) {
 inline void Show(VlxGUIControl* c, bool visible) {
   if (c) c->SetVisible(visible);
 }
+// The text area of the panels' edit boxes: no border and 5 pixels of
+// spacing left and right. The boxes are 16 pixels high, so spacing above
+// and below would leave a line of 6 pixels that cuts every digit: the
+// text takes the box's full height, centred by the skin.
+inline void SetTextInset(VlxGUIEditBox* box) {
+  box->borderWidth = box->borderHeight = 0;
+  box->spacingWidth = 5;
+  box->spacingHeight = 0;
+  box->UpdateRects();
+}
 // To press: the control's hot-key action, which reports at once.
 inline void Press(VlxGUIControl* c) {
   if (c) c->OnHotkey();

@@ -15,6 +15,7 @@
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
 #include "ui/GUIInformationMessage.h"
+#include "ui/HistoryElementLayerPanel.h"
 #include "ui/HistoryElementMainOpenedDialog.h"
 #include "ui/ResizebleWindowManager.h"
 #include "ui/WorkPlace.h"
@@ -270,8 +271,13 @@ void GUI::OnRightClickMenuEvent(int id) {
       break;
     case 535:
       if (model && layer) {
-        model->ReverseSurfaceOrder(layer);
-        rebuildLayers = 1;
+        // The new order is an edit of the project: recorded, so that undo
+        // restores it and the project counts as modified.
+        auto reverse = std::make_unique<HistoryElementReverseSurfaces>(this, model, layer);
+        if (History* history = m_recording ? GetHistory() : nullptr)
+          history->AddElement(std::move(reverse), 1);
+        else
+          reverse->Redo();
       }
       break;
     default:

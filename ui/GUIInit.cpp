@@ -22,6 +22,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIApplication.h"
 #include "ui/GUICatalogue.h"
+#include "ui/GUIControlAccess.h"
 #include "ui/GUIColorChangeBackground0.h"
 #include "ui/GUIColorChangeBackground1.h"
 #include "ui/GUIDialogNewDesign.h"
@@ -137,10 +138,8 @@ HRESULT GUI::Build(VlxGUIDialog* dialog, const CatalogueDialog& table, int d) {
         VlxGUIEditBox* b = nullptr;
         dialog->AddEditBox(e.id, text, x, y, w, h, false, &b);
         if (b) {
-          b->borderWidth = b->borderHeight = 0;
-          b->spacingWidth = b->spacingHeight = 5;
           b->SetInputFilter(e.param);
-          b->UpdateRects();
+          gui_controls::SetTextInset(b);
         }
         c = b;
         break;

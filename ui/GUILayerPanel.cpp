@@ -14,6 +14,7 @@
 #include "render/VlxTexture.h"
 #include "ui/GUI.h"
 #include "ui/GUIApplication.h"
+#include "ui/GUIControlAccess.h"
 #include "ui/GUIDepthEditBox.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
@@ -188,9 +189,7 @@ GUI::DepthEditBoxHolder* GUI::CreateLayerControls(ConvertInfo::Layer* layer) {
   enable->id = kEnableId;
   label->id = 0;
   depth->SetInputFilter(2);
-  depth->borderWidth = 0;
-  depth->spacingWidth = 5;
-  depth->UpdateRects();
+  gui_controls::SetTextInset(depth);
   depth->SetLayer(layer);
   for (std::uint32_t i = 0; i < 2; ++i) {
     VlxGUIElement e = SkinElement(i == 0 ? RECT{96, 416, 128, 448} : RECT{64, 416, 96, 448});

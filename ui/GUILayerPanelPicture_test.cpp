@@ -6,6 +6,7 @@
 // rows and the strip, and the selection frame around the selected ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -91,6 +92,25 @@ TEST_F(LayerPanelPicture, ProjectWithGroupsAndAPsdShowsItsThumbnailsAndSelection
   GUIImageButton* other = Thumb(nullptr, layers[1], nullptr);
   const POINT s = Centre(selected), o = Centre(other);
   EXPECT_NE(At(px, s.x - 16, s.y), At(px, o.x - 16, o.y));
+  // The depth box shows its depth in whole digits: dark text rows over
+  // most of the box's height, not a strip cut out of them.
+  GUIDepthEditBox* depth = gui->FindLayerControls(layers[1])->depthBox;
+  const int left = depth->dialog->x + depth->x - depth->dialog->GetHorizontalScroll();
+  const int top = depth->dialog->y + depth->y - depth->dialog->GetVerticalScroll();
+  // The box's own face is light; its text is black.
+  ASSERT_GT(At(px, left + depth->width - 3, top + depth->height / 2) & 0xFF, 0xC0u);
+  int textRows = 0;
+  for (int y = top; y < top + depth->height; ++y) {
+    bool dark = false;
+    for (int x = left; x < left + depth->width && !dark; ++x) {
+      // Grey ink, not the list's dark red behind a cut face.
+      const std::uint32_t p = At(px, x, y);
+      const std::uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      dark = std::max({r, g, b}) < 0xA0 && std::max({r, g, b}) - std::min({r, g, b}) < 0x20;
+    }
+    textRows += dark;
+  }
+  EXPECT_GE(textRows, 8) << "the digits of \"" << depth->GetText() << "\" are cut";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // for the cases the panel knows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "convert/ResultFile.h"
 #include "framework/VlxPrinter.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "render/VlxGUIStatic.h"
@@ -154,6 +156,33 @@ TEST_F(PrintPanelTest, RecommendationsSayWhatIsWrong) {
   gui->RefreshPrintRecommendations();
   EXPECT_NE(Recommendations().find("T:gui_print_auto_convert_cmyk_to_rgb\n"), std::string::npos);
   EXPECT_TRUE(RecommendationsShown());
+}
+
+// An undo step that stored a page offset back places every result image on
+// the current printer's page again.
+TEST_F(PrintPanelTest, RestoredPageOffsetFitsEveryResultImageToThePage) {
+  for (std::uint32_t type : {0u, 7u}) {
+    auto list = std::make_unique<ResultFile>(&model().PageOffsets[type]);
+    for (int i = 0; i < 2; ++i)
+      list->AddImage(nullptr, nullptr, dir.File("r" + std::to_string(type) + std::to_string(i) + ".tif").c_str(), "r",
+                     0, 600, 300, 300, 300, 512, 512, 2, 40.0, 1);
+    model().SetResultFile(type, std::move(list));
+  }
+  const VlxVector3 offPage(5000.0f, -5000.0f, 0.0f);
+  auto restored = [&] {
+    model().PageOffsets[0] = model().PageOffsets[7] = offPage;
+    gui->OnValueRestored(HistoryElementTemplateCB::kPageOffset, 0, nullptr);
+  };
+  restored();
+  for (std::uint32_t type : {0u, 7u}) {
+    const VlxVector3& o = model().PageOffsets[type];
+    EXPECT_LT(o.x, offPage.x) << type;
+    EXPECT_GE(o.y, 0.0f) << type;
+  }
+  // Without a printer nothing is placed.
+  app->printer = nullptr;
+  restored();
+  EXPECT_FLOAT_EQ(model().PageOffsets[0].x, offPage.x);
 }
 
 }  // namespace

@@ -26,3 +26,8 @@ VlxGUICheckBox* HistoryElementCheckBoxLayerGroupPlus::GetControl() {
   }
   return nullptr;
 }
+
+void HistoryElementReverseSurfaces::Reverse() {
+  m_model->ReverseSurfaceOrder(m_layer);
+  m_gui->rebuildLayers = 1;
+}

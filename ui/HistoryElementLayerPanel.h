@@ -48,3 +48,22 @@ class HistoryElementCheckBoxLayerGroupPlus final : public HistoryElementCheckBox
  private:
   ConvertInfo::LayerGroup* m_group;  // not owned
 };
+
+// The reversed order of a layer's surfaces (the right-click menu's item):
+// reversing again restores it, so undo and redo do the same; the panel is
+// laid out again.
+class HistoryElementReverseSurfaces final : public HistoryElement {
+ public:
+  HistoryElementReverseSurfaces(GUI* gui, ConvertInfo* model, ConvertInfo::Layer* layer)
+      : m_gui(gui), m_model(model), m_layer(layer) {}
+  void Undo() override { Reverse(); }
+  void Redo() override { Reverse(); }
+  std::int32_t ChangesProject() override { return 1; }
+
+ private:
+  void Reverse();
+
+  GUI* m_gui;
+  ConvertInfo* m_model;         // not owned
+  ConvertInfo::Layer* m_layer;  // not owned
+};

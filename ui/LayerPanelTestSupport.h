@@ -59,7 +59,17 @@ class PanelApplication : public GUIApplication {
     ctrlLog.push_back(pressed);
   }
 
+  // The depth set-up type lives in the project, as the application keeps it.
+  void SetDepthSetupType(std::uint32_t type) override { m_host->model.info.DepthSetupType = type; }
+  std::uint32_t GetDepthSetupType() const override { return m_host->model.info.DepthSetupType; }
+  // The add-files command: the targets the panel asked for.
+  int AddImageFiles(const AddFilesTarget& target) override {
+    addTargets.push_back(target);
+    return 1;
+  }
+
   WorkPlace* workPlace = nullptr;
+  std::vector<AddFilesTarget> addTargets;
   int ctrl = 0;
   std::vector<int> ctrlLog;
 
