@@ -1,13 +1,15 @@
 // A plain CPU reference of the engine's pages, for the tests: what each
 // output pixel of a lens print or an anaglyph should show, worked from the
 // layout's formulas without the GPU. Layers are axis-aligned rectangles of
-// the photo, each surface one solid colour; every surface of a layer fills
-// it.
+// the photo, each surface one solid colour or one picture given as a
+// function; every surface of a layer fills it. A height-map layer moves
+// each picture point sideways by its height, as a depth would.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace engine_reference {
@@ -32,6 +34,15 @@ struct Layer {
   double depth = 0;                     // lens widths between the outer views (lens print)
   double cx = 0.5, cy = 0.5, sx = 1, sy = 1;  // photo fractions
   std::vector<std::uint32_t> surfaces;  // ARGB, one colour each
+  // One picture shown by every view instead of the solid surfaces: its
+  // colour at layer fractions (u, v), and the u where its slope changes
+  // (filtering rounds the colour off there).
+  std::function<Colour(double u, double v)> picture;
+  std::vector<double> kinks;
+  // A height-map layer: height 0..1 at layer fractions, and the depth in
+  // lenses that height 1 adds.
+  std::function<double(double u, double v)> height;
+  double heightMapHeight = 0;
 };
 
 // The page of a lens print with vertical lenses, or of an anaglyph.
@@ -48,7 +59,8 @@ struct Page {
   double PixelsPerLens() const { return 720.0 / lensesPerInch; }
   int Rounded() const { return static_cast<int>(std::ceil(PixelsPerLens())); }
   int Views(const Layer& l) const {
-    return l.surfaces.size() == 1 ? Rounded() : static_cast<int>(l.surfaces.size());
+    if (outputType == 1) return 2;  // the eyes
+    return l.picture || l.surfaces.size() == 1 ? Rounded() : static_cast<int>(l.surfaces.size());
   }
   int InterlaceWidth(const Layer& l) const {
     const int n = Views(l);
@@ -57,7 +69,8 @@ struct Page {
 
   // Colour of a layer's view at a position of the printable area (pixels,
   // continuous); `edge` is set when the position lies within `guard`
-  // pixels of the layer's edge across the lenses.
+  // pixels of the layer's edge across the lenses, or of a kink of its
+  // picture.
   Colour ViewColour(const Layer& l, int view, double x, double y, double guard, bool* edge) const {
     const int n = Views(l);
     const double fraction = n < 2 ? 0.0 : double(view) / (n - 1);
@@ -66,14 +79,28 @@ struct Page {
       shift = (0.5 - fraction) * l.depth * PixelsPerLens();
     else
       shift = l.depth * 25.4 / lensesPerInch / photoWidthMm * (fraction - 0.5) * printableWidth;
-    const double px = (x + shift) / printableWidth, py = y / printableHeight;
+    const double X = x + shift, Y = y;
     const double left = (l.cx - l.sx / 2) * printableWidth, right = (l.cx + l.sx / 2) * printableWidth;
     const double top = (l.cy - l.sy / 2) * printableHeight, bottom = (l.cy + l.sy / 2) * printableHeight;
-    const double X = px * printableWidth, Y = py * printableHeight;
-    if (std::fabs(X - left) < guard || std::fabs(X - right) < guard || std::fabs(Y - top) < guard ||
+    double u = (X - left) / (right - left);
+    const double v = (Y - top) / (bottom - top);
+    if (l.height) {
+      // A point of height h is drawn moved by the shift a depth of h x
+      // heightMapHeight lenses gives (in the photo's millimetres): find
+      // the picture point that lands here.
+      const double lens = 25.4 / lensesPerInch / (l.sx * photoWidthMm);
+      const double per = (outputType == 0 ? -1.0 : 1.0) * (0.5 - fraction) * l.heightMapHeight * lens;
+      const double landed = u;
+      for (int k = 0; k < 50; ++k) u = landed - per * l.height(std::clamp(u, 0.0, 1.0), v);
+    }
+    const double width = right - left;
+    if (std::fabs(u * width) < guard || std::fabs((u - 1) * width) < guard || std::fabs(Y - top) < guard ||
         std::fabs(Y - bottom) < guard)
       *edge = true;
-    if (X < left || X >= right || Y < top || Y >= bottom) return {};
+    for (double k : l.kinks)
+      if (std::fabs((u - k) * width) < guard) *edge = true;
+    if (u < 0 || u >= 1 || v < 0 || v >= 1) return {};
+    if (l.picture) return l.picture(u, v);
     const int count = static_cast<int>(l.surfaces.size());
     // View i of a lens print shows the last surface first; an anaglyph's
     // left eye the first surface, its right eye the last.
@@ -83,14 +110,15 @@ struct Page {
 
   // One layer at interlace column k (lens print): the view whose slice of
   // the lens holds k, sampled where that slice of the view's picture lies.
-  Colour InterlaceColumn(const Layer& l, int k, double y, double guard, bool* edge) const {
+  // `offset` moves the place sampled in every view's picture (pixels).
+  Colour InterlaceColumn(const Layer& l, int k, double y, double guard, bool* edge, double offset = 0) const {
     const int iw = InterlaceWidth(l), n = Views(l), w = iw / n;
     const int lens = static_cast<int>(std::floor(double(k) / iw));
-    const int offset = k - lens * iw;
-    const int view = offset / w;
+    const int within = k - lens * iw;
+    const int view = within / w;
     const double p = PixelsPerLens();
-    const double x = antialiasing ? (lens + (offset - view * w + 0.5) / w) * p : (k + 0.5) * p / iw;
-    return ViewColour(l, view, x, y, guard, edge);
+    const double x = antialiasing ? (lens + (within - view * w + 0.5) / w) * p : (k + 0.5) * p / iw;
+    return ViewColour(l, view, x + offset, y, guard, edge);
   }
 
   // Expected R, G, B of output pixel (X, Y); `uncertain` is set where the
@@ -98,7 +126,9 @@ struct Page {
   // `guard` pixels of a pattern or view boundary, within `edgeGuard` of a
   // picture's edge (pictures are resampled to whole lenses with
   // antialiasing on, so there it is a lens).
-  Colour Expected(int X, int Y, double guard, double edgeGuard, bool* uncertain) const {
+  // `offset` moves the place sampled in every view's picture, to ask what
+  // a picture drawn that many pixels off would give.
+  Colour Expected(int X, int Y, double guard, double edgeGuard, bool* uncertain, double offset = 0) const {
     *uncertain = false;
     const double cx = X + 0.5 - margin, cy = Y + 0.5 - margin;
     const double p = PixelsPerLens();
@@ -119,7 +149,7 @@ struct Page {
       for (int e = 0; e < 2; ++e)
         for (const Layer& l : layers) {
           bool edge = false;
-          eyes[e] = Over(ViewColour(l, e, cx, cy, edgeGuard, &edge), eyes[e]);
+          eyes[e] = Over(ViewColour(l, e, cx + offset, cy, edgeGuard, &edge), eyes[e]);
           if (edge) *uncertain = true;
         }
       auto lum = [](const Colour& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; };
@@ -137,8 +167,8 @@ struct Page {
       const int k0 = static_cast<int>(std::floor(c));
       const double t = c - k0;
       bool edge = false;
-      const Colour a = InterlaceColumn(l, k0, cy, edgeGuard, &edge);
-      const Colour b = InterlaceColumn(l, k0 + 1, cy, edgeGuard, &edge);
+      const Colour a = InterlaceColumn(l, k0, cy, edgeGuard, &edge, offset);
+      const Colour b = InterlaceColumn(l, k0 + 1, cy, edgeGuard, &edge, offset);
       const Colour mix{a.r * (1 - t) + b.r * t, a.g * (1 - t) + b.g * t, a.b * (1 - t) + b.b * t,
                        a.a * (1 - t) + b.a * t};
       if (edge) *uncertain = true;

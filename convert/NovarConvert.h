@@ -391,6 +391,9 @@ class NovarConvert {
   // The CMYK form of ReadBackTile: the tile of the current pass (PassKind
   // 4: C, M, Y; 5: K) into the job's 4-byte pixels. 0 or the failure.
   HRESULT ReadBackCmykPass(NovarConvertJob* job, const NovarConvertJob::Tile* tile);
+  // 0 for an output type the engine lays out (0 to 6; not 3 to 5 with the
+  // vario lens orientation); otherwise shows
+  // "message_error_output_type_not_supported" and returns E_FAIL.
   HRESULT CheckOutputType(std::uint32_t outputType);
   HRESULT CollectItems(NovarConvertJob* job);
   void Progress(NovarConvertJob* job, float done);

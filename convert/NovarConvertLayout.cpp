@@ -48,11 +48,16 @@ void NovarConvert::Progress(NovarConvertJob* job, float done) {
 }
 
 HRESULT NovarConvert::CheckOutputType(std::uint32_t outputType) {
+  // The pairs and the card need the two eyes' parallax, which vario lenses
+  // do not give; the panel offers them only with stereo lenses, and a
+  // project or a caller that asks anyway is refused here too.
+  const bool eyePairs = outputType == ConvertInfo::kOutputViewDirect || outputType == ConvertInfo::kOutputViewCross ||
+                        outputType == ConvertInfo::kOutputStereoscope;
+  const bool vario = m_model && m_model->LenseOrientation == ConvertInfo::kLenseVario;
   if (outputType == ConvertInfo::kOutputLensPrint || outputType == ConvertInfo::kOutputAnagliph ||
-      IsPictureOutputType(outputType))
+      (IsPictureOutputType(outputType) && !(eyePairs && vario)))
     return 0;
-  // No other type has a page layout: refused before any file or
-  // result-list entry exists.
+  // Refused before any file or result-list entry exists.
   ShowError(EngineText("message_error_output_type_not_supported"));
   return E_FAIL;
 }

@@ -334,10 +334,22 @@ TEST_F(LayoutTest, RefusalsShowTheirMessages) {
        },
        "message_error_stereoscope_page_size"},
   };
-  for (const Case& c : cases) {
+  // The eye pairs and the card with vario lenses, which give no parallax.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (std::uint32_t type : {ConvertInfo::kOutputViewDirect, ConvertInfo::kOutputViewCross,
+                             ConvertInfo::kOutputStereoscope})
+    all.push_back({"an eye pair or card with vario lenses",
+                   [type](LayoutTest& t) {
+                     t.AddPictureLayer(AddGroup(t.info), 2);
+                     t.info.LenseOrientation = ConvertInfo::kLenseVario;
+                     t.app.gui.generationType = static_cast<int>(type);
+                   },
+                   "message_error_output_type_not_supported"});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     // Each case on a project of its own.
     info.Clear();
+    info.LenseOrientation = ConvertInfo::kLenseStereo;
     app.gui.messages.clear();
     app.gui.generationType = 0;
     ASSERT_EQ(info.SetLenseSize(60), S_OK);
@@ -351,12 +363,23 @@ TEST_F(LayoutTest, RefusalsShowTheirMessages) {
   }
   // 24 surfaces at 12 pixels a lens pass.
   info.Clear();
+  info.LenseOrientation = ConvertInfo::kLenseStereo;
   app.gui.messages.clear();
   app.gui.generationType = 0;
   AddPictureLayer(AddGroup(info), 24);
   TestJob j;
   EXPECT_EQ(engine.FillArrays(&j.job), 0);
   EXPECT_TRUE(app.gui.messages.empty());
+  // The lens print, the GIF and the perspectives show views, which vario
+  // lenses have.
+  info.LenseOrientation = ConvertInfo::kLenseVario;
+  for (std::uint32_t type : {ConvertInfo::kOutputLensPrint, ConvertInfo::kOutputGif, ConvertInfo::kOutputPerspectives}) {
+    SCOPED_TRACE(type);
+    app.gui.generationType = static_cast<int>(type);
+    TestJob vario;
+    EXPECT_EQ(engine.FillArrays(&vario.job), 0);
+    EXPECT_TRUE(app.gui.messages.empty());
+  }
 }
 
 TEST_F(LayoutTest, PitchAndQuadCountLimits) {

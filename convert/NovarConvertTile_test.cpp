@@ -60,11 +60,33 @@ struct Project {
     rig.AddLayer(pictures, static_cast<float>(l.depth), float(l.cx), float(l.cy), float(l.sx), float(l.sy));
     page.layers.push_back(l);
   }
+  // A height-map layer of one w x h picture and its height map, both
+  // sampled from the reference layer's functions at pixel centres.
+  ConvertInfo::Layer* AddHeightMapLayer(const engine_reference::Layer& l, int w, int h) {
+    auto at = [w, h](int x, int y) { return std::pair((x + 0.5) / w, (y + 0.5) / h); };
+    ConvertInfo::Sublayer* picture = rig.AddPicture(w, h, [&](int x, int y) {
+      const auto [u, v] = at(x, y);
+      const engine_reference::Colour c = l.picture(u, v);
+      return Argb(int(std::lround(c.r)), int(std::lround(c.g)), int(std::lround(c.b)));
+    });
+    ConvertInfo::Sublayer* heights = rig.AddPicture(w, h, [&](int x, int y) {
+      const auto [u, v] = at(x, y);
+      const int level = int(std::lround(255 * l.height(u, v)));
+      return Argb(level, level, level);
+    });
+    ConvertInfo::Layer* layer =
+        rig.AddLayer({picture, heights}, float(l.depth), float(l.cx), float(l.cy), float(l.sx), float(l.sy));
+    layer->SurfacesType = ConvertInfo::kSurfacesHeightMap;
+    layer->HeightMapHeight = float(l.heightMapHeight);
+    page.layers.push_back(l);
+    return layer;
+  }
   // Compares the rendered pixels of the tiles `want` selects with the
-  // reference: every certain pixel within `tolerance` per channel.
-  // Returns the number of pixels compared.
+  // reference: every certain pixel within `tolerance` per channel of what
+  // the reference gives with its pictures moved by up to `displacement`
+  // pixels either way. Returns the number of pixels compared.
   int Compare(double tolerance, double guard, double edgeGuard,
-              const std::function<bool(const NovarConvertJob::Tile&)>& want) {
+              const std::function<bool(const NovarConvertJob::Tile&)>& want, double displacement = 0) {
     const auto& f = rig.j->format;
     int compared = 0, failures = 0;
     for (std::uint32_t i = 0; i < rig.TileCount(); ++i) {
@@ -76,14 +98,23 @@ struct Project {
         for (int x = x0; x < x1; ++x) {
           bool uncertain = false;
           const engine_reference::Colour e = page.Expected(x, y, guard, edgeGuard, &uncertain);
+          engine_reference::Colour low = e, high = e;
+          for (int k = -4; k <= 4 && displacement > 0 && !uncertain; ++k) {
+            const engine_reference::Colour o = page.Expected(x, y, guard, edgeGuard, &uncertain, displacement * k / 4);
+            low = {std::min(low.r, o.r), std::min(low.g, o.g), std::min(low.b, o.b), 0};
+            high = {std::max(high.r, o.r), std::max(high.g, o.g), std::max(high.b, o.b), 0};
+          }
           if (uncertain) continue;
           ++compared;
           const std::uint8_t* p = rig.Pixel(x, y);
-          if (std::fabs(p[0] - e.r) > tolerance || std::fabs(p[1] - e.g) > tolerance ||
-              std::fabs(p[2] - e.b) > tolerance) {
+          auto outside = [tolerance](double v, double lo, double hi) {
+            return v < lo - tolerance || v > hi + tolerance;
+          };
+          if (outside(p[0], low.r, high.r) || outside(p[1], low.g, high.g) || outside(p[2], low.b, high.b)) {
             if (++failures <= 5)
               ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " "
-                            << int(p[2]) << ", expected " << e.r << " " << e.g << " " << e.b;
+                            << int(p[2]) << ", expected " << low.r << "-" << high.r << " " << low.g << "-" << high.g
+                            << " " << low.b << "-" << high.b;
           }
         }
     }
@@ -272,6 +303,63 @@ TEST(TileRender, HorizontalLensesInterlaceRows) {
     const double u = (y + 0.5 - 141) / 12.0, frac = u - std::floor(u);
     if (std::fabs(frac - 0.5) < 0.1 || frac < 0.1 || frac > 0.9) continue;
     ASSERT_EQ(project.rig.Pixel(500, y)[0], frac < 0.5 ? 0 : 255) << y;
+  }
+}
+
+// A height-map layer through the whole tile road: its views rendered into
+// the layer's caches as a run does, then tiles interlaced from them. Each
+// point of the picture moves sideways as a layer at its height times the
+// layer's height-map height would; the pages match the reference within
+// a pixel of that movement. The picture's triangle waves are steep enough
+// (2 to 4 levels a page pixel) that a point two pixels off fails.
+TEST(TileRender, HeightMapLayersMoveEachPointByItsHeight) {
+  auto triangle = [](double x) { return 1 - std::fabs(2 * (x - std::floor(x)) - 1); };
+  struct Case {
+    const char* name;
+    int outputType, antialiasing;
+    std::function<double(double, double)> height;
+    double depth;
+    double periods;  // of the red wave across the layer; green has 0.7 of them
+    // Page pixels left uncompared at the picture's edges: the filter's
+    // reach (a lens with antialiasing on), and a picture pixel (3.3 page
+    // pixels here) more, since the mesh runs between pixel corners and
+    // ends at the left edge of the last column and the top of the last row.
+    double edgeGuard;
+  };
+  const Case cases[] = {
+      {"rows", 0, 1, [](double, double v) { return v; }, 0, 16, 16},
+      {"columns", 0, 0, [](double u, double) { return u; }, 1, 16, 6},
+      {"anaglyph", 1, 1, [](double, double v) { return 1 - v; }, 0, 2, 3},
+  };
+  // A tile inside the layer and one over its right edge.
+  const std::function<bool(const NovarConvertJob::Tile&)> tiles = [](const NovarConvertJob::Tile& t) {
+    return (t.Column == 2 && t.Row == 2) || (t.Column == 5 && t.Row == 3);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project project(60, c.antialiasing, c.outputType);
+    engine_reference::Layer l;
+    l.cx = 0.45;
+    l.sx = 0.5;
+    l.sy = 0.5 * 140 * 450 / (600 * 90.0);  // the picture's aspect
+    l.depth = c.depth;
+    l.heightMapHeight = 3;
+    l.height = c.height;
+    const double red = c.periods, green = 0.7 * c.periods;
+    l.picture = [=](double u, double v) {
+      return engine_reference::Colour{255 * triangle(red * u), 255 * triangle(green * u + 0.25), 40 + 150 * v, 1};
+    };
+    for (int k = 0; k <= 2 * red; ++k) l.kinks.push_back(k / (2 * red));
+    for (int k = 0; k <= 2 * green + 1; ++k) l.kinks.push_back((k / 2.0 - 0.25) / green);
+    ConvertInfo::Layer* layer = project.AddHeightMapLayer(l, 600, 450);
+    ASSERT_EQ(project.rig.StartJob(c.outputType), 0);
+    ASSERT_EQ(project.rig.j->items[0].Kind, NovarConvertJob::kKindHeightMap);
+    ASSERT_EQ(project.rig.engine->PrepareScaledTexturesToCacheFiles(&project.rig.j->job), 0);
+    ASSERT_EQ(layer->ScaledCaches.size(), std::size_t(project.rig.j->items[0].Views));
+    const auto want = c.outputType == 0 ? tiles : nullptr;
+    ASSERT_EQ(project.rig.RenderTiles(want), 0);
+    project.rig.SavePicture(std::string("heightmap_") + c.name);
+    EXPECT_GT(project.Compare(2, 0.01, c.edgeGuard, want, 1.0), c.outputType ? 40000 : 150000);
   }
 }
 

@@ -269,4 +269,37 @@ TEST_F(ControlEventsTest, BrowsingStoresTheNameAndChecksTheSaveBoxInOneStep) {
   EXPECT_EQ(history().GetCount(), 0u);
 }
 
+// A GIF or perspectives run without a name asks for one when the generate
+// button is pressed; the panel's path box then shows the stored name.
+TEST_F(ControlEventsTest, NameAskedForByTheGenerateButtonAppearsInThePathBox) {
+  struct Case {
+    int radio;
+    VlxGUIDialog* panel;
+    int edit;
+    std::uint32_t slot;
+  };
+  const Case cases[] = {{274, gui->outputPanels[2], 135, 3}, {275, gui->outputPanels[3], 137, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    Click(Radio(gui->generationPanel, c.radio));
+    VlxGUIEditBox* path = Edit(c.panel, c.edit);
+    ASSERT_NE(path, nullptr);
+    ASSERT_STREQ(path->GetText(), "");
+    const std::string chosen = "/tmp/asked" + std::to_string(c.edit) + (c.slot == 3 ? ".gif" : ".tif");
+    app->atConversion = [&](ConvertInfo& m) { std::snprintf(m.OutputFileNames[c.slot], 260, "%s", chosen.c_str()); };
+    Fire(256, VLX_GUI_EVENT_BUTTON_CLICKED);
+    EXPECT_STREQ(path->GetText(), chosen.c_str());
+    // Typing into the box afterwards edits the shown name.
+    Type(path, (chosen + "x").c_str());
+    EXPECT_EQ(std::string(model().OutputFileNames[c.slot]), chosen + "x");
+  }
+  // A cancelled dialog leaves the box and the project as they were.
+  app->atConversion = nullptr;
+  Edit(gui->outputPanels[2], 135)->SetText("");
+  model().OutputFileNames[3][0] = '\0';
+  Click(Radio(gui->generationPanel, 274));
+  Fire(256, VLX_GUI_EVENT_BUTTON_CLICKED);
+  EXPECT_STREQ(Edit(gui->outputPanels[2], 135)->GetText(), "");
+}
+
 }  // namespace
