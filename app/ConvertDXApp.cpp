@@ -280,7 +280,13 @@ HRESULT ConvertDXApp::OnResetDevice() {
 }
 
 HRESULT ConvertDXApp::EnterRenderLock() {
-  EnterCriticalSection(&m_renderLock);
+  if (!TryEnterCriticalSection(&m_renderLock)) {
+    // The holder (the print worker) may be waiting for the device's GL
+    // context, which this thread keeps between its device calls: give it
+    // up before waiting, or each thread waits for the other for ever.
+    if (auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(GetVideoManager())) video->EndDeviceUse();
+    EnterCriticalSection(&m_renderLock);
+  }
   return 0;
 }
 

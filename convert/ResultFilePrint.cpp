@@ -1,6 +1,7 @@
 // A result image as a print job of the print queue.
 #include <memory>
 
+#include "convert/EngineDevice.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultFile.h"
@@ -22,13 +23,19 @@ struct PrinterContext {
 
 constexpr std::uint32_t kPrintTile = 512;
 
-// Holds the application's render lock for one scope.
+// Holds the application's render lock for one scope. The device's GL
+// context, which the work inside took onto this thread, is given up before
+// the lock is left: the main thread, which takes the lock before it draws,
+// must never wait for a context this thread keeps while it waits for the
+// lock.
 class RenderLock {
  public:
-  explicit RenderLock(NovarConvertApplication* application) : m_application(application) {
+  RenderLock(NovarConvertApplication* application, VlxBaseVideoManager* video)
+      : m_application(application), m_video(video) {
     if (m_application) m_application->EnterRenderLock();
   }
   ~RenderLock() {
+    if (IDirect3DDevice9* device = EngineDevice(m_video)) D3d9EndDeviceUse(device);
     if (m_application) m_application->LeaveRenderLock();
   }
   RenderLock(const RenderLock&) = delete;
@@ -36,6 +43,7 @@ class RenderLock {
 
  private:
   NovarConvertApplication* m_application;
+  VlxBaseVideoManager* m_video;
 };
 
 }  // namespace
@@ -47,7 +55,7 @@ class ResultFile::Image::PrintEngine {
  public:
   explicit PrintEngine(Image* image) : m_image(image) {}
   ~PrintEngine() {
-    RenderLock lock(m_image->m_application);
+    RenderLock lock(m_image->m_application, m_image->m_videoManager);
     if (m_prepared) m_image->m_printEngine->EndPrepareRotated();
     delete m_image->m_printEngine;
     m_image->m_printEngine = nullptr;
@@ -58,7 +66,7 @@ class ResultFile::Image::PrintEngine {
   // Makes and initialises the engine and sets its print job up. 0, or the
   // failure (an engine whose effects are missing cannot rescale: E_FAIL).
   HRESULT Begin() {
-    RenderLock lock(m_image->m_application);
+    RenderLock lock(m_image->m_application, m_image->m_videoManager);
     m_image->m_printEngine = new NovarConvert(m_image->m_videoManager, m_image->m_application);
     HRESULT hr = m_image->m_printEngine->Init();
     if (SUCCEEDED(hr) && !m_image->m_printEngine->IsReady()) hr = E_FAIL;

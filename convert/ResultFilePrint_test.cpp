@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <functional>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "convert/ConvertTestSupport.h"
+#include "convert/NovarConvert.h"
+#include "convert/PrintPathTestSupport.h"
 #include "convert/ResultFile.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxPrinter.h"
@@ -70,11 +75,11 @@ class ResultPrint : public ::testing::Test {
     }
     return result;
   }
-  // The page of the `jobs`th job CUPS received, rendered at 100 dpi.
-  Raster Page(int jobs = 1) {
+  // The page of the `jobs`th job CUPS received, rendered at `dpi`.
+  Raster Page(int jobs = 1, int dpi = 100) {
     Raster r;
     EXPECT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), jobs);
-    EXPECT_TRUE(orvalen_test::RenderFirstPage(server_.Output(), 100, &r));
+    EXPECT_TRUE(orvalen_test::RenderFirstPage(server_.Output(), dpi, &r));
     return r;
   }
 
@@ -157,6 +162,47 @@ TEST_F(ResultPrint, AFailedJobIsReportedAndNothingReachesThePrinter) {
   }
 }
 
+// A spool folder that fills up while the page is written (a file-size
+// limit on this process stands in for a full disk) and a queue that no
+// longer accepts jobs each end as a failed job, and no page is announced
+// as printed.
+TEST_F(ResultPrint, AFullSpoolFolderOrARefusingQueueFailsTheJob) {
+  const std::string path = dir_.File("halves.tif");
+  WriteHalves(path, 300, 150, 300);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+  };
+  const Case cases[] = {
+      {"the spool folder is full",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = saved;
+         small.rlim_cur = 512;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &saved);
+         std::signal(SIGXFSZ, SIG_DFL);
+       }},
+      {"the queue refuses jobs", [&] { orvalen_test::RunProgram({"cupsreject", "-h", server_.Socket(), server_.Queue()}); },
+       [&] { orvalen_test::RunProgram({"cupsaccept", "-h", server_.Socket(), server_.Queue()}); }},
+  };
+  for (const Case& c : cases) {
+    ResultFile::Image* image =
+        list_.AddImage(nullptr, nullptr, path.c_str(), "t", 0, 300, 150, 300, 300, 512, 512, 2, 0, 1);
+    c.spoil();
+    const HRESULT result = Print(image);
+    c.mend();
+    EXPECT_LT(result, 0) << c.what;
+    EXPECT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), 0) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(server_.Output())) << c.what;
+    list_.Clear();
+  }
+}
+
 TEST_F(ResultPrint, APrinterThatWentAwayEndsInTheNoDeviceError) {
   const std::string path = dir_.File("halves.tif");
   WriteHalves(path, 300, 150, 300);
@@ -179,12 +225,17 @@ void WriteCmyk(const std::string& path, std::uint32_t width, std::uint32_t heigh
 }
 
 // The application as a print job sees it: the engine's effects and the
-// render lock, taken by the worker around its device work.
+// render lock, taken by the worker around its device work. A thread that
+// must wait for the lock first gives the device's context up, as the
+// program's does.
 class PrintApplication : public TestConvertApplication {
  public:
-  using TestConvertApplication::TestConvertApplication;
+  explicit PrintApplication(VlxVideoManagerDirectGraphics* video) : TestConvertApplication(video), video(video) {}
   HRESULT EnterRenderLock() override {
-    lock.lock();
+    if (!lock.try_lock()) {
+      video->EndDeviceUse();
+      lock.lock();
+    }
     ++locks;
     return 0;
   }
@@ -192,6 +243,7 @@ class PrintApplication : public TestConvertApplication {
     lock.unlock();
     return 0;
   }
+  VlxVideoManagerDirectGraphics* video;
   std::recursive_mutex lock;
   std::atomic<int> locks{0};
 };
@@ -311,6 +363,74 @@ TEST_F(ScaledPrint, AFailedRescaleIsReportedAndNothingReachesThePrinter) {
     EXPECT_FALSE(std::filesystem::exists(server_.Output())) << c.what;
     list_.Clear();
   }
+}
+
+// A result TIFF of a pattern that shows any misplaced or mixed-up pixel:
+// red rising across, green rising down, blue in 16-pixel squares.
+void WritePattern(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t dpi) {
+  std::vector<std::uint8_t> px(std::size_t(width) * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &px[(std::size_t(y) * width + x) * 3];
+      p[0] = std::uint8_t(x * 255 / width), p[1] = std::uint8_t(y * 255 / height);
+      p[2] = (x / 16 + y / 16) % 2 ? 255 : 0;
+    }
+  ResultWriter w(ResultWriter::kTiff, path.c_str(), width, height, 512, dpi, dpi, 1, "test", ResultWriter::kColourRGB);
+  ASSERT_EQ(w.Create(), S_OK);
+  ASSERT_EQ(w.WriteRows(px.data(), int(width * 3), 0, 0, int(width), int(height)), S_OK);
+  ASSERT_EQ(w.Finish(), 1);
+}
+
+// The print worker renders with its own engine on the device the main
+// thread keeps drawing frames on (the application's engine rendering, then
+// presenting, each frame inside the render lock as the main loop does):
+// the page equals the one printed alone, and every frame equals the first.
+// The ThreadSanitizer build runs this test too (scripts/tsan.sh).
+TEST_F(ScaledPrint, PrintingWhileFramesRenderGivesThePagePrintedAlone) {
+  const std::string path = dir_.File("pattern.tif");
+  WritePattern(path, 1440, 1080, 720);  // 2 x 1.5 inches
+  SetResolution(600, 300);              // 1200 x 450 print pixels: 3 x 1 tiles
+  ResultFile::Image* image = Add(path, 1440, 1080, 720);
+  ASSERT_EQ(Print(image), S_OK);
+  const Raster alone = Page(1, 150);
+  std::filesystem::remove(server_.Output());
+
+  NovarConvert frames(video, app.get());
+  app->EnterRenderLock();
+  ASSERT_EQ(frames.Init(), 0);
+  ASSERT_EQ(frames.BeginPrepareRotated(), 0);
+  app->LeaveRenderLock();
+  std::vector<std::uint32_t> first;
+  int framesWhilePrinting = 0;
+  {
+    VlxPrinterQueue queue;
+    ASSERT_EQ(queue.AddTask(image, printer_), S_OK);
+    for (bool printing = true; printing;) {
+      TestTileSource source(300, 200, 1.3f, {0, 0, 390, 260});
+      app->EnterRenderLock();
+      ASSERT_EQ(video->BeginScene(), 0);
+      video->Clear(VLX_CLEAR_TARGET, 0xFF203040u, 1.0f, 0);
+      const HRESULT rendered = frames.PrepareRotated(&source);
+      video->EndScene();
+      app->LeaveRenderLock();
+      video->Present();
+      ASSERT_EQ(rendered, S_OK);
+      if (first.empty()) first = source.received;
+      ASSERT_EQ(source.received, first) << "frame " << framesWhilePrinting;
+      printing = queue.GetTaskCount() > 0;
+      framesWhilePrinting += printing;
+    }
+    queue.WaitUntilEmpty();
+    EXPECT_EQ(queue.HasErrors(), 0);
+  }
+  app->EnterRenderLock();
+  frames.EndPrepareRotated();
+  app->LeaveRenderLock();
+  EXPECT_GT(framesWhilePrinting, 0) << "the frames ran beside the print";
+  const Raster together = Page(2, 150);
+  ASSERT_EQ(together.width, alone.width);
+  ASSERT_EQ(together.height, alone.height);
+  EXPECT_TRUE(together.rgb == alone.rgb) << "the page differs from the one printed alone";
 }
 
 TEST_F(ScaledPrint, ACmykResultIsPrintedInTheLightItsInksLeave) {

@@ -23,6 +23,9 @@ status=0
 for folder in framework framework/app platform/win32 platform/wininet platform/d3d9 render; do
   (cd "$top/build/tsan/$folder" && ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}") || status=1
 done
+# Of the engine's tests only the one whose threads meet: a print through the
+# worker's engine while this thread renders frames on the same device.
+(cd "$top/build/tsan/convert" && ctest --output-on-failure --timeout 1800 -R 'ScaledPrint\.PrintingWhileFrames') || status=1
 if compgen -G "$reports/report*" >/dev/null; then
   echo "ThreadSanitizer reported:" >&2
   grep -h "^WARNING: ThreadSanitizer" "$reports"/report* | sort | uniq -c >&2

@@ -21,6 +21,19 @@
 # so the other eye's stay; the "BW" ones write the eye's luminance
 # (0.299 R + 0.587 G + 0.114 B). The clip-quad techniques keep only the
 # source points that fall inside the layer rectangle (see ClipQuad).
+#
+# CMYK runs draw every tile twice with these same techniques: they never
+# convert colours, they only place and resample what the textures hold.
+# The engine uploads the pictures already turned into inks by the
+# framework's RgbToCmyk (framework/VlxPixelType.cpp), the one conversion
+# the colour editor uses too; with R, G, B the picture's light (0..255):
+#   K = min(255 - R, 255 - G, 255 - B)
+#   C = (255 - R - K) * 255 / (255 - K), M and Y likewise from G and B
+#       (integer division; black, K = 255, carries no C, M, Y)
+# The CMY pass (pass kind 4) samples Y, M, C in the texel's B, G, R places,
+# the K pass (pass kind 5) samples K in the R place with B and G 0. Anything
+# added here that computes with colour must do so on those inks, or convert
+# by exactly this formula, so that a CMYK page stays what RgbToCmyk makes.
 parameter float4x4 WorldViewProjection : WorldViewProjection
 parameter texture tTexture
 parameter float4 fScaleSizePos = 1 1 0 0

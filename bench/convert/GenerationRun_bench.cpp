@@ -1,24 +1,21 @@
 // One whole lens print (4251 x 2834 at 720 dpi, 60 lenses per inch) of a
 // 4-layer project rendered on the device (llvmpipe when headless) and
 // written as a TIFF, and the shares of its parts: rendering the 54 tiles,
-// reading them back, and writing the file. Needs the enciphered effects:
-// ORVALEN_BINARY_DIR names the build folder whose bin/ holds them.
+// reading them back, and writing the file. Needs the enciphered effects
+// the build puts beside the program.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultWriter.h"
-#include "framework/AesCipher.h"
 #include "framework/app/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
@@ -44,17 +41,8 @@ class BenchApp : public NovarConvertApplication {
   }
   ~BenchApp() override { std::filesystem::remove_all(temp); }
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
-    *out = nullptr;
-    const char* bin = std::getenv("ORVALEN_BINARY_DIR");
-    std::ifstream in(std::string(bin ? bin : ".") + "/bin/" + file, std::ios::binary);
-    if (!in) return 0;
-    const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (box.size() < kAesContainerHeader) return 0;
-    std::vector<std::uint8_t> plain(box.size());
-    std::uint32_t length = 0;
-    if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return 0;
-    video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(length));
-    return 1;
+    bench::CreateAssetEffect(video, file, out);
+    return *out ? 1 : 0;
   }
   void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 2048; }
   const char* GetSettingsFile() override { return nullptr; }
@@ -119,26 +107,14 @@ void BuildProject(BenchApp& app) {
 
 struct Rig {
   Rig() {
-    video = new VlxVideoManagerDirectGraphics;
-    video->Init();
-    const std::uint32_t w = 16, h = 16, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
-    video->SetParam(VLX_VIDEO_WIDTH, &w);
-    video->SetParam(VLX_VIDEO_HEIGHT, &h);
-    video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
-    video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
-    ok = video->CreateDevice() == 0;
-    app = std::make_unique<BenchApp>(video);
+    if (!video.Ok()) return;
+    app = std::make_unique<BenchApp>(video.Get());
     BuildProject(*app);
-    engine = std::make_unique<NovarConvert>(video, app.get());
-    ok = ok && engine->Init() == 0 && engine->IsReady();
+    engine = std::make_unique<NovarConvert>(video.Get(), app.get());
+    ok = engine->Init() == 0 && engine->IsReady();
   }
-  ~Rig() {
-    engine.reset();
-    app.reset();
-    video->Shutdown();
-    video->Release();
-  }
-  VlxVideoManagerDirectGraphics* video;
+  // Declared first: the engine and the model go before the device.
+  bench::Video video{16, 16};
   std::unique_ptr<BenchApp> app;
   std::unique_ptr<NovarConvert> engine;
   bool ok = false;
@@ -146,7 +122,7 @@ struct Rig {
 
 void BM_LensPrintToTiff(benchmark::State& state) {
   Rig rig;
-  if (!rig.ok) return state.SkipWithError("no device or effects (set ORVALEN_BINARY_DIR)");
+  if (!rig.ok) return state.SkipWithError("no device or effects (are the assets built?)");
   for (auto _ : state)
     if (rig.engine->ProcessNewVariant() != 0) return state.SkipWithError("the run failed");
 }
@@ -156,7 +132,7 @@ BENCHMARK(BM_LensPrintToTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Tiles(benchmark::State& state) {
   const bool render = state.range(0) != 0;
   Rig rig;
-  if (!rig.ok) return state.SkipWithError("no device or effects (set ORVALEN_BINARY_DIR)");
+  if (!rig.ok) return state.SkipWithError("no device or effects (are the assets built?)");
   NovarConvertJob::OutputFormat format{};
   NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
   std::vector<NovarConvertJob::Tile> tiles(NovarConvertJob::kLensPrintTiles);

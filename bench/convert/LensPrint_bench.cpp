@@ -5,16 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
-#include "framework/AesCipher.h"
 #include "framework/app/TextureCache.h"
 #include "model/ModelTestSupport.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
@@ -34,14 +32,8 @@ class BenchApplication : public NovarConvertApplication {
  public:
   explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video) {}
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
-    std::ifstream in(std::string(ORVALEN_EFFECTS_DIR) + "/" + (std::strchr(file, '/') + 1), std::ios::binary);
-    const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (box.size() < kAesContainerHeader) return 0;
-    std::vector<std::uint8_t> plain(box.size());
-    std::uint32_t length = 0;
-    if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return 0;
-    m_video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(length));
-    return 1;
+    bench::CreateAssetEffect(m_video, file, out);
+    return *out ? 1 : 0;
   }
   void GetMaxTextureSize(int, std::uint32_t* w, std::uint32_t* h) override { *w = *h = 2048; }
   const char* GetSettingsFile() override { return nullptr; }
@@ -99,17 +91,9 @@ void BuildProject(VlxBaseVideoManager* video, ConvertInfo& info, engine_referenc
 }
 
 void EngineLensPrint(benchmark::State& state) {
-  auto* video = new VlxVideoManagerDirectGraphics;
-  std::uint32_t w = 16, h = 16, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
-  video->SetParam(VLX_VIDEO_WIDTH, &w);
-  video->SetParam(VLX_VIDEO_HEIGHT, &h);
-  video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
-  video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
-  if (video->Init() != 0 || video->CreateDevice() != 0) {
-    state.SkipWithError("no device");
-    video->Release();
-    return;
-  }
+  bench::Video device(16, 16);
+  VlxVideoManagerDirectGraphics* video = device.Get();
+  if (!video) return state.SkipWithError("no device");
   {
     BenchApplication app(video);
     engine_reference::Page page;
@@ -150,8 +134,6 @@ void EngineLensPrint(benchmark::State& state) {
       benchmark::DoNotOptimize(pixels.data());
     }
   }
-  video->Shutdown();
-  video->Release();
 }
 
 void ReferenceLensPrint(benchmark::State& state) {

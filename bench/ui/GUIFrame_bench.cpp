@@ -4,16 +4,12 @@
 // assets are the enciphered ones the build put beside the program.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/AesCipher.h"
+#include "bench/BenchDevice.h"
 #include "model/ConvertInfo.h"
-#include "platform/win32/Window.h"
 #include "render/VlxTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/GUI.h"
@@ -26,31 +22,15 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-LRESULT BenchWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-// <build>/bin/<name>, deciphered; the benchmarks live in <build>/benchmarks.
-std::string ReadAsset(const char* name) {
-  const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (box.size() < kAesContainerHeader) return {};
-  std::vector<std::uint8_t> plain(box.size() - kAesContainerHeader);
-  std::uint32_t length = 0;
-  if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return {};
-  return std::string(plain.begin(), plain.begin() + length);
-}
-
 class BenchApplication : public GUIApplication {
  public:
   explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video), m_model(nullptr, video) {}
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
-    const std::string text = ReadAsset(file);
-    if (text.empty()) return 0;
-    m_video->CreateEffectFromBuffer(text.c_str(), out, static_cast<int>(text.size()));
-    return 1;
+    bench::CreateAssetEffect(m_video, file, out);
+    return *out ? 1 : 0;
   }
   int LoadEncryptedTexture(const char* file, _VlxTexture** out) override {
-    const std::string bytes = ReadAsset(file);
+    const std::string bytes = bench::ReadAsset(file);
     *out = nullptr;
     return !bytes.empty() &&
            m_video->CreateTextureFromFileInMemoryEx(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 0, 1,
@@ -69,28 +49,13 @@ class BenchApplication : public GUIApplication {
 // drawGui false: the clear and the present alone, the floor under the GUI's
 // own cost at this size.
 void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
-  AesSetKey(AesBuiltInKey());
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &BenchWindowProc;
-  wc.lpszClassName = "OrvalenGuiBench";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowA("OrvalenGuiBench", "Orvalen GUI bench", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight,
-                              nullptr, nullptr, nullptr, nullptr);
-  auto* video = new VlxVideoManagerDirectGraphics;
-  const std::uint32_t w = kWidth, h = kHeight, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
-  video->SetParam(VLX_VIDEO_HEAD0_WINDOW, window);
-  video->SetParam(VLX_VIDEO_WIDTH, &w);
-  video->SetParam(VLX_VIDEO_HEIGHT, &h);
-  video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
-  video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
-  if (!window || video->Init() != 0 || video->CreateDevice() != 0) {
-    state.SkipWithError("no window or device");
-    video->Release();
-    return;
-  }
+  bench::Window window(kWidth, kHeight);
+  bench::Video device(kWidth, kHeight, window.Get());
+  VlxVideoManagerDirectGraphics* video = device.Get();
+  if (!window.Get() || !video) return state.SkipWithError("no window or device");
   {
     BenchApplication app(video);
-    GUI gui(&app, video, window);
+    GUI gui(&app, video, window.Get());
     if (gui.Init() != 0) {
       state.SkipWithError("GUI::Init failed (are the assets built?)");
     } else {
@@ -107,9 +72,6 @@ void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
       state.SetItemsProcessed(state.iterations());
     }
   }
-  video->Shutdown();
-  video->Release();
-  DestroyWindow(window);
 }
 
 void BM_EmptyFrame(benchmark::State& state) { Frame(state, false, false); }

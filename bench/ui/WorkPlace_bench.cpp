@@ -1,17 +1,13 @@
 // Frame cost of the work area: a 10-layer project in anaglyph mode drawn
 // into a 1280 x 1024 back buffer on the device (llvmpipe when headless).
-// Needs the enciphered effects: ORVALEN_BINARY_DIR names the build folder
-// whose bin/ holds them.
+// Needs the enciphered effects the build puts beside the program.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "framework/AesCipher.h"
+#include "bench/BenchDevice.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoHost.h"
 #include "model/ConvertInfoImageFile.h"
@@ -46,15 +42,7 @@ class BenchHost : public WorkPlaceHost {
   }
   ConvertInfo* GetConvertInfo() override { return &info; }
   HRESULT CreateEffect(const char* file, _VlxEffect** out, int) override {
-    *out = nullptr;
-    const char* bin = std::getenv("ORVALEN_BINARY_DIR");
-    std::ifstream in(std::string(bin ? bin : ".") + "/bin/" + file, std::ios::binary);
-    const std::vector<std::uint8_t> box((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (box.size() < kAesContainerHeader) return E_FAIL;
-    std::vector<std::uint8_t> plain(box.size());
-    std::uint32_t length = 0;
-    if (AesDecryptBuffer(box.data(), plain.data(), static_cast<std::uint32_t>(box.size()), &length) != S_OK) return E_FAIL;
-    return video->CreateEffectFromBuffer(reinterpret_cast<const char*>(plain.data()), out, static_cast<int>(length));
+    return bench::CreateAssetEffect(video, file, out);
   }
   _VlxVertexBuffer* GetQuadVertexBuffer() override { return quadBuffer; }
   _VlxVertexDeclaration* GetQuadDeclaration() override { return quadDeclaration; }
@@ -137,17 +125,9 @@ void AddLayers(ConvertInfo& info, VlxBaseVideoManager* video) {
 }
 
 void BM_WorkPlaceAnaglyphFrame(benchmark::State& state) {
-  auto* video = new VlxVideoManagerDirectGraphics;
-  const std::uint32_t w = kWidth, h = kHeight, bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
-  video->SetParam(VLX_VIDEO_WIDTH, &w);
-  video->SetParam(VLX_VIDEO_HEIGHT, &h);
-  video->SetParam(VLX_VIDEO_BACKBUFFER_FORMAT, &bb);
-  video->SetParam(VLX_VIDEO_DEPTH_FORMAT, &depth);
-  if (video->Init() != 0 || video->CreateDevice() != 0) {
-    state.SkipWithError("no device");
-    video->Release();
-    return;
-  }
+  bench::Video device(kWidth, kHeight);
+  VlxVideoManagerDirectGraphics* video = device.Get();
+  if (!video) return state.SkipWithError("no device");
   {
     BenchHost host(video);
     AddLayers(host.info, video);
@@ -162,8 +142,6 @@ void BM_WorkPlaceAnaglyphFrame(benchmark::State& state) {
       video->Present();
     }
   }
-  video->Shutdown();
-  video->Release();
 }
 BENCHMARK(BM_WorkPlaceAnaglyphFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
