@@ -240,6 +240,75 @@ TEST_F(WorkPlaceRenderTest, HeightMapLayersHideLowerPartsBehindHigherOnes) {
   EXPECT_EQ(Ch(At(px, int(far), int(y)), 16), 0x3C);
 }
 
+// The surface view of a layer's second surface at one screen pixel a layer
+// pixel: the first surface as it lies in the layer, the edited one over it
+// at its own position with the overlay opacity (flat), or the first as the
+// left eye and the edited one as the right (anaglyph); its frame and the
+// layer's bounds drawn over them.
+TEST_F(WorkPlaceRenderTest, SurfaceViewShowsTheEditedSurfaceOverTheFirst) {
+  constexpr int w = 32, h = 20, dx = 4, dy = 2;
+  // Gentle slopes (a few levels a pixel, different in each channel and
+  // surface): the anaglyph's eyes go through the 1024 x 1024 target and
+  // back, which mixes a little of the neighbours in.
+  auto argb = [](int r, int g, int b) {
+    return 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+  };
+  std::vector<std::uint32_t> first(w * h), second(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      first[std::size_t(y) * w + x] = argb(6 * x + 2 * y, 9 * y + x + 20, 200 - 5 * x + 2 * y);
+      second[std::size_t(y) * w + x] = argb(230 - 6 * x - y, 8 * y + 3 * x, 40 + 4 * x + 3 * y);
+    }
+  ConvertInfo::Layer* layer =
+      AddLayer(host->model.info.LayerGroups->Next, w, h, first, VlxVector3(0.5f, 0.5f, 0), VlxVector3(0.3f, 0.3f, 0));
+  ConvertInfo::Sublayer* image = model_test::AddImage(host->model.info, w, h);
+  image->Texture = host->MakeTexture(w, h, second);
+  ConvertInfo::Surface* edited = model_test::AddSurface(layer, image);
+  // The second surface lies dx, dy layer pixels right of and below the
+  // first: its texels land on pixel centres.
+  edited->Position = VlxVector3(0.5f + float(dx) / w, 0.5f + float(dy) / h, 0);
+  edited->Scale = VlxVector3(1, 1, 0);
+  wp->SetLayerSelected(layer, 1);
+  wp->SetSelectedSurface(edited);
+  ASSERT_TRUE(wp->IsSurfaceViewActive());
+  // One layer pixel a screen pixel: z = W x Scale / a equals the back
+  // buffer's height (the layer is wider than the work area's aspect).
+  WorkPlace::ViewRecord& view = wp->GetSurfaceView();
+  view.Scale = kBackHeight * (256.0f / 200.0f) / w;
+  view.Pan = VlxVector3(-0.5f, 0.5f, 0);
+  const int left = 382 + 128 - w / 2, top = 100 - h / 2;
+  struct Case {
+    std::int32_t mode;
+    const char* name;
+  };
+  for (const Case c : {Case{WorkPlace::kModeFlat, "surface_view"}, Case{WorkPlace::kModeAnaglyph, "surface_view_anaglyph"}}) {
+    SCOPED_TRACE(c.name);
+    SetMode(c.mode);
+    const std::vector<std::uint32_t> px = Frame(c.name);
+    // Inside the edited surface and away from its frame and handles.
+    for (int y = dy + 3; y < h - 3; ++y)
+      for (int x = dx + 3; x < w - 3; ++x) {
+        const std::uint32_t a = first[std::size_t(y) * w + x];
+        const std::uint32_t b = second[std::size_t(y - dy) * w + (x - dx)];
+        const std::uint32_t got = At(px, left + x, top + y);
+        for (int shift : {16, 8, 0}) {
+          const double want = c.mode == WorkPlace::kModeFlat ? 0.5 * Ch(a, shift) + 0.5 * Ch(b, shift)
+                              : shift == 16                   ? Ch(a, shift)
+                                                              : Ch(b, shift);
+          ASSERT_NEAR(Ch(got, shift), want, 1.0) << x << "," << y << " channel " << shift;
+        }
+      }
+    // The layer's bounds in yellow: along their top edge.
+    VlxVector3 b, e;
+    host->model.info.GetLayerBounds(layer, &b, &e);
+    const int edge = top + int(std::lround((b.y - e.y / 2) * h));
+    int bounds = 0;
+    for (int x = left + int((b.x - e.x / 2) * w) + 4; x < std::min<int>(left + int((b.x + e.x / 2) * w), kBackWidth); ++x)
+      for (int y = edge - 1; y <= edge + 1; ++y) bounds += At(px, x, y) == 0xFFFFFF00u;
+    EXPECT_GT(bounds, w / 2);
+  }
+}
+
 // Mode 0 shows the layers without parallax, later layers over earlier
 // ones, never outside the photo.
 TEST_F(WorkPlaceRenderTest, FlatViewStacksLayersInsideThePhoto) {
