@@ -30,6 +30,7 @@
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+#include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
 #include "ui/AppWorkPlace.h"
@@ -114,39 +115,50 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Reads the parameters, printers, lens database and preferences; 1.
   int LoadParameters();
   // Writes every key the application keeps; 1.
-  int SaveSettings();
+  int SaveSettings() override;
+  // The preference flags as the preferences dialog shows them
+  // (multimonitor: the set-up this run started with).
+  Preferences GetPreferences() override;
+  // Takes every flag but multimonitor; written by the next SaveSettings.
+  void SetPreferences(const Preferences& preferences) override;
+  // [Preferences] Multimonitor, written at once; the running program keeps
+  // its set-up until the next start.
+  void WriteMultimonitorSetting(int multimonitor) override;
+  // The crash reporter's mode (0 send, 1 ask, 2 never).
+  int GetReportsSendMode() override;
+  void SetReportsSendMode(int mode) override;
   HRESULT SaveWindowSettings() override;
 
   // --- commands (ConvertDXAppCommands.cpp) ---
   // Empties the project, the history and the project name; 1.
-  int NewProject();
+  int NewProject() override;
   // Asks for a project file (the project filter, single choice) and opens
   // it in place of the current project: 1 when it was loaded; 0 when the
   // dialog was cancelled (nothing changed) or the file could not be loaded
   // (the project is then empty and unnamed, the message shown).
-  int OpenProject();
+  int OpenProject() override;
   // useCurrentName 1 with a named project saves in place; otherwise the
   // save dialog asks for the name first (cancel: 0, nothing changed). 1
   // when saved, which makes the project unmodified.
-  virtual int SaveProjectAs(int useCurrentName);
+  int SaveProjectAs(int useCurrentName) override;
   // Reloads the images whose files changed; the model's result.
   virtual int ReloadChangedImages(int shiftHeld);
   // Requests a generation of the output type chosen in the generation
   // panel: 1, or 0 after showing why the target cannot be written
   // ("message_error_no_save_filename_when_no_printer",
   // "message_error_no_save_filename").
-  int StartConversion();
+  int StartConversion() override;
   // Renders the pitch-test sheet into its file: 1, or 0 after showing why
   // its target cannot be written (the same messages).
-  int GeneratePitchTest();
+  int GeneratePitchTest() override;
   // Stores the depth set-up type; automatic depths are laid out again.
-  void SetDepthSetupType(std::uint32_t type);
-  std::uint32_t GetDepthSetupType() const;
-  void SetLenseSetupType(std::int32_t type);
-  std::int32_t GetLenseSetupType() const;
+  void SetDepthSetupType(std::uint32_t type) override;
+  std::uint32_t GetDepthSetupType() const override;
+  void SetLenseSetupType(std::int32_t type) override;
+  std::int32_t GetLenseSetupType() const override;
   // The application's title, copyright and support lines in the GUI's
   // message dialog; 1.
-  int ShowAboutDialog();
+  int ShowAboutDialog() override;
   // Queues the results shown in the print panel (the selected image only
   // when the panel says so) on the current printer with the panel's copies
   // and centring, and tells how many were sent. Nothing is queued or told
@@ -154,16 +166,19 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // shows "message_error_cant_print_file_of_this_type" and gives
   // 0x80004005; a job the queue refuses shows "message_error_print_error".
   // 0 otherwise.
-  HRESULT PrintSelectedResults();
+  HRESULT PrintSelectedResults() override;
   // The result list of the print panel's selected type (null for none or
   // a type without results) and, when `image` is given, its image at the
   // panel's slider (null when there is none).
   ResultFile* GetSelectedResultFile(ResultFile::Image** image);
   // The print panel's copies across and down (both start at 1).
-  void SetPrintCopiesX(int copies) { m_printCopiesAcross = copies; }
-  void SetPrintCopiesY(int copies) { m_printCopiesDown = copies; }
-  int GetPrintCopiesX() const { return m_printCopiesAcross; }
-  int GetPrintCopiesY() const { return m_printCopiesDown; }
+  void SetPrintCopiesX(int copies) override { m_printCopiesAcross = copies; }
+  void SetPrintCopiesY(int copies) override { m_printCopiesDown = copies; }
+  int GetPrintCopiesX() const override { return m_printCopiesAcross; }
+  int GetPrintCopiesY() const override { return m_printCopiesDown; }
+  // The image of the print panel's selected list at its slider, as the
+  // panel reads it; null when there is none. Valid until the next call.
+  GUIPrintImage* GetSelectedPrintImage() override;
   // The print panel's list of output types (7: the pitch-test sheet).
   void AddPrintType(std::int32_t type);
   void RemovePrintType(std::int32_t type);
@@ -172,7 +187,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Asks for image files (the multi-folder dialog with the option box of
   // the target's mode) and adds them to the project at `target`. 1, also
   // when the dialog was cancelled (nothing added).
-  int AddImageFiles(const AddFilesTarget& target);
+  int AddImageFiles(const AddFilesTarget& target) override;
   // The model's side of adding files: the chosen files at `target` with
   // the load kind; 1 when added, else 0 after showing why.
   virtual int AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& target, int loadKind);
@@ -219,7 +234,22 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int IsUpdateMessageSkipped(char* name);
   // The newest version becomes the skipped one, written to the settings
   // at once; nothing without a version list.
-  void SkipNewestVersionMessages();
+  void SkipNewestVersionMessages() override;
+  int IsUpdateMessageSkipped() override { return IsUpdateMessageSkipped(nullptr); }
+  // What the updates and preferences dialogs read and do, through the
+  // update manager (none: no versions, type 2, nothing done).
+  const std::vector<VlxUpdateManager::VersionInfo>* GetUpdateVersions() override;
+  // The update status the worker sets (0 before any check).
+  int GetUpdateState() override { return GetStatus(); }
+  // Seconds left before the automatic download.
+  float GetUpdateCountdown() override;
+  void GetDownloadState(char version[512], float* progress) override;
+  int GetUpdateType() override;
+  void SetUpdateType(int type) override;
+  // Queues the download of `version` (one of GetUpdateVersions).
+  void StartUpdate(const VlxUpdateManager::VersionInfo* version) override;
+  void CancelDownload() override;
+  void StopUpdateCountdown() override;
   // Handles at most one queued result of the update manager. Main thread,
   // once per frame.
   void ProcessUpdateEvents();
@@ -259,9 +289,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void SetLenseType(const char* name);
   // Lenses per inch of `lens` seen from `viewDistance` (see
   // LenseSizeForViewDistance).
-  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) const;
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) const override;
   // Null after OnDestroy.
-  LensesDatabase* GetLensesDatabase() const { return m_lensesDatabase.get(); }
+  LensesDatabase* GetLensesDatabase() override { return m_lensesDatabase.get(); }
 
   // Parts, null until OnCreate made them (the model's interface to its
   // owner is ConvertInfoApplication).
@@ -272,21 +302,14 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The save-file dialog the panels ask for, starting in the images folder.
   int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
   History* GetHistory() override { return m_history; }
-  // The panels' questions answered by the members above (their const
-  // forms do not override the GUI's hooks).
-  std::uint32_t GetDepthSetupType() override { return std::as_const(*this).GetDepthSetupType(); }
-  std::int32_t GetLenseSetupType() override { return std::as_const(*this).GetLenseSetupType(); }
-  int GetPrintCopiesX() override { return m_printCopiesAcross; }
-  int GetPrintCopiesY() override { return m_printCopiesDown; }
-  LensesDatabase* GetLensesDatabase() override { return m_lensesDatabase.get(); }
-  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float viewDistance) override {
-    return std::as_const(*this).GetLenseSizeForViewDistance(lens, viewDistance);
-  }
-  int IsUpdateMessageSkipped() override { return IsUpdateMessageSkipped(nullptr); }
+  // The work area's pitch-test renderer (null for a stand-in work area).
+  PitchTestRender* GetPitchTestRender() override;
   int GetIcmMode() override { return m_icmMode; }
   void SetIcmMode(int mode) override { m_icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &m_anagliphType; }
   int IsStereoEmitterPresent() override { return m_stereoEmitterPresent; }
+  int GetPrintQueueTaskCount() override;
+  int IsFullScreen() override { return IsFullscreen(); }
   int ShowManual() override { return ::ShowManual(); }
   ConvertInfo* GetModel() const { return m_model; }
   // --- what the GUI asks ---
@@ -294,7 +317,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int GetUseSeparateDPI() override { return m_useSeparateDPI; }
   int GetAnagliphType() override { return m_anagliphType; }
   void RequestQuit() override { VlxApplicationWINAPI::RequestQuit(); }
-  VlxPrinter* GetPrinter() { return &m_printer; }
+  VlxPrinter* GetPrinter() override { return &m_printer; }
   VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
   const char* GetTitle() const { return m_title; }
   const char* GetSettingsFile() const { return m_settingsFile; }
@@ -402,6 +425,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // What the work area asks of the application; lives while the work area
   // may use it.
   std::unique_ptr<ConvertDXAppWorkPlaceHost> m_workPlaceHost;
+  // What GetSelectedPrintImage hands the print panel.
+  ResultPrintImage m_selectedPrintImage;
 };
 
 // Opens the manual named by the registry value "ManualFileName" with the

@@ -205,7 +205,9 @@ HRESULT ConvertDXApp::PrintSelectedResults() {
   }
   VlxPrinter::Printer* printer = m_printer.GetCurrentPrinter();
   if (!printer || !m_printerQueue) return 0;
-  const int across = m_gui->GetPrintCopiesX(), down = m_gui->GetPrintCopiesY();
+  std::int32_t across = 1, down = 1;
+  m_gui->GetPrintCopiesX(&across, nullptr);
+  m_gui->GetPrintCopiesY(&down, nullptr);
   const int centreAcross = m_gui->IsPrintCenterXChecked(), centreDown = m_gui->IsPrintCenterYChecked();
   std::vector<ResultFile::Image*> images;
   if (m_gui->IsSelectablePrintChecked()) {
@@ -232,6 +234,8 @@ HRESULT ConvertDXApp::PrintSelectedResults() {
   }
   return 0;
 }
+
+int ConvertDXApp::GetPrintQueueTaskCount() { return m_printerQueue ? m_printerQueue->GetTaskCount() : 0; }
 
 void ConvertDXApp::AddPrintType(std::int32_t type) {
   if (m_gui) m_gui->AddPrintType(type);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ConvertDXAppTestSupport.h"
+#include "app/RunningAppTestSupport.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxStringTable.h"
@@ -30,62 +31,11 @@
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kWidth = RunningApp::kWidth, kHeight = RunningApp::kHeight;
 // The work area's clear colour.
 constexpr std::uint32_t kBackground = 0xCCCAB5;
 // The colour of the test picture.
 constexpr std::uint32_t kPicture = 0xE62814;
-
-// The application as WinMain starts it, with a video and a file manager.
-class RunningApp {
- public:
-  explicit RunningApp(const std::string& commandLine) : app("Orvalen(x64) 3.6.1.1", nullptr, commandLine.c_str()) {
-    auto* video = new VlxVideoManagerDirectGraphics();
-    auto* files = new VlxFileManagerWINAPI();
-    app.SetFileManager(files);
-    app.SetVideoManager(video);
-    video->Release();
-    files->Release();
-    created = app.Create();
-  }
-  ~RunningApp() {
-    // The quit request ends Run at once: OnDestroy, then the managers.
-    if (created >= 0) {
-      app.RequestQuit();
-      app.Run();
-    }
-  }
-  IDirect3DDevice9* Device() {
-    auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(app.GetVideoManager());
-    return video ? video->GetDevice() : nullptr;
-  }
-  // One frame drawn as the frame loop draws it, read back before it is
-  // presented.
-  std::vector<std::uint32_t> DrawFrame() {
-    GetFrameTimer().Tick();
-    EXPECT_EQ(app.OnFrameRender(), 0);
-    IDirect3DSurface9* back = nullptr;
-    Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    std::vector<std::uint32_t> pixels = render_test::ReadSurface(Device(), back);
-    back->Release();
-    app.GetVideoManager()->Present();
-    return pixels;
-  }
-  // Frames until the controls have faded in and nothing moves any more
-  // (two frames alike); the last frame.
-  std::vector<std::uint32_t> DrawSettledFrame() {
-    std::vector<std::uint32_t> last = DrawFrame();
-    for (int i = 0; i < 500; ++i) {
-      std::vector<std::uint32_t> next = DrawFrame();
-      if (next == last) break;
-      last = std::move(next);
-    }
-    return last;
-  }
-
-  ConvertDXApp app;
-  HRESULT created = E_FAIL;
-};
 
 std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) { return px[std::size_t(y) * kWidth + x] & 0xFFFFFF; }
 
@@ -95,33 +45,8 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
-// Frames are kept as PNGs beside the build for a person to look at.
-void SavePicture(const std::vector<std::uint32_t>& argb, const char* name) {
-  const std::string folder = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens";
-  std::filesystem::create_directories(folder);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(argb.size() * 3);
-  for (std::uint32_t p : argb) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
-  const std::string raw = folder + "/" + name + ".rgb";
-  TempDir::Write(raw, std::string(rgb.begin(), rgb.end()));
-  EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-depth", "8",
-                        "rgb:" + raw, folder + "/" + name})
-                .status,
-            0);
-  std::remove(raw.c_str());
-}
-
-class ApplicationParts : public ::testing::Test {
+class ApplicationParts : public WholeProgramTest {
  protected:
-  void SetUp() override {
-    AesSetKey(AesBuiltInKey());
-    const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
-    ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
-    ASSERT_TRUE(texts.SelectLanguage("English"));
-    data.WriteSettings("[Window]\nWidth=" + std::to_string(kWidth) + "\nHeight=" + std::to_string(kHeight) +
-                       "\nMaximized=0\n");
-  }
-
   // A project of one picture, made and saved by the program itself.
   std::string MakeProject() {
     const std::string picture = data.dir.File("picture.png");
@@ -137,9 +62,6 @@ class ApplicationParts : public ::testing::Test {
     EXPECT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
     return project;
   }
-
-  TestDataFolder data;
-  VlxStringTable texts;
 };
 
 TEST_F(ApplicationParts, AnOpenedProjectShowsThePanelsAndItsPictureAndSurvivesADeviceLoss) {

@@ -21,8 +21,14 @@ class PrintPanelGUI : public GUIDouble {
   using GUIDouble::GUIDouble;
   int GetSelectedPrintType() const override { return selectedType; }
   int GetSelectedPrintImage() const override { return selectedImage; }
-  int GetPrintCopiesX() const override { return copiesX; }
-  int GetPrintCopiesY() const override { return copiesY; }
+  int GetPrintCopiesX(std::int32_t* count, std::int32_t*) override {
+    *count = copiesX;
+    return 1;
+  }
+  int GetPrintCopiesY(std::int32_t* count, std::int32_t*) override {
+    *count = copiesY;
+    return 1;
+  }
   int IsPrintCenterXChecked() const override { return 1; }
   int IsPrintCenterYChecked() const override { return 0; }
   int IsSelectablePrintChecked() const override { return selectable; }

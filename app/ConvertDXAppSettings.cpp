@@ -108,6 +108,36 @@ int ConvertDXApp::SaveSettings() {
   return 1;
 }
 
+GUIApplication::Preferences ConvertDXApp::GetPreferences() {
+  Preferences p;
+  p.floatingMenu = m_floatingMenu;
+  p.showTransparentBackground = m_showTransparentBackground;
+  p.invertShiftWhenScale = m_invertShiftWhenScale;
+  p.addLayerNamesToReplacingFiles = m_addLayerNamesToReplacingFiles;
+  p.setCanvasByFirstFile = m_setCanvasByFirstFile;
+  p.antialiasingEnable = m_antialiasingEnable;
+  p.multimonitor = GetMultiMonitor();
+  p.useSeparateDPI = m_useSeparateDPI;
+  return p;
+}
+
+void ConvertDXApp::SetPreferences(const Preferences& p) {
+  m_floatingMenu = p.floatingMenu;
+  m_showTransparentBackground = p.showTransparentBackground;
+  m_invertShiftWhenScale = p.invertShiftWhenScale;
+  m_addLayerNamesToReplacingFiles = p.addLayerNamesToReplacingFiles;
+  m_setCanvasByFirstFile = p.setCanvasByFirstFile;
+  m_antialiasingEnable = p.antialiasingEnable;
+  m_useSeparateDPI = p.useSeparateDPI;
+}
+
+void ConvertDXApp::WriteMultimonitorSetting(int multimonitor) {
+  IniWriteInt(m_settingsFile, "Preferences", "Multimonitor", multimonitor);
+}
+
+int ConvertDXApp::GetReportsSendMode() { return VlxCrashDump::Instance()->GetReportsSendMode(); }
+void ConvertDXApp::SetReportsSendMode(int mode) { VlxCrashDump::Instance()->SetReportsSendMode(mode); }
+
 HRESULT ConvertDXApp::SaveWindowSettings() {
   if (m_gui) m_gui->ArrangeDialogs();
   if (!m_mainWindow) return 0;

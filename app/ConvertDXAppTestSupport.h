@@ -2,6 +2,8 @@
 // its slots without a device. For app/ tests only.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
 #include "framework/VlxStringTable.h"
+#include "framework/VlxUpdateManager.h"
+#include "framework/XmlDoc.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "tests/support/TempDir.h"
@@ -174,3 +178,23 @@ class TestDataFolder {
   std::string ReadSettings() const { return TempDir::Read(Settings()); }
   TempDir dir;
 };
+
+// One version of a versions reply.
+struct Version {
+  const char* number;
+  int current;
+  int preferable;
+};
+
+// Gives the update manager the version list a versions reply would.
+inline void GiveVersions(VlxUpdateManager* updates, const std::vector<Version>& versions) {
+  std::string xml = "<ProgrammVersionsInfo>";
+  for (const auto& v : versions)
+    xml += std::string("<Version><VersionNumber>") + v.number + "</VersionNumber><IsCurrentVersion>" +
+           std::to_string(v.current) + "</IsCurrentVersion><IsPreferableVersion>" + std::to_string(v.preferable) +
+           "</IsPreferableVersion></Version>";
+  xml += "</ProgrammVersionsInfo>";
+  XmlDoc doc;
+  ASSERT_EQ(doc.Parse(xml.c_str()), S_OK);
+  updates->ParseVersionsInfo(doc.GetRoot());
+}

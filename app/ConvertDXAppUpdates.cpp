@@ -287,3 +287,42 @@ void ConvertDXApp::StartProgram(const char* name) {
 }
 
 void ConvertDXApp::LaunchProgram(const char* path) { Spawn({path}, false); }
+
+const std::vector<VlxUpdateManager::VersionInfo>* ConvertDXApp::GetUpdateVersions() {
+  auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
+  return updates ? updates->GetVersions() : nullptr;
+}
+
+float ConvertDXApp::GetUpdateCountdown() {
+  auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
+  return updates ? updates->GetRemaining() : 0.0f;
+}
+
+void ConvertDXApp::GetDownloadState(char version[512], float* progress) {
+  version[0] = '\0';
+  *progress = 0.0f;
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->GetDownloadState(version, progress);
+}
+
+int ConvertDXApp::GetUpdateType() {
+  // Without an update manager nothing is ever checked: "disabled".
+  auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
+  return updates ? updates->GetUpdateType() : 2;
+}
+
+void ConvertDXApp::SetUpdateType(int type) {
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->SetUpdateType(type);
+}
+
+void ConvertDXApp::StartUpdate(const VlxUpdateManager::VersionInfo* version) {
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager()))
+    updates->PushTask(VlxUpdateManager::kDownload, version);
+}
+
+void ConvertDXApp::CancelDownload() {
+  if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->SetCancelDownload(1);
+}
+
+// The worker counts down only while the status is "announced", so setting
+// it back stops the automatic download.
+void ConvertDXApp::StopUpdateCountdown() { SetStatus(kIdle); }

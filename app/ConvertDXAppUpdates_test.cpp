@@ -43,25 +43,6 @@ class UpdatingApp : public ConvertDXApp {
   std::function<void(const char*)> afterName;
 };
 
-struct Version {
-  const char* number;
-  int current;
-  int preferable;
-};
-
-// Gives the update manager the version list a versions reply would.
-void GiveVersions(VlxUpdateManager* updates, const std::vector<Version>& versions) {
-  std::string xml = "<ProgrammVersionsInfo>";
-  for (const auto& v : versions)
-    xml += std::string("<Version><VersionNumber>") + v.number + "</VersionNumber><IsCurrentVersion>" +
-           std::to_string(v.current) + "</IsCurrentVersion><IsPreferableVersion>" + std::to_string(v.preferable) +
-           "</IsPreferableVersion></Version>";
-  xml += "</ProgrammVersionsInfo>";
-  XmlDoc doc;
-  ASSERT_EQ(doc.Parse(xml.c_str()), S_OK);
-  updates->ParseVersionsInfo(doc.GetRoot());
-}
-
 class Updates : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include "app/ConvertDXAppEngine.h"
 #include "framework/VlxPrinterQueue.h"
 #include "framework/VlxTimer.h"
+#include "ui/WorkPlaceGUI.h"
 
 ConvertInfo* ConvertDXAppWorkPlaceHost::GetConvertInfo() { return m_app.m_model; }
 
@@ -45,6 +46,7 @@ int ConvertDXAppWorkPlaceHost::GetPrinterPage(std::int32_t* width, std::int32_t*
   return 1;
 }
 
+WorkPlaceGUI* ConvertDXAppWorkPlaceHost::GetWorkPlaceGUI() { return dynamic_cast<WorkPlaceGUI*>(m_app.GetGUI()); }
 History* ConvertDXAppWorkPlaceHost::GetHistory() { return m_app.m_history; }
 HWND ConvertDXAppWorkPlaceHost::GetMainWindow() { return m_app.GetMainWindow(); }
 int ConvertDXAppWorkPlaceHost::IsAltPressed() { return m_app.IsAltPressed(); }

@@ -34,8 +34,9 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
                      std::int32_t* offsetY) override;
 
   // Input, the project preview and the pitch-test sheet.
-  // Null until the GUI takes the work area's questions.
-  WorkPlaceGUI* GetWorkPlaceGUI() override { return nullptr; }
+  // The application's GUI, or null while it has none (or a stand-in that
+  // does not answer the work area).
+  WorkPlaceGUI* GetWorkPlaceGUI() override;
   History* GetHistory() override;
   HWND GetMainWindow() override;
   int IsAltPressed() override;

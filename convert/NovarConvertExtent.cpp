@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "convert/EngineDevice.h"
 #include "convert/NovarConvert.h"
@@ -54,6 +56,31 @@ bool IsHeightMapItem(const NovarConvertJob::LayerItem* item) {
   return item && item->Layer && item->Layer->SurfacesType == ConvertInfo::kSurfacesHeightMap;
 }
 
+// A print source's pixels are read (from its file) into memory first and
+// only copied into the staging texture under the source's device use, so
+// the texture is never touched outside it and the render lock is not held
+// while the file is read.
+HRESULT UploadPrintSourceRegion(IDirect3DTexture9* staging, const RECT& rect, int passKind,
+                                NovarConvertPrepareRotatedCallback* print) {
+  const std::size_t width = std::size_t(rect.right - rect.left), height = std::size_t(rect.bottom - rect.top);
+  std::vector<std::uint8_t> pixels;
+  try {
+    pixels.resize(width * height * 4);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = print->ReadSourceRegion(rect, pixels.data(), int(width * 4), passKind);
+  if (FAILED(hr)) return hr;
+  NovarConvertDeviceUse use(print);
+  if (FAILED(use.Result())) return use.Result();
+  const RECT area = {0, 0, LONG(width), LONG(height)};
+  EngineTextureLock lock(staging, &area);
+  if (FAILED(lock.Result())) return lock.Result();
+  for (std::size_t y = 0; y < height; ++y)
+    std::memcpy(lock.Bits() + y * std::size_t(lock.Pitch()), &pixels[y * width * 4], width * 4);
+  return 0;
+}
+
 }  // namespace
 
 HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item,
@@ -66,21 +93,19 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
   const std::int64_t w2 = 2 * (cx - x0), h2 = 2 * (cy - y0);
 
   IDirect3DTexture9* preview = job->PreviewTarget.Get();
-  if (print) print->BeginDeviceUse();
-  if (!preview) {
-    if (print) print->EndDeviceUse();
-    return D3DERR_DEVICENOTRESET;
+  {
+    NovarConvertDeviceUse use(print);
+    if (FAILED(use.Result())) return use.Result();
+    if (!preview) return D3DERR_DEVICENOTRESET;
+    *out = preview;
   }
-  *out = preview;
-  if (print) print->EndDeviceUse();
   // The target is cleared with the first cell drawn into it (one switch of
   // render target instead of two), or on the way out when none is.
   bool cleared = false;
   auto clearUnlessDrawn = [&](HRESULT result) {
     if (!cleared) {
-      if (print) print->BeginDeviceUse();
-      ClearTarget(preview, nullptr, D3DCLEAR_TARGET, 0);
-      if (print) print->EndDeviceUse();
+      NovarConvertDeviceUse use(print);
+      if (SUCCEEDED(use.Result())) ClearTarget(preview, nullptr, D3DCLEAR_TARGET, 0);
     }
     return result;
   };
@@ -99,7 +124,6 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
     VlxMatrix inverse;
     if (!D3DXMatrixInverse(&inverse, nullptr, &placement)) return clearUnlessDrawn(E_INVALIDARG);
     map.transform = inverse;
-    print->BeginDeviceUse();
   } else {
     const RECT none = {0, 0, 0, 0};
     const HRESULT hr = UploadSourceRegion(job, item, surface, none, &source, view, nullptr);
@@ -111,9 +135,12 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
     map.ph = surface->Image->Height;
   }
   std::uint32_t sw = 0, sh = 0, vw = 0, vh = 0;
-  EngineTextureSize(source, &sw, &sh);
-  EngineTextureSize(preview, &vw, &vh);
-  if (print) print->EndDeviceUse();
+  {
+    NovarConvertDeviceUse use(print);
+    if (FAILED(use.Result())) return use.Result();
+    EngineTextureSize(source, &sw, &sh);
+    EngineTextureSize(preview, &vw, &vh);
+  }
   ID3DXEffect* native = m_rotateEffect ? m_rotateEffect->GetNativeEffect() : nullptr;
   if (!source || !sw || !sh || !vw || !m_rotateDeclaration || !m_rotateQuad || !native)
     return D3DERR_DEVICENOTRESET;
@@ -150,7 +177,8 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
         positions[k] = D3DXVECTOR4(static_cast<float>(targets[k][0] / vw), static_cast<float>(targets[k][1] / vh),
                                    static_cast<float>((mapped[k].x - from.left) / sw),
                                    static_cast<float>((mapped[k].y - from.top) / sh));
-      if (print) print->BeginDeviceUse();
+      NovarConvertDeviceUse use(print);
+      if (FAILED(use.Result())) return use.Result();
       {
         VlxRenderToTexture scope(m_videoManager, preview, nullptr, 1, 1);
         if (!cleared) m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
@@ -169,7 +197,6 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
         m_rotateEffect->End();
         native->SetTexture("texBG", nullptr);
       }
-      if (print) print->EndDeviceUse();
     }
   }
   return clearUnlessDrawn(0);
@@ -231,8 +258,8 @@ HRESULT NovarConvert::UploadSourceRegion(NovarConvertJob* job, NovarConvertJob::
     return E_INVALIDARG;
   }
   if (!(rect.left < w && rect.top < h && rect.right >= 1 && rect.bottom >= 1)) return E_INVALIDARG;
+  if (print) return UploadPrintSourceRegion(staging, rect, job->PassKind, print);
   EngineTextureLock lock(staging, &area);
   if (FAILED(lock.Result())) return lock.Result();
-  if (print) return print->ReadSourceRegion(rect, lock.Bits(), lock.Pitch(), job->PassKind);
   return surface->Image->Pixels->ReadRect(rect, lock.Bits(), lock.Pitch(), job->PassKind);
 }

@@ -8,6 +8,7 @@
 
 #include "framework/VlxMatrix.h"
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/ResultCodes.h"
 
 class NovarConvertPrepareRotatedCallback {
  public:
@@ -21,7 +22,8 @@ class NovarConvertPrepareRotatedCallback {
   // stops the rendering.
   virtual HRESULT Begin() { return 0; }
   virtual HRESULT End() { return 0; }
-  // Bracket every piece of device work of the engine.
+  // Bracket every piece of device work of the engine. When BeginDeviceUse
+  // fails, nothing is held and EndDeviceUse is not called.
   virtual HRESULT BeginDeviceUse() { return 0; }
   virtual HRESULT EndDeviceUse() { return 0; }
   // A finished sub-tile: `rect` in output coordinates (right and bottom
@@ -38,12 +40,39 @@ class NovarConvertPrepareRotatedCallback {
   // Placement of the source on the output: maps source fractions to
   // output fractions (the engine uses its inverse).
   virtual HRESULT GetTransform(VlxMatrix* transform) = 0;
-  // Output pixels per source pixel.
-  virtual HRESULT GetScale(float* scale) = 0;
+  // Output pixels per source pixel across (x) and down (y); they differ
+  // on a printer whose two resolutions differ.
+  virtual HRESULT GetScale(float* scaleX, float* scaleY) = 0;
   // 1 RGB, 2 CMYK.
   virtual int GetColorMode() = 0;
   // Moves a rectangle from sub-tile coordinates into output coordinates.
   virtual void OffsetRect(RECT* rect) { (void)rect; }
   // Told once when a step fails, before the failure is returned.
   virtual void OnAbort() {}
+};
+
+// One piece of the engine's device work bracketed by a print source's
+// BeginDeviceUse and EndDeviceUse; nothing to bracket without a source.
+// The end is called only after a successful begin, so a failed begin (the
+// source then holds nothing) never unbalances the source's lock.
+class NovarConvertDeviceUse {
+ public:
+  explicit NovarConvertDeviceUse(NovarConvertPrepareRotatedCallback* print)
+      : m_print(print), m_result(print ? print->BeginDeviceUse() : 0) {}
+  ~NovarConvertDeviceUse() { End(); }
+  NovarConvertDeviceUse(const NovarConvertDeviceUse&) = delete;
+  NovarConvertDeviceUse& operator=(const NovarConvertDeviceUse&) = delete;
+
+  // The begin's result: the work must not run when it is negative.
+  HRESULT Result() const { return m_result; }
+  // Ends the use early; the end's result (0 when there was nothing to end).
+  HRESULT End() {
+    NovarConvertPrepareRotatedCallback* print = m_print;
+    m_print = nullptr;
+    return print && SUCCEEDED(m_result) ? print->EndDeviceUse() : 0;
+  }
+
+ private:
+  NovarConvertPrepareRotatedCallback* m_print;
+  HRESULT m_result;
 };

@@ -58,11 +58,22 @@ HRESULT NovarConvert::PrepareRotated(NovarConvertPrepareRotatedCallback* s) {
   const std::int64_t W = std::int64_t{out.right} - out.left, H = std::int64_t{out.bottom} - out.top;
   const std::int64_t T = m_printFormat.TileSize;
 
-  s->BeginDeviceUse();
-  job->ColorMode = s->GetColorMode();
+  {
+    NovarConvertDeviceUse use(s);
+    if (FAILED(use.Result())) {
+      s->OnAbort();
+      return use.Result();
+    }
+    job->ColorMode = s->GetColorMode();
+  }
+  // A source that cannot say its colours (its file is gone) has nothing
+  // to print: an empty page must not pass for the image.
+  if (job->ColorMode != 1 && job->ColorMode != 2) {
+    s->OnAbort();
+    return E_FAIL;
+  }
   m_printFormat.ICM_mode = job->ColorMode == 2 ? 1 : 0;
   m_printFormat.PassCount = job->ColorMode == 2 ? 2 : 1;
-  s->EndDeviceUse();
   if (W <= 0 || H <= 0) return 0;
 
   std::int64_t columns, sw, rows, sh;
@@ -87,8 +98,9 @@ HRESULT NovarConvert::PrepareRotated(NovarConvertPrepareRotatedCallback* s) {
           s->OnAbort();
           return hr;
         }
-        s->BeginDeviceUse();
-        hr = EngineReadTarget(device, job->SourceTarget.Get(), job->ReadBackTexture.Get());
+        NovarConvertDeviceUse use(s);
+        hr = use.Result();
+        if (SUCCEEDED(hr)) hr = EngineReadTarget(device, job->SourceTarget.Get(), job->ReadBackTexture.Get());
         const std::int64_t cw = std::min(T, sw), ch = std::min(T, sh);
         const RECT area = {0, 0, static_cast<LONG>(cw), static_cast<LONG>(ch)};
         EngineTextureLock lock(SUCCEEDED(hr) ? job->ReadBackTexture.Get() : nullptr, &area, D3DLOCK_READONLY);
@@ -102,7 +114,7 @@ HRESULT NovarConvert::PrepareRotated(NovarConvertPrepareRotatedCallback* s) {
           s->OnAbort();
         }
         lock.Unlock();
-        s->EndDeviceUse();
+        use.End();
         if (FAILED(hr)) return hr;
       }
     }

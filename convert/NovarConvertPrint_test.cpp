@@ -74,8 +74,9 @@ class TestTileSource : public NovarConvertPrepareRotatedCallback {
     *transform = VlxMatrix::Identity();
     return 0;
   }
-  HRESULT GetScale(float* s) override {
-    *s = scale;
+  HRESULT GetScale(float* sx, float* sy) override {
+    *sx = scale;
+    *sy = scaleY ? scaleY : scale;
     return 0;
   }
   int GetColorMode() override { return colourMode; }
@@ -89,6 +90,7 @@ class TestTileSource : public NovarConvertPrepareRotatedCallback {
 
   int width, height;
   float scale;
+  float scaleY = 0;  // 0: the same as across
   RECT out;
   int colourMode;
   std::vector<std::uint32_t> pixels, received;
@@ -123,8 +125,9 @@ class PrintPathTest : public testing::Test {
 };
 
 // The print job follows the maximum texture size (2048: 1024-pixel tiles);
-// a rectangle rendered at scale 1 gives the source back exactly, at 1.5
-// the source resampled; every output pixel arrives once.
+// a rectangle rendered at scale 1 gives the source back exactly, at other
+// scales (each axis its own, as on a printer whose resolutions differ) the
+// source resampled; every output pixel arrives once.
 TEST_F(PrintPathTest, RescaledRectanglesCarryTheSourcePicture) {
   ASSERT_EQ(engine->BeginPrepareRotated(), 0);
   const NovarConvertJob* job = engine->GetCurrentJob();
@@ -135,14 +138,19 @@ TEST_F(PrintPathTest, RescaledRectanglesCarryTheSourcePicture) {
   EXPECT_TRUE(job->PrintTarget && job->SourceTarget && !job->WorkTargetA);
 
   struct Case {
-    float scale;
+    float scaleX, scaleY;
     RECT out;
     double tolerance;
   };
-  const Case cases[] = {{1.0f, {0, 0, 512, 512}, 0}, {1.0f, {30, 20, 330, 220}, 0}, {1.5f, {0, 0, 600, 450}, 2}};
+  const Case cases[] = {{1.0f, 1.0f, {0, 0, 512, 512}, 0},
+                        {1.0f, 1.0f, {30, 20, 330, 220}, 0},
+                        {1.5f, 1.5f, {0, 0, 600, 450}, 2},
+                        {1.5f, 0.5f, {0, 0, 600, 150}, 2},
+                        {0.8f, 2.0f, {40, 100, 320, 600}, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
-    TestTileSource source(400, 300, c.scale, c.out);
+    SCOPED_TRACE(testing::Message() << "scale " << c.scaleX << " x " << c.scaleY);
+    TestTileSource source(400, 300, c.scaleX, c.out);
+    source.scaleY = c.scaleY;
     ASSERT_EQ(engine->PrepareRotated(&source), 0);
     EXPECT_EQ(source.log, "begin end ");
     EXPECT_EQ(source.deviceDepth, 0);
@@ -152,7 +160,7 @@ TEST_F(PrintPathTest, RescaledRectanglesCarryTheSourcePicture) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         // Output pixel centre in source pixels.
-        const double sx = (c.out.left + x + 0.5) / c.scale - 0.5, sy = (c.out.top + y + 0.5) / c.scale - 0.5;
+        const double sx = (c.out.left + x + 0.5) / c.scaleX - 0.5, sy = (c.out.top + y + 0.5) / c.scaleY - 0.5;
         if (sx < 1 || sy < 1 || sx > 254 || sy > 254) continue;
         const std::uint32_t p = source.received[std::size_t(y) * w + x];
         if (c.tolerance == 0) {

@@ -36,23 +36,6 @@ int PieceCount(std::int64_t length, float scale, int padding, int tile, int limi
   return 0;
 }
 
-// Runs device work between the print source's device-use calls (nothing
-// to bracket without one).
-class DeviceUse {
- public:
-  explicit DeviceUse(NovarConvertPrepareRotatedCallback* print) : m_print(print) {
-    if (m_print) m_print->BeginDeviceUse();
-  }
-  ~DeviceUse() {
-    if (m_print) m_print->EndDeviceUse();
-  }
-  DeviceUse(const DeviceUse&) = delete;
-  DeviceUse& operator=(const DeviceUse&) = delete;
-
- private:
-  NovarConvertPrepareRotatedCallback* m_print;
-};
-
 }  // namespace
 
 HRESULT NovarConvert::PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTexture9* target,
@@ -129,7 +112,8 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
   if (!job || !job->Format || (!print && !surface)) return E_INVALIDARG;
   RECT r = rect;
   {
-    DeviceUse use(print);
+    NovarConvertDeviceUse use(print);
+    if (FAILED(use.Result())) return use.Result();
     if (!target) return D3DERR_DEVICENOTRESET;
   }
   // The target is cleared with the first piece drawn into it, or on the
@@ -137,8 +121,8 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
   bool cleared = false;
   auto clearUnlessDrawn = [&](HRESULT result) {
     if (!cleared) {
-      DeviceUse use(print);
-      ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
+      NovarConvertDeviceUse use(print);
+      if (SUCCEEDED(use.Result())) ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
     }
     return result;
   };
@@ -147,9 +131,8 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
 
   float sx = 0.0f, sy = 0.0f;
   if (print) {
-    const HRESULT hr = print->GetScale(&sx);
+    const HRESULT hr = print->GetScale(&sx, &sy);
     if (FAILED(hr)) return clearUnlessDrawn(hr);
-    sy = sx;
   } else {
     sx = surface->OutputScaleX;
     sy = surface->OutputScaleY;
@@ -198,7 +181,8 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
       HRESULT hr = RenderExtentRegion(job, item, surface, S, &current, view, print);
       if (FAILED(hr)) return clearUnlessDrawn(hr);
 
-      DeviceUse use(print);
+      NovarConvertDeviceUse use(print);
+      if (FAILED(use.Result())) return use.Result();
       float Ux = 1.0f, Uy = 1.0f;
       float cw = static_cast<float>(S.right - S.left), ch = static_cast<float>(S.bottom - S.top);
       float qx = 0.0f, qy = 0.0f;

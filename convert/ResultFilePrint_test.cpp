@@ -238,48 +238,79 @@ class ScaledPrint : public ResultPrint {
   std::unique_ptr<PrintApplication> app;
 };
 
-// Disabled: the portrait page comes out right, the landscape one does not
-// show the two copies where this expects them (not yet known whether the
-// rotation or the expectation is wrong).
-TEST_F(ScaledPrint, DISABLED_AnImageAtAnotherResolutionIsRescaledToItsSizeOnPaper) {
-  // 720 x 360 pixels at 720 dpi: one inch by half an inch, printed at 300
-  // dpi, portrait and landscape.
+// The page as printed is looked at on the paper: a landscape page reaches
+// the printer turned a quarter counter-clockwise onto the portrait sheet
+// (its top edge along the paper's left edge, its left edge along the
+// paper's bottom), so page point (x, y) lies at paper point (y, H - x), H
+// the paper's height. Positions in inches; the raster is 100 dpi.
+const unsigned char* PagePixel(const Raster& paper, int orientation, double x, double y) {
+  const double px = orientation == 1 ? y : x;
+  const double py = orientation == 1 ? paper.height / 100.0 - x : y;
+  return paper.At(int(px * 100), int(py * 100));
+}
+
+// 720 x 360 pixels at 720 dpi (one inch by half an inch, left half red,
+// right half blue) printed through the engine at other resolutions, equal
+// and unequal, portrait and landscape: two copies across, one inch from
+// the page's corner, each its size on paper and its colours kept.
+TEST_F(ScaledPrint, AnImageAtAnotherResolutionIsRescaledToItsSizeOnPaper) {
   const std::string path = dir_.File("halves720.tif");
   WriteHalves(path, 720, 360, 720);
+  struct Case {
+    int orientation, dpiX, dpiY;
+  };
+  const Case cases[] = {{0, 300, 300}, {1, 300, 300}, {0, 600, 300}, {1, 600, 300}, {0, 1440, 720}};
   int jobs = 0;
-  for (int orientation : {0, 1}) {
-    printer_->SetOrientation(orientation);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", " << c.dpiX << " x " << c.dpiY);
+    printer_->SetOrientation(c.orientation);
+    SetResolution(c.dpiX, c.dpiY);
+    // The printer took the resolution (the page's x runs along the paper's
+    // long edge in landscape).
+    ASSERT_EQ(printer_->GetDpiAlong(), c.orientation ? c.dpiY : c.dpiX);
+    ASSERT_EQ(printer_->GetDpiAcross(), c.orientation ? c.dpiX : c.dpiY);
     ResultFile::Image* image = Add(path, 720, 360, 720);
     image->SetCopies(2, 1, 30, 10, 0, 0);
-    ASSERT_EQ(Print(image), S_OK) << orientation;
+    app->locks = 0;
+    ASSERT_EQ(Print(image), S_OK);
     EXPECT_GT(app->locks.load(), 0) << "device work under the render lock";
-    const Raster page = Page(++jobs);
-    auto at = [&](double x, double y) { return page.At(int(x * 100), int(y * 100)); };
+    const Raster paper = Page(++jobs);
+    auto at = [&](double x, double y) { return PagePixel(paper, c.orientation, x, y); };
     for (int i = 0; i < 2; ++i) {
-      EXPECT_TRUE(Near(at(1.0 + i + 0.2, 1.25), kRed)) << orientation << " copy " << i;
-      EXPECT_TRUE(Near(at(1.0 + i + 0.8, 1.25), kBlue)) << orientation << " copy " << i;
+      EXPECT_TRUE(Near(at(1.0 + i + 0.2, 1.25), kRed)) << "copy " << i;
+      EXPECT_TRUE(Near(at(1.0 + i + 0.8, 1.25), kBlue)) << "copy " << i;
     }
-    EXPECT_TRUE(Near(at(3.1, 1.25), kWhite)) << orientation;
-    EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << orientation;
+    EXPECT_TRUE(Near(at(0.9, 1.25), kWhite)) << "left of the copies";
+    EXPECT_TRUE(Near(at(3.1, 1.25), kWhite)) << "one inch wide a copy, not more";
+    EXPECT_TRUE(Near(at(1.5, 0.9), kWhite)) << "above the copies";
+    EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << "half an inch high, not more";
     std::filesystem::remove(server_.Output());
     list_.Clear();
   }
 }
 
-// Disabled: printing at 600 x 300 dpi fails with E_FAIL; the cause is not
-// found yet.
-TEST_F(ScaledPrint, DISABLED_UnequalPrinterResolutionsScaleEachAxisOnItsOwn) {
+// A page the engine cannot render is a failed job, and no half-rendered
+// page reaches the printer.
+TEST_F(ScaledPrint, AFailedRescaleIsReportedAndNothingReachesThePrinter) {
   const std::string path = dir_.File("halves720.tif");
-  WriteHalves(path, 720, 360, 720);
-  SetResolution(600, 300);
-  ResultFile::Image* image = Add(path, 720, 360, 720);
-  ASSERT_EQ(Print(image), S_OK);
-  const Raster page = Page();
-  auto at = [&](double x, double y) { return page.At(int(x * 100), int(y * 100)); };
-  EXPECT_TRUE(Near(at(1.2, 1.25), kRed));
-  EXPECT_TRUE(Near(at(1.8, 1.25), kBlue));
-  EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << "half an inch high, not more";
-  EXPECT_TRUE(Near(at(2.1, 1.25), kWhite)) << "one inch wide, not more";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"the result file is gone", [&] { std::filesystem::remove(path); }},
+      {"the device cannot make the print targets", [&] { D3d9FailCreationAfter(video->GetDevice(), 0); }},
+  };
+  for (const Case& c : cases) {
+    WriteHalves(path, 720, 360, 720);
+    ResultFile::Image* image = Add(path, 720, 360, 720);
+    c.spoil();
+    EXPECT_LT(Print(image), 0) << c.what;
+    D3d9FailCreationAfter(video->GetDevice(), -1);
+    EXPECT_EQ(CupsTestServer::WaitUntilIdle(server_.Queue()), 0) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(server_.Output())) << c.what;
+    list_.Clear();
+  }
 }
 
 TEST_F(ScaledPrint, ACmykResultIsPrintedInTheLightItsInksLeave) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/EngineDevice.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxImageTiff.h"
@@ -106,13 +107,17 @@ HRESULT PrintImagePrepare::BeginDeviceUse() {
   m_application->EnterRenderLock();
   VlxBaseVideoManager* video = m_image->m_videoManager;
   const HRESULT hr = video ? video->BeginScene() : E_FAIL;
-  if (FAILED(hr)) m_application->LeaveRenderLock();
+  if (FAILED(hr)) {
+    if (IDirect3DDevice9* device = EngineDevice(video)) D3d9EndDeviceUse(device);
+    m_application->LeaveRenderLock();
+  }
   return hr;
 }
 
 HRESULT PrintImagePrepare::EndDeviceUse() {
   VlxBaseVideoManager* video = m_image->m_videoManager;
   const HRESULT hr = video ? video->EndScene() : E_FAIL;
+  if (IDirect3DDevice9* device = EngineDevice(video)) D3d9EndDeviceUse(device);
   m_application->LeaveRenderLock();
   return hr;
 }
@@ -194,15 +199,7 @@ HRESULT PrintImagePrepare::GetTransform(VlxMatrix* transform) {
   return 0;
 }
 
-HRESULT PrintImagePrepare::GetScale(float* scale) {
-  float sx = 0, sy = 0;
-  if (HRESULT hr = GetScales(&sx, &sy); FAILED(hr)) return hr;
-  if (std::fabs(sx - sy) > 0.001f) return E_FAIL;
-  if (scale) *scale = sx;
-  return 0;
-}
-
-HRESULT PrintImagePrepare::GetScales(float* scaleX, float* scaleY) {
+HRESULT PrintImagePrepare::GetScale(float* scaleX, float* scaleY) {
   if (HRESULT hr = OpenReader(); FAILED(hr)) return hr;
   const std::uint32_t w = m_tiffReader ? m_tiffReader->GetWidth() : m_imageReader->GetWidth();
   const std::uint32_t h = m_tiffReader ? m_tiffReader->GetHeight() : m_imageReader->GetHeight();

@@ -45,8 +45,12 @@ class PrintImagePrepare : public NovarConvertPrepareRotatedCallback {
   HRESULT ReadTile();
 
   // The engine's side of a scaled print.
-  // Enters the application's render lock and begins a scene; EndDeviceUse
-  // ends both. 0 or the scene's failure (the lock is then left again).
+  // Enters the application's render lock and begins a scene (which takes
+  // the device's context onto this thread); EndDeviceUse ends the scene, gives the
+  // context up and leaves the lock, so that the main thread, which takes
+  // the lock before it draws, never waits for a context this thread holds
+  // while it waits for the lock. 0 or the scene's failure (then nothing is
+  // held).
   HRESULT BeginDeviceUse() override;
   HRESULT EndDeviceUse() override;
   // A rendered sub-tile (32-bit B, G, R, A pixels, `pitch` bytes a row) at
@@ -61,12 +65,9 @@ class PrintImagePrepare : public NovarConvertPrepareRotatedCallback {
   HRESULT ReadSourceRegion(const RECT& rect, void* destination, int pitch, int passKind) override;
   // The source lies on the output unrotated: the identity. 0.
   HRESULT GetTransform(VlxMatrix* transform) override;
-  // The one scale of both axes: E_FAIL when they differ by more than 0.001
-  // (GetScales gives both).
-  HRESULT GetScale(float* scale) override;
   // Print pixels per source pixel across and down (they differ on a
   // printer whose resolutions differ). 0, or E_FAIL without a source.
-  HRESULT GetScales(float* scaleX, float* scaleY);
+  HRESULT GetScale(float* scaleX, float* scaleY) override;
   // 1 RGB, 2 CMYK, 0 when the source cannot be opened.
   int GetColorMode() override;
   // Moves a rectangle from tile coordinates into print coordinates.

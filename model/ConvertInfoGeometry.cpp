@@ -75,7 +75,8 @@ void ConvertInfo::GetRotatedExtent(const VlxVector3& size, float photoWidth, flo
   const float w = size.x * photoWidth;
   const float h = size.y * photoHeight;
   const float d = std::sqrt(w * w + h * h);
-  const float phi = std::atan(h / w);
+  // As in GetSelectionBounds: a zero size is a point, not 0 / 0.
+  const float phi = std::atan2(h, w);
   extent->x = std::max(std::fabs(std::cos(phi + angle) * d), std::fabs(std::cos(angle - phi) * d)) / photoWidth;
   extent->y = std::max(std::fabs(std::sin(phi + angle) * d), std::fabs(std::sin(angle - phi) * d)) / photoHeight;
   extent->z = 0.0f;
@@ -107,7 +108,10 @@ float ConvertInfo::GetSelectionBounds(std::span<Layer* const> selection, VlxVect
     const float w = photoWidth * itemSize.x;
     const float h = photoHeight * itemSize.y;
     const float d = std::sqrt(w * w + h * h);
-    const float phi = std::atan(h / w);
+    // atan2 gives a zero-size item the angle 0 (a point) where h / w
+    // would be 0 / 0; for every other size the folded halves below are
+    // the same whichever quadrant the angle lies in.
+    const float phi = std::atan2(h, w);
     const float r = FoldAngle(rotation - frameAngle);
     const float halfX = std::fabs(std::cos(phi - r) * d) * 0.5f;
     const float halfY = std::fabs(std::sin(phi + r) * d) * 0.5f;

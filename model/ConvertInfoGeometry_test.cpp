@@ -140,6 +140,55 @@ TEST(ConvertInfoGeometry, SelectionBoundsInTheFrameOfTheSelection) {
   EXPECT_FLOAT_EQ(angle, -0.5f);
 }
 
+// A layer of zero size (or zero width or height, or a mirrored one) is
+// framed as a point or a line, never with non-finite bounds, alone or with
+// another layer, turned or not.
+TEST(ConvertInfoGeometry, SelectionBoundsOfDegenerateLayersAreFinite) {
+  ModelFixture f;
+  std::vector<ConvertInfo::Layer*> layers = BuildTree(f.info, {{1, 1}});
+  ConvertInfo::Layer* odd = layers[0];
+  ConvertInfo::Layer* other = layers[1];
+  odd->Position = {0.25f, 0.5f, 0.0f};
+  other->Position = {0.75f, 0.5f, 0.0f};
+  other->Scale = {0.2f, 0.2f, 0.0f};
+  struct Case {
+    const char* what;
+    VlxVector3 scale;
+    float rotation;
+    float width, height;  // the lone layer's bounds, fractions of the photo
+  };
+  const Case cases[] = {
+      {"zero size", {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},
+      {"zero size turned", {0.0f, 0.0f, 0.0f}, 0.7f, 0.0f, 0.0f},
+      {"zero width", {0.0f, 0.3f, 0.0f}, 0.0f, 0.0f, 0.3f},
+      {"zero height", {0.3f, 0.0f, 0.0f}, 0.0f, 0.3f, 0.0f},
+      {"mirrored across", {-0.2f, 0.4f, 0.0f}, 0.0f, 0.2f, 0.4f},
+      {"mirrored both ways, turned", {-0.2f, -0.4f, 0.0f}, 0.3f, 0.2f, 0.4f},
+  };
+  VlxVector3 centre, size;
+  float angle = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    odd->Scale = c.scale;
+    odd->Rotation = c.rotation;
+    std::vector<ConvertInfo::Layer*> alone{odd};
+    f.info.GetSelectionBounds(alone, &centre, &size, &angle, 0.0f);
+    ExpectVector(centre, 0.25f, 0.5f);
+    ExpectVector(size, c.width, c.height);
+    // Beside a normal layer, in the frame's own axes: 0.25 .. 0.85 across.
+    std::vector<ConvertInfo::Layer*> both{odd, other};
+    f.info.GetSelectionBounds(both, &centre, &size, &angle, 0.0f);
+    EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(size.x) && std::isfinite(size.y));
+    EXPECT_NEAR(centre.x + size.x / 2, 0.85f, 1e-5);
+    EXPECT_LE(centre.x - size.x / 2, 0.25f + 1e-5f);
+    // The turned extent of the same size: finite, and nothing for nothing.
+    VlxVector3 extent;
+    ConvertInfo::GetRotatedExtent(c.scale, 140.0f, 90.0f, 0.4f, &extent);
+    EXPECT_TRUE(std::isfinite(extent.x) && std::isfinite(extent.y));
+    if (c.width == 0 && c.height == 0) ExpectVector(extent, 0.0f, 0.0f);
+  }
+}
+
 TEST(ConvertInfoGeometry, FitLayerToPhotoPlacesTheImageAsInItsFile) {
   ModelFixture f;
   ConvertInfo::Sublayer* part = AddImage(f.info, 400, 200);

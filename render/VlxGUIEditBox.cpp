@@ -457,12 +457,22 @@ void VlxGUIEditBox::Render(VlxBaseVideoManager*, float elapsedSeconds) {
     xSelection = xCaret;
   }
 
+  // A box lower than a text line and its spacing would show a sliver of
+  // the text: the line keeps its font's height, centred in the box.
+  RECT line = textRect;
+  if (VlxGUIFontNode* font = dialog->GetFont(inner->fontIndex)) {
+    const int need = std::abs(font->height);
+    if (line.bottom - line.top < need) {
+      line.top = std::max(boundingBox.top, (boundingBox.top + boundingBox.bottom - need) / 2);
+      line.bottom = std::min(boundingBox.bottom, line.top + need);
+    }
+  }
+
   RECT selectionRect = {0, 0, 0, 0};
   if (selection) {
-    SetRect(&selectionRect, std::min(xCaret, xSelection), textRect.top, std::max(xCaret, xSelection),
-            textRect.bottom);
+    SetRect(&selectionRect, std::min(xCaret, xSelection), line.top, std::max(xCaret, xSelection), line.bottom);
     OffsetRect(&selectionRect, textRect.left - x0, 0);
-    IntersectRect(&selectionRect, &textRect, &selectionRect);
+    IntersectRect(&selectionRect, &line, &selectionRect);
     IDirect3DDevice9* device = dialog->manager ? dialog->manager->GetDevice() : nullptr;
     if (device) device->SetRenderState(D3DRS_ZENABLE, FALSE);
     dialog->DrawSolidRect(&selectionRect, selectionBackgroundColor);
@@ -472,7 +482,7 @@ void VlxGUIEditBox::Render(VlxBaseVideoManager*, float elapsedSeconds) {
   const int length = buffer.GetLength();
   VlxGUIColorToFloats(textColor, inner->fontColor.current);
   const std::string shown = Utf8Of(buffer.GetText() + firstVisible, length - firstVisible);
-  dialog->DrawText(shown.c_str(), inner, &textRect, false, -1);
+  dialog->DrawText(shown.c_str(), inner, &line, false, -1);
 
   if (selection) {
     VlxGUIColorToFloats(selectedTextColor, inner->fontColor.current);
@@ -492,7 +502,7 @@ void VlxGUIEditBox::Render(VlxBaseVideoManager*, float elapsedSeconds) {
   }
   if (hasFocus && caretShown) {
     const int x = textRect.left + xCaret - x0;
-    RECT caret = {x - 1, textRect.top, x + 1, textRect.bottom};
+    RECT caret = {x - 1, line.top, x + 1, line.bottom};
     if (!insertMode) {
       int xEnd = 0;
       buffer.PositionToX(caretPosition, true, &xEnd);

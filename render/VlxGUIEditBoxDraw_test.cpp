@@ -151,3 +151,34 @@ TEST_F(EditBoxDrawTest, TheSelectionIsDrawnBehindItsCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panels' boxes: one text line high, no border and the toolkit's
+// spacing, which alone would leave the text a few rows.
+TEST_F(EditBoxDrawTest, ALowBoxShowsItsTextWholeInsideTheBox) {
+  VlxGUIEditBox* low = nullptr;
+  ASSERT_EQ(dialog->AddEditBox(2, "150", 0, 44, 60, 16, false, &low), 0);
+  low->borderWidth = low->borderHeight = 0;
+  low->spacingWidth = low->spacingHeight = 5;
+  low->UpdateRects();
+  low->SetTextColor(kTextColor);
+  dialog->ClearFocus();
+  edit->SetText("");
+  const std::vector<std::uint32_t> px = Frame();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < static_cast<int>(height); ++y)
+    for (int x = dialog->x; x < dialog->x + 60; ++x) {
+      const std::uint32_t c = px[static_cast<std::size_t>(y) * width + x];
+      if (Red(c) > 96 && Blue(c) < 64) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  ASSERT_GE(top, 0) << "the digits are drawn";
+  EXPECT_GE(bottom - top + 1, 10) << "whole digits, not their top rows";
+  EXPECT_GE(top, dialog->y + 44);
+  EXPECT_LT(bottom, dialog->y + 44 + 16);
+}
+
+}  // namespace

@@ -66,10 +66,23 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual int GetSelectedPrintType() const { return -1; }
   // The image at the panel's image slider.
   virtual int GetSelectedPrintImage() const { return 0; }
-  virtual int GetPrintCopiesX() const { return 1; }
-  virtual int GetPrintCopiesY() const { return 1; }
+  // Copies across (down) per sheet: 1 with *count set, or 0 without a
+  // current printer (*count untouched). *fromSettings (may be null) := 1
+  // when the count is the stored number rather than what fits the page.
+  virtual int GetPrintCopiesX(std::int32_t* count, std::int32_t* fromSettings) {
+    return NoPrintCopies(count, fromSettings);
+  }
+  virtual int GetPrintCopiesY(std::int32_t* count, std::int32_t* fromSettings) {
+    return NoPrintCopies(count, fromSettings);
+  }
   virtual int IsPrintCenterXChecked() const { return 0; }
   virtual int IsPrintCenterYChecked() const { return 0; }
   // "gui_print_selectable_print": print the selected image only.
   virtual int IsSelectablePrintChecked() const { return 0; }
+
+ private:
+  static int NoPrintCopies(std::int32_t*, std::int32_t* fromSettings) {
+    if (fromSettings) *fromSettings = 0;
+    return 0;
+  }
 };

@@ -9,12 +9,12 @@
 // dialogs), GUILayerPanel.cpp, GUILayerSelection.cpp, GUILayerDrag.cpp and
 // GUIRightClickMenu.cpp (the layer panel), GUIModelNotifications.cpp (the
 // model's and the history's notices), GUIFrame.cpp (per-frame work and
-// message routing), GUIPanelsPending.cpp (operations whose panel behaviour
-// is not built yet).
+// message routing), GUIRefreshData.cpp (every panel field from the
+// project).
 //
 // The application holds it as its AppGUI (which is also the model's and
-// the engine's view of the GUI) and registers it with the model as a
-// ConvertInfoCallback.
+// the engine's view of the GUI), registers it with the model as a
+// ConvertInfoCallback and hands it to the work area as its WorkPlaceGUI.
 // Main thread only.
 #pragma once
 
@@ -30,6 +30,7 @@
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
 #include "ui/ThumbnailSlots.h"
+#include "ui/WorkPlaceGUI.h"
 
 class GUIApplication;
 class GUICustomPitchTestImage;
@@ -58,7 +59,7 @@ class IDirect3DTexture9;
 struct CatalogueDialog;
 struct VlxFileToOpenFormatDesc;
 
-class GUI : public ConvertInfoCallback, public AppGUI {
+class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
  public:
   // Per-layer control holders of the layer panel (made and freed there).
   struct ImageButtonsHolder;
@@ -142,7 +143,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // --- parameters, images and output panels (GUIParameterPanels.cpp) ---
   void RefreshColourModeRadios();
   int IsPitchTestWindowOpen() override;
-  int GetPitchTestType() const;
+  int GetPitchTestType() const override;
   int GetPitchDecimals() override;
   void RefreshPreviewMethodRadios();
   void RefreshOutputTypeRadios();
@@ -152,8 +153,8 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // loading 1: "images load" text, else "images save"; the dialog opens.
   void ShowProcessingDialog(int loading);
   void HideProcessingDialog();
-  void ShowGenerateProcessingDialog();
-  void HideGenerateProcessingDialog();
+  void ShowGenerateProcessingDialog() override;
+  void HideGenerateProcessingDialog() override;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
   // panels, shown and not editable.
   void RefreshOutputSizeFields();
@@ -179,6 +180,9 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int ValidateLensEdit();
   int StoreLensEdit();
   void DeleteSelectedLens();
+  // Combo 45 from the database, the project's lens selected; without a
+  // match the first lens is selected, and applied only when the lens
+  // set-up type is 1 (own values stay).
   void FillLensTypeCombo();
   void RefreshLensSetupRadios();
   void RefreshLensSetupFields();
@@ -212,13 +216,13 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   int GetSelectedPrintType() const;
   int GetSelectedPrintImage() const;
   int IsSelectablePrintChecked() const;
-  int IsPrintCenterXChecked() const;
-  int IsPrintCenterYChecked() const;
+  int IsPrintCenterXChecked() const override;
+  int IsPrintCenterYChecked() const override;
   // Copies across (down) per sheet: 1 with *count set, or 0 without a
   // current printer. fromSettings (may be null) := 1 when the count is the
   // application's stored one rather than what fits.
-  int GetPrintCopiesX(int* count, int* fromSettings);
-  int GetPrintCopiesY(int* count, int* fromSettings);
+  int GetPrintCopiesX(std::int32_t* count, std::int32_t* fromSettings) override;
+  int GetPrintCopiesY(std::int32_t* count, std::int32_t* fromSettings) override;
   // The copies fields follow their "multiple" boxes; the four flags (array
   // may be null, entries may be null) are cleared.
   void RefreshPrintCopiesFields(int* flags[4]);
@@ -228,8 +232,8 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   void RefreshPrinterCopies();
   void ClearPrintTypes();
 
-  // --- project refresh (GUIModelNotifications.cpp) and what still waits for its
-  // body (GUIPanelsPending.cpp) ---
+  // --- project refresh (GUIModelNotifications.cpp); OnPhotoSizeChanged
+  // rewrites the output size and stereoscope fields after combo 32 or 33 ---
   void RebuildAfterNewProject() override;
   void RebuildAfterProjectLoad() override;
   // Unchecks the thumbnails of the layers and groups (GUILayerSelection.cpp).
@@ -290,7 +294,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   void ClearLayerControls();
   // Enables and fills the depth boxes; `changed` (may be null) keeps its
   // text unless its layer is the depth reference.
-  void RefreshDepthBoxes(GUIDepthEditBox* changed);
+  void RefreshDepthBoxes(GUIDepthEditBox* changed) override;
   // The images panel's surfaces-type radios and mirror box for the layer
   // (null: disabled).
   void RefreshSelectedLayerParams(ConvertInfo::Layer* layer);
@@ -300,7 +304,7 @@ class GUI : public ConvertInfoCallback, public AppGUI {
 
   // --- selection (GUILayerSelection.cpp); a null step records nothing ---
   // Returns 1.
-  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive);
+  int SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected, int exclusive) override;
   void SelectSurface(HistoryGroup* step, ConvertInfo::Surface* surface, int selected);
   // Returns 1.
   int SelectLayerGroup(HistoryGroup* step, ConvertInfo::LayerGroup* group, int selected);
@@ -339,19 +343,22 @@ class GUI : public ConvertInfoCallback, public AppGUI {
   // one used it, which keeps it from the work area); SelectPreviewOff
   // fires and checks the preview-off radio 97. Declared with AppGUI below.
 
-  // --- panel operations whose bodies come with the panels
-  // (GUIPanelsPending.cpp) ---
+  // --- the printer list (GUIPrintPanel.cpp); RefreshData writes every
+  // parameter field of every panel from the project and the application
+  // (GUIRefreshData.cpp) ---
   void RefreshPrinterList();
   void RefreshData();
   void RefreshUpdatesDialog(int state) override;
 
-  // --- ConvertInfoGUI ---
+  // --- ConvertInfoGUI (and the work area's message box) ---
   void ShowMessage(const char* title, const char* text) override;
+  // The work area's recorded values report back to the GUI itself.
+  HistoryElementTemplateCB* GetHistoryCallback() override { return this; }
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
 
-  // --- what the application and the engine ask (AppGUI, NovarConvertGUI;
-  // the panels' parts in GUIPanelsPending.cpp until they are built) ---
+  // --- what the application and the engine ask (AppGUI, NovarConvertGUI)
+  // ---
   int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
   int IsMouseOverTopBar() override;

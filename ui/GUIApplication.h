@@ -53,7 +53,7 @@ class GUIApplication {
   // The lens database, or null.
   virtual LensesDatabase* GetLensesDatabase() { return nullptr; }
   // Lenses per inch of `lens` seen from `viewDistance`.
-  virtual double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement&, float) { return 0.0; }
+  virtual double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement&, float) const { return 0.0; }
   // 1 while a generation runs (only the generation panel takes messages).
   virtual int IsGenerationRunning() const { return 0; }
   virtual void RequestAbort() {}
@@ -70,9 +70,9 @@ class GUIApplication {
   virtual int GeneratePitchTest() { return 0; }
   virtual int PrintSelectedResults() { return 0; }
   virtual void SetDepthSetupType(std::uint32_t) {}
-  virtual std::uint32_t GetDepthSetupType() { return 0; }
+  virtual std::uint32_t GetDepthSetupType() const { return 0; }
   virtual void SetLenseSetupType(std::int32_t) {}
-  virtual std::int32_t GetLenseSetupType() { return 0; }
+  virtual std::int32_t GetLenseSetupType() const { return 0; }
   // The output colour mode (ICM): 0 RGB, 1 CMYK.
   virtual int GetIcmMode() { return 0; }
   virtual void SetIcmMode(int) {}
@@ -82,8 +82,8 @@ class GUIApplication {
   virtual int IsStereoEmitterPresent() { return 0; }
   virtual void SetPrintCopiesX(int) {}
   virtual void SetPrintCopiesY(int) {}
-  virtual int GetPrintCopiesX() { return 1; }
-  virtual int GetPrintCopiesY() { return 1; }
+  virtual int GetPrintCopiesX() const { return 1; }
+  virtual int GetPrintCopiesY() const { return 1; }
   // A save-file dialog with the windows hidden while it shows (full
   // screen): 1 with `path` (260 bytes) set, 0 when cancelled.
   virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, char* /*path*/) { return 0; }
@@ -123,6 +123,11 @@ class GUIApplication {
   virtual void StopUpdateCountdown() {}
   virtual int IsUpdateMessageSkipped() { return 0; }
   virtual void SkipNewestVersionMessages() {}
+
+  // Tasks waiting in the print queue (the top bar's print-queue label).
+  virtual int GetPrintQueueTaskCount() { return 0; }
+  // 1 while the program runs full screen (the full-screen hint shows).
+  virtual int IsFullScreen() { return 0; }
 
   // The Ctrl key as the application's message handler tracks it (0 or 1);
   // selection steps replayed with Ctrl set it around their event.

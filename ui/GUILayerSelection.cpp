@@ -96,10 +96,14 @@ int GUI::SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected
   if (step)
     step->Append(std::make_unique<HistoryElementSelectionLayer>(this, layer, !selected, selected ? 1 : 0, withCtrl));
   wp->SetLayerSelected(layer, selected);
+  // A selection made in the work area (Ctrl-click) shows in the panel too,
+  // as its undo and redo do.
+  if (ImageButtonsHolder* thumb = FindImageButton(nullptr, layer, nullptr)) thumb->button->checked = selected != 0;
   RefreshGroupThumbnails();
   ShowSelectedLayerSurfaces(step);
   const bool single = wp->GetSelectedLayers().size() == 1;
   RefreshSelectedLayerParams(single ? wp->GetSelectedLayers().front() : nullptr);
+  RefreshHeightMapField(single ? wp->GetSelectedLayers().front() : nullptr);
   wp->ResetFrameAngle();
   return 1;
 }

@@ -44,7 +44,7 @@ class PanelsApplication : public TestApplication {
         pitchTest(video, &pitchOwner) {}
 
   LensesDatabase* GetLensesDatabase() override { return &lenses; }
-  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) override {
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) const override {
     return std::strtod(lens.PitchSize, nullptr);
   }
   PitchTestRender* GetPitchTestRender() override { return &pitchTest; }
@@ -54,8 +54,8 @@ class PanelsApplication : public TestApplication {
   int PrintSelectedResults() override { return Called("PrintSelectedResults"), 1; }
   void SetPrintCopiesX(int n) override { copiesX = n; }
   void SetPrintCopiesY(int n) override { copiesY = n; }
-  int GetPrintCopiesX() override { return copiesX; }
-  int GetPrintCopiesY() override { return copiesY; }
+  int GetPrintCopiesX() const override { return copiesX; }
+  int GetPrintCopiesY() const override { return copiesY; }
   int IsGenerationRunning() const override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
   int NewProject() override { return Called("NewProject"), 1; }
@@ -74,9 +74,9 @@ class PanelsApplication : public TestApplication {
   }
   int GeneratePitchTest() override { return Called("GeneratePitchTest"), 1; }
   void SetLenseSetupType(std::int32_t t) override { lensSetupType = t; }
-  std::int32_t GetLenseSetupType() override { return lensSetupType; }
+  std::int32_t GetLenseSetupType() const override { return lensSetupType; }
   void SetDepthSetupType(std::uint32_t t) override { depthSetupType = t; }
-  std::uint32_t GetDepthSetupType() override { return depthSetupType; }
+  std::uint32_t GetDepthSetupType() const override { return depthSetupType; }
   int GetIcmMode() override { return icmMode; }
   void SetIcmMode(int mode) override { icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &anaglyph; }
@@ -114,6 +114,9 @@ class PanelsApplication : public TestApplication {
   int IsUpdateMessageSkipped() override { return skipped; }
   void SkipNewestVersionMessages() override { skipped = 1; }
 
+  int GetPrintQueueTaskCount() override { return queuedPrints; }
+  int IsFullScreen() override { return fullScreen; }
+
   void Called(const char* what) { calls.push_back(what); }
 
   VlxPrinter* printer = nullptr;
@@ -124,6 +127,7 @@ class PanelsApplication : public TestApplication {
   PitchTestModelOwner pitchOwner;
   PitchTestRender pitchTest;
   std::vector<std::string> calls;
+  int queuedPrints = 0, fullScreen = 0;
   int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;
   std::uint32_t depthSetupType = 0;
   std::int32_t anaglyph = 0;
@@ -141,6 +145,25 @@ class PanelsApplication : public TestApplication {
   const VlxUpdateManager::VersionInfo* updateStartedWith = nullptr;
 };
 
+// A result image with the values a test gives it.
+class PrintImageDouble : public GUIPrintImage {
+ public:
+  int GetDpiX() override { return dpiX; }
+  int GetDpiY() override { return dpiY; }
+  int FitToPrinter(VlxPrinter::Printer*) override {
+    offset = VlxVector3(0.25f, 0.5f, 0.0f);
+    return fits;
+  }
+  int GetLensOrientation() override { return lens; }
+  int GetColorMode() override { return colourMode; }
+  int GetCopiesFit(VlxPrinter::Printer*, int across) override { return across ? 3 : 2; }
+  int GetCopiesFitFromMargins(VlxPrinter::Printer*, int across) override { return across ? 4 : 5; }
+  VlxVector3* GetPageOffset() override { return &offset; }
+
+  int dpiX = 300, dpiY = 300, fits = 1, lens = 2, colourMode = 1;
+  VlxVector3 offset{0.0f, 0.0f, 0.0f};
+};
+
 class PanelsFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -152,8 +175,7 @@ class PanelsFixture : public ::testing::Test {
     app->model.Application = &owner;
     app->model.SetGUI(gui.get());
     ASSERT_EQ(gui->Init(), 0);
-    // Init itself may record (the first panel opens): start every test from
-    // an empty, unmodified history.
+    // Start every test from an empty, unmodified history.
     owner.history.Clear();
     owner.history.ClearModified();
   }

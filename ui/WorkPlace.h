@@ -159,6 +159,12 @@ class WorkPlace : public AppWorkPlace {
   void GetProjectionMatrix(VlxMatrix* out, std::uint32_t head) const;
   // Maps the content rectangle onto a preview target's unit square.
   void GetTargetViewMatrix(VlxMatrix* out) const;
+  // In the pair modes (3, 4) the photo rectangle stands for the pair's
+  // page as the generation writes it. For picture 0 (left-hand) or 1: the
+  // world matrix that lays the photo onto that picture's place on the page,
+  // and the eye it shows (0 left, 1 right). 1, or 0 outside the pair modes
+  // or without a photo (nothing set).
+  int GetPairPicturePlacement(std::uint32_t picture, VlxMatrix* placement, std::uint32_t* eye) const;
   // World x view: content to clip space in the flat views.
   void GetViewProjection(VlxMatrix* out) const;
   // Pixel of the back buffer to clip space. window is unused.
@@ -217,8 +223,8 @@ class WorkPlace : public AppWorkPlace {
   // Sets the first selected (height-map) layer's depth from its height map
   // under q (photo millimetres); nothing outside the layer.
   void PickDepth(const VlxVector3& q);
-  // In the side-by-side pair modes a point over the left picture addresses
-  // the photo: x doubled.
+  // In the pair modes a point over the left-hand picture addresses the
+  // photo: the point taken back through that picture's placement.
   VlxVector3 AdjustSideBySideX(const VlxVector3& point) const;
   std::int32_t GetDragKind() const { return DragKind; }
   int IsMouseActionInProgress() override { return DragKind != kDragNone; }
@@ -289,11 +295,17 @@ class WorkPlace : public AppWorkPlace {
   void RenderSurfaceView(float extent);
   void RenderPrintView();
   void RenderLayer(const LayerPass& pass, ConvertInfo::Layer* layer, std::uint32_t drawn);
+  // `texture` repeated across x down times over the W x H photo rectangle
+  // (under the current world matrix).
+  void DrawPhotoBackground(_VlxTexture* texture, float W, float H, float across, float down);
   void ComposeEye(std::int32_t mode, std::uint32_t pass, float width, float height);
   void ComposeNVidiaEye(std::uint32_t pass, float width, float height);
   void DrawSelectionFrame(std::int32_t mode, float width, float height, float extent);
   void DrawQuad(_VlxEffect* effect, const float* planes, const VlxMatrix* planeSpace);
   void DrawHandles(const VlxVector3& centre, const VlxVector3& size, float angle, float handle);
+  // The handles and the frame's centre in back-buffer pixels, for the
+  // control map of the tests that drive the program from outside.
+  void NoteHandles(const VlxVector3& centre, const VlxVector3& size, float angle) const;
   void GetPhotoSize(float* width, float* height) const;
 
   // Input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp).

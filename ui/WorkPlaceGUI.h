@@ -30,10 +30,10 @@ class WorkPlaceGUI {
   virtual int GetPrintCopiesX(std::int32_t* count, std::int32_t* fromSettings) = 0;
   virtual int GetPrintCopiesY(std::int32_t* count, std::int32_t* fromSettings) = 0;
   // The print panel's centring boxes.
-  virtual int IsPrintCenterXChecked() = 0;
-  virtual int IsPrintCenterYChecked() = 0;
+  virtual int IsPrintCenterXChecked() const = 0;
+  virtual int IsPrintCenterYChecked() const = 0;
   // The pitch-test panel's pattern: 0 normal, 1 exact, 2 custom.
-  virtual int GetPitchTestType() = 0;
+  virtual int GetPitchTestType() const = 0;
   // The processing dialog with the generation text, while a sheet is
   // written.
   virtual void ShowGenerateProcessingDialog() = 0;

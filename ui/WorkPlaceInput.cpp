@@ -69,10 +69,12 @@ WorkPlace::MousePoints WorkPlace::PointsOf(LPARAM lParam) const {
 }
 
 VlxVector3 WorkPlace::AdjustSideBySideX(const VlxVector3& point) const {
-  const std::int32_t mode = GetEffectivePreviewMode();
-  VlxVector3 p = point;
-  if (!PrintPanelOpen && (mode == kModeParallel || mode == kModeCross) && !SelectedSurface) p.x *= 2;
-  return p;
+  VlxMatrix leftHand;
+  std::uint32_t eye = 0;
+  if (PrintPanelOpen || SelectedSurface || !GetPairPicturePlacement(0, &leftHand, &eye)) return point;
+  if (leftHand.m[0][0] == 0 || leftHand.m[1][1] == 0) return point;
+  return VlxVector3((point.x - leftHand.m[3][0]) / leftHand.m[0][0], (point.y - leftHand.m[3][1]) / leftHand.m[1][1],
+                    point.z);
 }
 
 int WorkPlace::IsSingleHeightMapPick() const {

@@ -1,11 +1,14 @@
 // Drawing one frame of the work area: the photo view in every preview
 // mode, the surface view and the print view, with outlines and frames.
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
+#include "platform/win32/ControlMap.h"
 #include "render/VlxRenderToTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/LineRender.h"
@@ -152,18 +155,12 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
   GetPhotoSize(&W, &H);
   if (W <= 0 || H <= 0) return;
 
-  if (Application->IsShowTransparentBackground()) {
-    if (_VlxEffect* bg = Application->GetTransparentBGEffect()) {
-      const VlxMatrix s = Scaling(W, H);
-      VideoManager->PushWorldMatrix(&s, 1, nullptr);
-      bg->SetTexture("texBG", Application->GetCheckerTexture());
-      const float across = W / z * 10 * ((mode == kModeParallel || mode == kModeCross) ? 2.0f : 1.0f);
-      const D3DXVECTOR4 scale = Vector(across, H / z * 10, 0, 0);
-      bg->SetVector("fScaleTexture", &scale);
-      DrawQuad(bg, nullptr, nullptr);
-      VideoManager->PopWorldMatrix(nullptr);
-    }
-  }
+  const bool pair = mode == kModeParallel || mode == kModeCross;
+  // The pairs show their page as the generation writes it: white, with
+  // each eye's picture at its place (each picture's checker under it).
+  if (pair) DrawPhotoBackground(Application->GetWhiteTexture(), W, H, 1.0f, 1.0f);
+  if (Application->IsShowTransparentBackground() && !pair)
+    DrawPhotoBackground(Application->GetCheckerTexture(), W, H, W / z * 10, H / z * 10);
   if (head == 0 && Lines) Lines->DrawCornerMarks(VlxVector3(W / 2, H / 2, 0), VlxVector3(W, H, 0), kPhotoOutline);
 
   const bool throughTarget = mode == kModeAnaglyph || mode == kModeStereoscope || mode == kModeNVidia;
@@ -189,9 +186,10 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       GetTargetViewMatrix(&targetView);
       VideoManager->SetTransform(VLX_TRANSFORM_VIEW, &targetView);
       VideoManager->Clear(VLX_CLEAR_TARGET | (depth ? VLX_CLEAR_ZBUFFER : 0), 0, 1.0f, 0);
-    } else if (mode == kModeParallel || mode == kModeCross) {
-      eye = Placement(0.5f, 1.0f, W * 0.5f * static_cast<float>(p), 0.0f);
-      pass.t = mode == kModeParallel ? static_cast<float>(p) : 1.0f - static_cast<float>(p);
+    } else if (pair) {
+      std::uint32_t eyeOf = 0;
+      if (!GetPairPicturePlacement(p, &eye, &eyeOf)) return;
+      pass.t = static_cast<float>(eyeOf);
     } else if (mode == kMode3D) {
       pass.t = 0.5f;
       VideoManager->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -203,6 +201,10 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
     (void)video;
 
     VideoManager->PushWorldMatrix(&eye, 1, nullptr);
+    // A pair's picture keeps the photo's aspect on screen, scaled by the
+    // placement's height factor: its checker squares keep their size.
+    if (pair && Application->IsShowTransparentBackground())
+      DrawPhotoBackground(Application->GetCheckerTexture(), W, H, W * eye.m[1][1] / z * 10, H * eye.m[1][1] / z * 10);
     VideoManager->GetMatrix(VLX_MATRIX_WORLD | VLX_MATRIX_VIEW | VLX_MATRIX_PROJECTION, &pass.M);
     std::uint32_t drawn = 0;
     for (ConvertInfo::LayerGroup* g = Model->LayerGroups->Next; g; g = g->Next)
@@ -222,6 +224,18 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
     }
   }
   DrawSelectionFrame(mode, W, H, z);
+}
+
+void WorkPlace::DrawPhotoBackground(_VlxTexture* texture, float W, float H, float across, float down) {
+  _VlxEffect* bg = Application->GetTransparentBGEffect();
+  if (!bg) return;
+  const VlxMatrix s = Scaling(W, H);
+  VideoManager->PushWorldMatrix(&s, 1, nullptr);
+  bg->SetTexture("texBG", texture);
+  const D3DXVECTOR4 scale = Vector(across, down, 0, 0);
+  bg->SetVector("fScaleTexture", &scale);
+  DrawQuad(bg, nullptr, nullptr);
+  VideoManager->PopWorldMatrix(nullptr);
 }
 
 void WorkPlace::RenderLayer(const LayerPass& pass, ConvertInfo::Layer* L, std::uint32_t drawn) {
@@ -420,17 +434,39 @@ void WorkPlace::DrawHandles(const VlxVector3& centre, const VlxVector3& size, fl
 void WorkPlace::DrawSelectionFrame(std::int32_t mode, float W, float H, float z) {
   const bool show = (!Selection.empty() && !SelectedSurface) || IsReplacingSurfaceSelected();
   if (!show || mode == kMode3D || !Lines || VideoManager->GetCurrentHead() != 0) return;
-  const bool pair = mode == kModeParallel || mode == kModeCross;
-  if (pair) {
-    const VlxMatrix half = Scaling(0.5f, 1.0f);
-    VideoManager->PushWorldMatrix(&half, 1, nullptr);
-  }
+  // The frame lies over the left-hand picture of a pair.
+  VlxMatrix leftHand;
+  std::uint32_t eye = 0;
+  const bool pair = GetPairPicturePlacement(0, &leftHand, &eye) != 0;
+  if (pair) VideoManager->PushWorldMatrix(&leftHand, 1, nullptr);
   VlxVector3 c, s;
   float a = 0.0f;
   Model->GetSelectionBounds(Selection, &c, &s, &a, FrameAngle);
   Lines->DrawDashedFrame(VlxVector3(c.x * W, c.y * H, 0), VlxVector3(s.x * W, s.y * H, 0), kSelectionFrame, a);
   DrawHandles(c, s, a, z * kHandleSize);
   if (pair) VideoManager->PopWorldMatrix(nullptr);
+  if (ControlMap::Enabled() && !pair) NoteHandles(c, s, a);
+}
+
+void WorkPlace::NoteHandles(const VlxVector3& centre, const VlxVector3& size, float angle) const {
+  VlxMatrix world, view;
+  GetWorldMatrix(&world);
+  GetViewMatrix(&view, nullptr, nullptr);
+  const VlxMatrix toClip = world * view;
+  std::uint32_t bw = 0, bh = 0;
+  VideoManager->GetBackBufferSize(&bw, &bh);
+  std::vector<VlxVector3> positions;
+  GetHandlePositions(centre, size, angle, &positions);
+  float W = 0, H = 0;
+  GetPhotoSize(&W, &H);
+  positions.push_back(VlxVector3(centre.x * W, centre.y * H, 0));
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const VlxVector3 clip = positions[i] * toClip;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s\t%zu\t%.1f\t%.1f", i < 4 ? "handle" : "framecentre", i,
+                  (clip.x + 1) / 2 * static_cast<float>(bw), (1 - clip.y) / 2 * static_cast<float>(bh));
+    ControlMap::Note(line);
+  }
 }
 
 void WorkPlace::RenderSurfaceView(float z) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/OutputLayouts.h"
 #include "ui/WorkPlace.h"
 #include "ui/WorkPlaceTestSupport.h"
 
@@ -388,6 +390,90 @@ TEST_F(WorkPlaceRenderTest, StereoPairsSwapTheEyesBetweenParallelAndCross) {
   EXPECT_GT(parallel.first, parallel.second);
   EXPECT_NEAR(cross.first, parallel.second, 1);
   EXPECT_NEAR(cross.second, parallel.first, 1);
+}
+
+// The pair previews lay their pictures out as the written page does: on
+// the white page each eye's photo fills the rectangle LayoutStereoPair
+// gives it, in landscape and portrait, with the selection frame over the
+// left-hand picture.
+TEST_F(WorkPlaceRenderTest, StereoPairsShowThePagesPicturesWhereTheWrittenPageHasThem) {
+  constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+  struct Case {
+    std::int32_t mode;
+    std::int32_t horizontal;
+    const char* name;
+  };
+  const Case cases[] = {{WorkPlace::kModeParallel, 1, "pair-direct"},
+                        {WorkPlace::kModeCross, 1, "pair-cross"},
+                        {WorkPlace::kModeParallel, 0, "pair-direct-portrait"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->model.info.HorizontalPhoto = c.horizontal;
+    const float W = c.horizontal ? 140.0f : 90.0f, H = c.horizontal ? 90.0f : 140.0f;
+    const std::uint32_t pw = c.horizontal ? 1771 : 1181, ph = c.horizontal ? 1181 : 1771;
+    OutputPageLayout layout;
+    LayoutStereoPair(pw, ph, W, H, c.mode == WorkPlace::kModeCross, &layout);
+    SetMode(c.mode);
+    wp->SetLayerSelected(front, 0);
+    const std::vector<std::uint32_t> px = Frame(c.name);
+    // Page pixel to back-buffer pixel.
+    auto screen = [&](float x, float y, float* sx, float* sy) { ToPixel(x * W / pw, y * H / ph, sx, sy); };
+    for (std::uint32_t k = 0; k < 2; ++k) {
+      const OutputRect& r = layout.picture[k];
+      float x0, y0, x1, y1;
+      screen(static_cast<float>(r.x), static_cast<float>(r.y), &x0, &y0);
+      screen(static_cast<float>(r.x + r.width), static_cast<float>(r.y + r.height), &x1, &y1);
+      ASSERT_GT(x1 - x0, 20.0f);
+      const int midY = int((y0 + y1) / 2), midX = int((x0 + x1) / 2);
+      // The picture's edges, read along its middle row and column: the
+      // ground starts and ends within a pixel of the layout's rectangle,
+      // the page is white beside it.
+      // The pictures fill their halves' widths: read each within its half.
+      float hx0, hx1, hy;
+      screen(k == 0 ? 0.0f : static_cast<float>(pw / 2), 0, &hx0, &hy);
+      screen(k == 0 ? static_cast<float>(pw / 2) : static_cast<float>(pw), 0, &hx1, &hy);
+      int first = -1, last = -1;
+      for (int x = std::max(int(x0) - 4, int(hx0)); x <= std::min(int(x1) + 4, int(hx1) - 1); ++x)
+        if (At(px, x, midY) == kGround) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      EXPECT_NEAR(first, x0, 1.0f) << k;
+      EXPECT_NEAR(last + 1, x1, 1.0f) << k;
+      int top = -1, bottom = -1;
+      for (int y = int(y0) - 4; y <= int(y1) + 4; ++y)
+        if (At(px, midX + int((x1 - x0) / 4), y) == kGround) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      EXPECT_NEAR(top, y0, 1.0f) << k;
+      EXPECT_NEAR(bottom + 1, y1, 1.0f) << k;
+      EXPECT_EQ(At(px, midX, int(y0) - 3), kWhite) << k;
+      EXPECT_EQ(At(px, midX, int(y1) + 3), kWhite) << k;
+      // The front layer at the photo's middle is at the picture's middle.
+      EXPECT_EQ(At(px, midX, midY), kFront) << k;
+    }
+    // With the front layer selected, the frame's dashes lie on the
+    // left-hand picture only.
+    wp->SetLayerSelected(front, 1);
+    const std::vector<std::uint32_t> framed = Frame();
+    float lx0, ly0, lx1, ly1, rx0, ry0, rx1, ry1;
+    const OutputRect& l = layout.picture[0];
+    const OutputRect& r = layout.picture[1];
+    screen(static_cast<float>(l.x), static_cast<float>(l.y), &lx0, &ly0);
+    screen(static_cast<float>(l.x + l.width), static_cast<float>(l.y + l.height), &lx1, &ly1);
+    screen(static_cast<float>(r.x), static_cast<float>(r.y), &rx0, &ry0);
+    screen(static_cast<float>(r.x + r.width), static_cast<float>(r.y + r.height), &rx1, &ry1);
+    int onLeft = 0, onRight = 0;
+    for (int y = 0; y < int(kBackHeight); ++y)
+      for (int x = 0; x < int(kBackWidth); ++x) {
+        if (At(framed, x, y) != 0xFFF8F3E5u) continue;
+        onLeft += x >= int(lx0) && x < int(lx1) + 1 && y >= int(ly0) && y < int(ly1) + 1;
+        onRight += x >= int(rx0) && x < int(rx1) + 1 && y >= int(ry0) && y < int(ry1) + 1;
+      }
+    EXPECT_GT(onLeft, 20);
+    EXPECT_EQ(onRight, 0);
+  }
 }
 
 // The stereoscope card is black, each eye's image in its own half at the

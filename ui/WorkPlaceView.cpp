@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/OutputLayouts.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
 #include "render/VlxBaseVideoManager.h"
@@ -107,9 +108,18 @@ void WorkPlace::GetViewMatrix(VlxMatrix* out, float* aspect, float* extent) cons
   const std::int32_t mode = GetEffectivePreviewMode();
   const ViewRecord& view = PrintPanelOpen ? PrintView : photo ? DefaultView : SurfaceView;
   const float f = photo && mode == kModeStereoscope ? 2.0f : 1.0f;
-  const float z = (H > 0 && a > W / H) ? H * view.Scale * f : W * view.Scale * f / a;
   float g = 1.0f;
-  if (photo && (mode == kModeParallel || mode == kModeCross)) g = 2.0f;
+  const bool pair = photo && (mode == kModeParallel || mode == kModeCross);
+  if (pair) {
+    // The photo rectangle shows the pair's page in the page's own aspect.
+    const std::uint32_t type = mode == kModeParallel ? ConvertInfo::kOutputViewDirect : ConvertInfo::kOutputViewCross;
+    const float pw = static_cast<float>(Model->GetOutputWidth(type, 1));
+    const float ph = static_cast<float>(Model->GetOutputHeight(type, 1));
+    if (pw > 0 && ph > 0 && W > 0 && H > 0) g = (pw / W) / (ph / H);
+  }
+  // The page is fitted as it shows, g times as wide as the photo.
+  const float shownWidth = pair ? W * g : W;
+  const float z = (H > 0 && a > shownWidth / H) ? H * view.Scale * f : shownWidth * view.Scale * f / a;
   if (photo && mode == kModeStereoscope) {
     const float ow = static_cast<float>(Model->GetOutputWidth(ConvertInfo::kOutputStereoscope, 0));
     const float oh = static_cast<float>(Model->GetOutputHeight(ConvertInfo::kOutputStereoscope, 0));
@@ -144,6 +154,27 @@ void WorkPlace::GetTargetViewMatrix(VlxMatrix* out) const {
     return;
   }
   *out = Translation(1 - W, H - 1, 0) * Scaling(1 / W, 1 / H, 1);
+}
+
+int WorkPlace::GetPairPicturePlacement(std::uint32_t picture, VlxMatrix* placement, std::uint32_t* eye) const {
+  const std::int32_t mode = GetEffectivePreviewMode();
+  if (picture > 1 || (mode != kModeParallel && mode != kModeCross)) return 0;
+  float W = 0, H = 0;
+  GetPhotoSize(&W, &H);
+  const std::uint32_t type = mode == kModeParallel ? ConvertInfo::kOutputViewDirect : ConvertInfo::kOutputViewCross;
+  OutputPageLayout layout;
+  const char* refusal = nullptr;
+  if (W <= 0 || H <= 0 || FAILED(GetOutputPageLayout(*Model, type, &layout, &refusal)) || !layout.width ||
+      !layout.height)
+    return 0;
+  // The same pictures as the written page, in photo units.
+  const OutputRect& r = layout.picture[picture];
+  const float sx = W / static_cast<float>(layout.width), sy = H / static_cast<float>(layout.height);
+  *placement = Scaling(static_cast<float>(r.width) / static_cast<float>(layout.width),
+                       static_cast<float>(r.height) / static_cast<float>(layout.height), 1) *
+               Translation(sx * static_cast<float>(r.x), sy * static_cast<float>(r.y), 0);
+  *eye = layout.eyeOf[picture];
+  return 1;
 }
 
 void WorkPlace::GetViewProjection(VlxMatrix* out) const {

@@ -95,11 +95,11 @@ class ScreensApplication : public GUIApplication {
   int GetAnagliphType() override { return 0; }
   void RequestQuit() override {}
   LensesDatabase* GetLensesDatabase() override { return &m_lenses; }
-  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) override {
+  double GetLenseSizeForViewDistance(const LensesDatabase::DatabaseElement& lens, float) const override {
     return std::strtod(lens.PitchSize, nullptr);
   }
   PitchTestRender* GetPitchTestRender() override { return &m_pitchTest; }
-  std::int32_t GetLenseSetupType() override { return 1; }
+  std::int32_t GetLenseSetupType() const override { return 1; }
   const std::vector<VlxUpdateManager::VersionInfo>* GetUpdateVersions() override { return &m_versions; }
   int GetUpdateState() override { return 3; }
 

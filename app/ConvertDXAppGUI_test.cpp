@@ -1,0 +1,341 @@
+// The application and its real GUI answering each other: the work area's
+// questions reach the GUI (Ctrl-click selection), and the panels' questions
+// reach the application's state, its settings file, its update manager and
+// its result lists.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/ConvertDXAppTestSupport.h"
+#include "app/RunningAppTestSupport.h"
+#include "convert/ResultFile.h"
+#include "framework/VlxCrashDump.h"
+#include "framework/VlxSettingsFile.h"
+#include "model/ConvertInfoLayer.h"
+#include "model/History.h"
+#include "platform/print/testing/CupsTestServer.h"
+#include "ui/GUI.h"
+#include "ui/GUIControlAccess.h"
+#include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIImageButton.h"
+#include "ui/GUILayerHolders.h"
+#include "ui/GUIPrintImage.h"
+#include "ui/WorkPlace.h"
+
+namespace {
+
+using namespace gui_controls;
+
+std::string Shown(VlxGUIDialog* dialog, int id) {
+  VlxGUIStatic* s = Static(dialog, id);
+  if (!s) return "<no control>";
+  char text[2048] = {};
+  s->GetTextCopy(text, sizeof text);
+  return text;
+}
+
+bool Visible(VlxGUIControl* c) { return c && c->GetVisible(); }
+
+class WholeApplication : public WholeProgramTest {
+ protected:
+  int Setting(const char* section, const char* key) {
+    int value = -1;
+    IniReadInt(data.Settings().c_str(), section, key, &value);
+    return value;
+  }
+  // A picture of one colour made by ImageMagick.
+  std::string Picture(const char* name, int width, int height) {
+    const std::string path = data.dir.File(name);
+    EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:#E62814",
+                          "-depth", "8", "PNG24:" + path})
+                  .status,
+              0);
+    return path;
+  }
+};
+
+TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUndoStep) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  VlxFilesToOpen files;
+  files.Add(VlxFileToOpen{picture});
+  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  auto* work = dynamic_cast<WorkPlace*>(app.GetWorkPlace());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(work, nullptr);
+  ASSERT_EQ(app.GetModel()->GetAllLayers().size(), 1u);
+  ConvertInfo::Layer* layer = app.GetModel()->GetAllLayers()[0];
+
+  // Ctrl-click selects only while the images panel is open.
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 4, nullptr);
+  ASSERT_TRUE(work->IsImagesPanelOpen());
+  running.DrawSettledFrame();
+  GUI::ImageButtonsHolder* thumbnail = gui->FindImageButton(nullptr, layer, nullptr);
+  ASSERT_NE(thumbnail, nullptr);
+  ASSERT_FALSE(work->IsLayerSelected(layer));
+  ASSERT_FALSE(thumbnail->button->checked);
+  History* history = app.GetHistory();
+  const std::uint32_t steps = history->GetCount();
+
+  // The photo fills the middle of the work area right of the panels.
+  const int x = 382 + (RunningApp::kWidth - 382) / 2, y = (RunningApp::kHeight - 24) / 2;
+  running.CtrlClick(x, y);
+  EXPECT_TRUE(work->IsLayerSelected(layer));
+  EXPECT_TRUE(thumbnail->button->checked) << "the layer panel shows the selection";
+  EXPECT_EQ(history->GetCount(), steps + 1);
+  SavePicture(running.DrawSettledFrame(), "ctrl-click-selection.png");
+
+  ASSERT_EQ(history->Undo(), 1);
+  EXPECT_FALSE(work->IsLayerSelected(layer));
+  EXPECT_FALSE(thumbnail->button->checked);
+  ASSERT_EQ(history->Redo(), 1);
+  EXPECT_TRUE(work->IsLayerSelected(layer));
+  EXPECT_TRUE(thumbnail->button->checked);
+
+  // Ctrl-click on an empty place of the work area clears the selection, as
+  // a step of its own.
+  running.CtrlClick(RunningApp::kWidth - 20, 100);
+  EXPECT_FALSE(work->IsLayerSelected(layer));
+  EXPECT_FALSE(thumbnail->button->checked);
+  EXPECT_EQ(history->GetCount(), steps + 2);
+}
+
+TEST_F(WholeApplication, PreferencesAppliedInTheDialogAreStoredAndShownAgainAtTheNextStart) {
+  WriteSettings(
+      "[Preferences]\nFloatingMenu=0\nShowTransparentBackground=1\nInvertShiftWhenScale=1\n"
+      "AddLayerNamesToReplacingFiles=0\nSetCanvasByFirstFile=1\nAntialiasingEnable=1\nUseSeparateDPI=0\n"
+      "[AutomaticUpdates]\nUpdateType=2\n");
+  const std::int32_t reportsMode = VlxCrashDump::Instance()->GetReportsSendMode();
+  VlxCrashDump::Instance()->SetReportsSendMode(0);
+  struct Flag {
+    int box;
+    const char* key;
+    int before;
+    int ConvertDXApp::*member;
+  };
+  const Flag flags[] = {
+      {547, "FloatingMenu", 0, &ConvertDXApp::m_floatingMenu},
+      {548, "ShowTransparentBackground", 1, &ConvertDXApp::m_showTransparentBackground},
+      {549, "InvertShiftWhenScale", 1, &ConvertDXApp::m_invertShiftWhenScale},
+      {550, "AddLayerNamesToReplacingFiles", 0, &ConvertDXApp::m_addLayerNamesToReplacingFiles},
+      {551, "SetCanvasByFirstFile", 1, &ConvertDXApp::m_setCanvasByFirstFile},
+      {552, "AntialiasingEnable", 1, &ConvertDXApp::m_antialiasingEnable},
+      {554, "UseSeparateDPI", 0, &ConvertDXApp::m_useSeparateDPI},
+  };
+  {
+    RunningApp running("", true);
+    ASSERT_EQ(running.created, 0);
+    auto* gui = dynamic_cast<GUI*>(running.app.GetGUI());
+    ASSERT_NE(gui, nullptr);
+    VlxGUIDialog* d = gui->preferencesDialog;
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 25, nullptr);
+    ASSERT_TRUE(d->visible);
+    for (const Flag& f : flags) EXPECT_EQ(IsChecked(d, f.box), f.before != 0) << f.key;
+    EXPECT_FALSE(IsChecked(d, 553));
+    EXPECT_TRUE(IsChecked(d, 556)) << "reports sent";
+    EXPECT_TRUE(IsChecked(d, 563)) << "automatic updates disabled";
+
+    for (const Flag& f : flags) SetChecked(d, f.box, f.before == 0);
+    SetChecked(d, 553, true);
+    CheckRadio(d, 557);
+    CheckRadio(d, 562);
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 546, Button(d, 546));
+    EXPECT_FALSE(d->visible);
+
+    for (const Flag& f : flags) {
+      EXPECT_EQ(running.app.*f.member, f.before == 0 ? 1 : 0) << f.key;
+      EXPECT_EQ(Setting("Preferences", f.key), f.before == 0 ? 1 : 0) << f.key;
+    }
+    EXPECT_EQ(running.app.GetReportsSendMode(), 1);
+    EXPECT_EQ(Setting("Debug", "ReportsSend"), 1);
+    EXPECT_EQ(running.Updates()->GetUpdateType(), 1);
+    EXPECT_EQ(Setting("AutomaticUpdates", "UpdateType"), 1);
+    // The monitor set-up is written at once but waits for the next start.
+    EXPECT_EQ(Setting("Preferences", "Multimonitor"), 1);
+    EXPECT_EQ(running.app.GetMultiMonitor(), 0);
+    EXPECT_TRUE(gui->messageBox->visible);
+    EXPECT_EQ(Shown(gui->messageBox, 299), Text("gui_preferences_need_restart_warning"));
+  }
+  // A second head is not what this test is about.
+  IniDeleteKey(data.Settings().c_str(), "Preferences", "Multimonitor");
+  {
+    RunningApp again("", true);
+    ASSERT_EQ(again.created, 0);
+    auto* gui = dynamic_cast<GUI*>(again.app.GetGUI());
+    ASSERT_NE(gui, nullptr);
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 25, nullptr);
+    for (const Flag& f : flags) EXPECT_EQ(IsChecked(gui->preferencesDialog, f.box), f.before == 0) << f.key;
+    EXPECT_TRUE(IsChecked(gui->preferencesDialog, 557));
+    EXPECT_TRUE(IsChecked(gui->preferencesDialog, 562));
+  }
+  VlxCrashDump::Instance()->SetReportsSendMode(reportsMode);
+}
+
+TEST_F(WholeApplication, ThePrintPanelFitsTheSelectedResultToTheCurrentPrinter) {
+  orvalen_test::CupsTestServer server;
+  std::string why;
+  if (!server.Start(&why)) GTEST_SKIP() << "no CUPS server: " << why;
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  ASSERT_EQ(app.GetPrinter()->EnumPrinters(), S_OK);
+  ASSERT_EQ(app.GetPrinter()->SelectPrinterByName(server.Queue().c_str()), 1);
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  VlxPrinter::Printer* printer = app.GetPrinter()->GetCurrentPrinter();
+  const float pageWidthMm = printer->GetPhysicalWidthTenthsMm() / 10.0f;
+
+  // The entry a generation adds to the print panel's list.
+  VlxGUIComboBox* types = Combo(gui->printPanel, 406);
+  ASSERT_NE(types, nullptr);
+  types->AddItem("lens print", nullptr);
+  types->SetSelectedByIndex(0);
+  EXPECT_EQ(app.GetSelectedPrintImage(), nullptr) << "no results yet";
+
+  struct Case {
+    const char* what;
+    std::uint32_t width, dpi;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a card of 2 inches", 600, 300, true},
+      {"a banner wider than the page", 9000, 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto list = std::make_unique<ResultFile>(&app.GetModel()->PageOffsets[0]);
+    list->AddImage(nullptr, nullptr, data.dir.File("result.tif").c_str(), "result.tif", 0, c.width, 300, c.dpi, c.dpi,
+                   512, 512, 2, 70.0, 1);
+    app.GetModel()->SetResultFile<ResultFile>(0, std::move(list));
+
+    GUIPrintImage* image = app.GetSelectedPrintImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDpiX(), static_cast<int>(c.dpi));
+    EXPECT_EQ(image->GetPageOffset(), &app.GetModel()->PageOffsets[0]);
+
+    // Copies across as many as the page holds: the count in the copies
+    // field follows the image's width on paper.
+    Enable(gui->printPanel, 414, true);
+    SetChecked(gui->printPanel, 414, true);
+    SetChecked(gui->printPanel, 516, true);
+    gui->RefreshPrintRecommendations();
+    const int across = std::atoi(EditText(gui->printPanel, 415));
+    const float imageWidthMm = c.width * 25.4f / c.dpi;
+    if (c.fits) {
+      EXPECT_GE(across, 2);
+      EXPECT_LE(across * imageWidthMm, pageWidthMm);
+      EXPECT_GT((across + 1) * imageWidthMm, pageWidthMm - 2 * 25.4f) << "a copy more would fit";
+    } else {
+      EXPECT_EQ(across, 1);
+    }
+    const std::string advice = Shown(gui->printPanel, 522);
+    const bool smallPaper = advice.find(Text("gui_print_recomendations_small_paper")) != std::string::npos;
+    EXPECT_EQ(smallPaper, !c.fits) << advice;
+  }
+  app.GetModel()->FreeResultFile(0);
+  EXPECT_EQ(app.GetSelectedPrintImage(), nullptr);
+}
+
+TEST_F(WholeApplication, TheUpdatesDialogShowsTheUpdateManagersStateAndItsButtonsDriveIt) {
+  // No automatic check: the states come from the test, as the worker's do.
+  WriteSettings("[AutomaticUpdates]\nUpdateType=2\n");
+  TempDir cache;
+  setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  RunningApp running("", true);
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  VlxUpdateManager* updates = running.Updates();
+  ASSERT_NE(updates, nullptr);
+  VlxGUIDialog* d = gui->updatesDialog;
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 27, nullptr);
+  ASSERT_TRUE(d->visible);
+  auto setStatus = [&](int status) {
+    app.SetStatus(status);
+    for (int i = 0; i < 8; ++i) app.ProcessUpdateEvents();
+  };
+
+  // Without versions.
+  struct Case {
+    int status;
+    const char* line;
+  };
+  const Case before[] = {{0, "gui_updates_updates_is_disabled"},
+                         {1, "gui_updates_connection_to_server"},
+                         {2, "gui_updates_error_connection_to_server"},
+                         {3, "gui_updates_no_versions_for_update"},
+                         {7, "gui_updates_need_restart"}};
+  for (const Case& c : before) {
+    setStatus(c.status);
+    EXPECT_EQ(app.GetUpdateState(), c.status);
+    EXPECT_EQ(Shown(d, 626), Text(c.line)) << c.status;
+    EXPECT_FALSE(Visible(Button(d, 628)));
+  }
+
+  // The versions the service sent: the preferable one is selected and can
+  // be fetched.
+  GiveVersions(updates, {{"3.6.1.1", 1, 0}, {"9.9", 0, 1}});
+  setStatus(3);
+  VlxGUIListBox* list = List(d, 625);
+  ASSERT_EQ(list->items.GetCount(), 2u);
+  EXPECT_EQ(list->GetSelectedIndex(), 1);
+  EXPECT_EQ(Shown(d, 626), Text("gui_updates_ready_to_update"));
+  EXPECT_TRUE(Visible(Button(d, 628)));
+  EXPECT_TRUE(Visible(Button(d, 632)));
+
+  // The countdown: its text and the stop button, which ends it.
+  setStatus(4);
+  char countdown[1024];
+  std::snprintf(countdown, sizeof countdown, Text("gui_updates_update_process_will_start_after"), "9.9",
+                static_cast<int>(updates->GetRemaining()));
+  EXPECT_EQ(Shown(d, 627), countdown);
+  EXPECT_TRUE(Visible(Button(d, 631)));
+  EXPECT_FALSE(Visible(Button(d, 632)));
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 631, nullptr);
+  for (int i = 0; i < 8; ++i) app.ProcessUpdateEvents();
+  EXPECT_EQ(app.GetUpdateState(), 3);
+  EXPECT_FALSE(Visible(Button(d, 631)));
+  EXPECT_TRUE(Visible(Button(d, 632)));
+
+  // Not to be told about 9.9 again: stored at once.
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 632, nullptr);
+  EXPECT_FALSE(Visible(Button(d, 632)));
+  EXPECT_EQ(ConvertDXAppTestAccess::SkippedUpdateVersion(app), "9.9");
+
+  // Downloading: the manager's version and progress, and the cancel button
+  // that reaches the running download.
+  setStatus(6);
+  char downloading[1024];
+  std::snprintf(downloading, sizeof downloading, Text("gui_updates_update_process_to_version"), "", 0);
+  EXPECT_EQ(Shown(d, 626), downloading);
+  EXPECT_TRUE(Visible(Button(d, 630)));
+  ASSERT_EQ(updates->IsCancelled(), 0);
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 630, nullptr);
+  EXPECT_EQ(updates->IsCancelled(), 1);
+  updates->SetCancelDownload(0);
+
+  // The update button hands the selected version to the worker, which
+  // cannot reach a service in this build and says so.
+  setStatus(3);
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 628, nullptr);
+  for (int frame = 0; frame < 3000 && app.GetUpdateState() != 2; ++frame) {
+    app.ProcessUpdateEvents();
+    usleep(10000);
+  }
+  for (int i = 0; i < 8; ++i) app.ProcessUpdateEvents();
+  EXPECT_EQ(app.GetUpdateState(), 2);
+  EXPECT_EQ(Shown(d, 626), Text("gui_updates_error_connection_to_server"));
+  SavePicture(running.DrawSettledFrame(), "updates-dialog.png");
+  unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace

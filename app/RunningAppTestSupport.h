@@ -1,0 +1,154 @@
+// The whole application in the test's process, as WinMain starts it: the
+// real model, work area, engine and GUI on llvmpipe with the program's own
+// assets (linked beside the test program by the build). Frames are drawn
+// and read back; window messages go through the main window's queue as the
+// user's do. For app/ tests only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ConvertDXApp.h"
+#include "app/ConvertDXAppTestSupport.h"
+#include "framework/AesCipher.h"
+#include "framework/VlxStringTable.h"
+#include "framework/VlxFileManagerWINAPI.h"
+#include "framework/VlxNetManager.h"
+#include "framework/VlxTimer.h"
+#include "framework/VlxUpdateManager.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/win32/Window.h"
+#include "render/RenderTestSupport.h"
+#include "render/VlxVideoManagerDirectGraphics.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+class RunningApp {
+ public:
+  static constexpr int kWidth = 1024, kHeight = 768;
+
+  // withUpdates: also a net and an update manager, as WinMain hands them.
+  explicit RunningApp(const std::string& commandLine, bool withUpdates = false)
+      : app("Orvalen(x64) 3.6.1.1", nullptr, commandLine.c_str()) {
+    auto* video = new VlxVideoManagerDirectGraphics();
+    auto* files = new VlxFileManagerWINAPI();
+    app.SetFileManager(files);
+    app.SetVideoManager(video);
+    video->Release();
+    files->Release();
+    if (withUpdates) {
+      auto* net = new VlxNetManager("OrvalenTest");
+      auto* updates = new VlxUpdateManager();
+      app.SetNetManager(net);
+      app.SetUpdateManager(updates);
+      net->Release();
+      updates->Release();
+    }
+    created = app.Create();
+  }
+  ~RunningApp() {
+    // The quit request ends Run at once: OnDestroy, then the managers.
+    if (created >= 0) {
+      app.RequestQuit();
+      app.Run();
+    }
+    // The framework keeps the net manager's slot after shutting it down
+    // (the program ends there); the test's process goes on.
+    if (VlxNetManager* net = app.GetNetManager()) net->Release();
+  }
+  IDirect3DDevice9* Device() {
+    auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(app.GetVideoManager());
+    return video ? video->GetDevice() : nullptr;
+  }
+  VlxUpdateManager* Updates() { return dynamic_cast<VlxUpdateManager*>(app.GetUpdateManager()); }
+
+  // One frame drawn as the frame loop draws it, read back before it is
+  // presented.
+  std::vector<std::uint32_t> DrawFrame() {
+    GetFrameTimer().Tick();
+    EXPECT_EQ(app.OnFrameRender(), 0);
+    IDirect3DSurface9* back = nullptr;
+    Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    std::vector<std::uint32_t> pixels = render_test::ReadSurface(Device(), back);
+    back->Release();
+    app.GetVideoManager()->Present();
+    return pixels;
+  }
+  // Frames until the controls have faded in and nothing moves any more
+  // (two frames alike); the last frame.
+  std::vector<std::uint32_t> DrawSettledFrame() {
+    std::vector<std::uint32_t> last = DrawFrame();
+    for (int i = 0; i < 500; ++i) {
+      std::vector<std::uint32_t> next = DrawFrame();
+      if (next == last) break;
+      last = std::move(next);
+    }
+    return last;
+  }
+
+  // Queues a message for the main window and delivers everything queued,
+  // so the input layer's key state follows it as it follows the user's.
+  void Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    PostMessageA(app.GetMainWindow(), message, wParam, lParam);
+    Pump();
+  }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  // A left click at client point (x, y) with Ctrl held.
+  void CtrlClick(int x, int y) {
+    const LPARAM at = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+    Send(WM_KEYDOWN, VK_CONTROL, 0);
+    Send(WM_MOUSEMOVE, MK_CONTROL, at);
+    Send(WM_LBUTTONDOWN, MK_CONTROL | MK_LBUTTON, at);
+    Send(WM_LBUTTONUP, MK_CONTROL, at);
+    Send(WM_KEYUP, VK_CONTROL, 0);
+  }
+
+  ConvertDXApp app;
+  HRESULT created = E_FAIL;
+};
+
+// Frames are kept as PNGs beside the build for a person to look at.
+inline void SavePicture(const std::vector<std::uint32_t>& argb, const char* name) {
+  const std::string folder = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens";
+  std::filesystem::create_directories(folder);
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(argb.size() * 3);
+  for (std::uint32_t p : argb) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+  const std::string raw = folder + "/" + name + ".rgb";
+  TempDir::Write(raw, std::string(rgb.begin(), rgb.end()));
+  EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(RunningApp::kWidth) + "x" +
+                                                std::to_string(RunningApp::kHeight),
+                        "-depth", "8", "rgb:" + raw, folder + "/" + name})
+                .status,
+            0);
+  std::remove(raw.c_str());
+}
+
+// Tests of the whole program: its language file with English selected and
+// a data folder of their own whose settings give a 1024 x 768 window.
+class WholeProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AesSetKey(AesBuiltInKey());
+    const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+    ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+    ASSERT_TRUE(texts.SelectLanguage("English"));
+    WriteSettings("");
+  }
+  // The window's keys followed by `more`.
+  void WriteSettings(const std::string& more) {
+    data.WriteSettings("[Window]\nWidth=" + std::to_string(RunningApp::kWidth) + "\nHeight=" +
+                       std::to_string(RunningApp::kHeight) + "\nMaximized=0\n" + more);
+  }
+
+  TestDataFolder data;
+  VlxStringTable texts;
+};
