@@ -211,6 +211,9 @@ class NovarConvert {
     int NoOpacityInDestination = 0;
     int NearestIfFullOpacity = 0;
     int AlwaysTranspose = 0;
+    // Clear the target to transparent black first, in the same pass over
+    // it: one render-target switch instead of two.
+    int ClearFirst = 0;
   };
 
   // Composes one tile into the job's TileTarget: every item's views

@@ -44,6 +44,7 @@ HRESULT NovarConvert::DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, 
   const float* tex = d.TextureRect;
 
   VlxRenderToTexture scope(m_videoManager, target, depth, 1, 1);
+  if (d.ClearFirst) m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
   m_videoManager->SetVertexDeclaration(m_quadDeclaration);
   m_videoManager->SetStreamSource(0, job->ViewQuads.Get(), 0, kViewQuadStride);
 

@@ -98,8 +98,17 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
     if (FAILED(use.Result())) return use.Result();
     if (!preview) return D3DERR_DEVICENOTRESET;
     *out = preview;
-    ClearTarget(preview, nullptr, D3DCLEAR_TARGET, 0);
   }
+  // The target is cleared with the first cell drawn into it (one switch of
+  // render target instead of two), or on the way out when none is.
+  bool cleared = false;
+  auto clearUnlessDrawn = [&](HRESULT result) {
+    if (!cleared) {
+      NovarConvertDeviceUse use(print);
+      if (SUCCEEDED(use.Result())) ClearTarget(preview, nullptr, D3DCLEAR_TARGET, 0);
+    }
+    return result;
+  };
 
   // The pixels are uploaded into the staging texture in both cases (the
   // print path reads from where UploadSourceRegion put them).
@@ -111,14 +120,14 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
     map.eh = map.ph = print->GetSourceHeight();
     VlxMatrix placement;
     const HRESULT hr = print->GetTransform(&placement);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return clearUnlessDrawn(hr);
     VlxMatrix inverse;
-    if (!D3DXMatrixInverse(&inverse, nullptr, &placement)) return E_INVALIDARG;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &placement)) return clearUnlessDrawn(E_INVALIDARG);
     map.transform = inverse;
   } else {
     const RECT none = {0, 0, 0, 0};
     const HRESULT hr = UploadSourceRegion(job, item, surface, none, &source, view, nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return clearUnlessDrawn(hr);
     map.transform = surface->Image->WorkTransform;
     map.ew = surface->Image->WorkExtentX;
     map.eh = surface->Image->WorkExtentY;
@@ -135,7 +144,7 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
   ID3DXEffect* native = m_rotateEffect ? m_rotateEffect->GetNativeEffect() : nullptr;
   if (!source || !sw || !sh || !vw || !m_rotateDeclaration || !m_rotateQuad || !native)
     return D3DERR_DEVICENOTRESET;
-  if (!(map.ew > 0 && map.eh > 0)) return E_INVALIDARG;
+  if (!(map.ew > 0 && map.eh > 0)) return clearUnlessDrawn(E_INVALIDARG);
 
   // Cells small enough that each one's source box fits the source texture.
   std::int64_t n = 1;
@@ -145,7 +154,7 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
                               map(cx + hw, cy + hh)};
     const RECT box = BoundingBox(corners);
     if (std::int64_t{box.right} - box.left < sw && std::int64_t{box.bottom} - box.top < sh) break;
-    if (n >= 4096) return E_INVALIDARG;  // a degenerate placement
+    if (n >= 4096) return clearUnlessDrawn(E_INVALIDARG);  // a degenerate placement
   }
 
   for (std::int64_t a = 0; a < n; ++a) {
@@ -161,7 +170,7 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
       IDirect3DTexture9* uploaded = nullptr;
       const HRESULT hr = UploadSourceRegion(job, item, surface, from, &uploaded, view, print);
       if (hr == E_INVALIDARG) continue;
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return clearUnlessDrawn(hr);
       const double targets[4][2] = {{l, btm}, {l, t}, {r, btm}, {r, t}};
       D3DXVECTOR4 positions[4];
       for (int k = 0; k < 4; ++k)
@@ -172,6 +181,8 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
       if (FAILED(use.Result())) return use.Result();
       {
         VlxRenderToTexture scope(m_videoManager, preview, nullptr, 1, 1);
+        if (!cleared) m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+        cleared = true;
         m_videoManager->SetVertexDeclaration(m_rotateDeclaration);
         m_videoManager->SetStreamSource(0, m_rotateQuad, 0, kRotateStride);
         native->SetVectorArray("fArPositions", positions, 4);
@@ -188,7 +199,7 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
       }
     }
   }
-  return 0;
+  return clearUnlessDrawn(0);
 }
 
 HRESULT NovarConvert::UploadSourceRegion(NovarConvertJob* job, NovarConvertJob::LayerItem* item,

@@ -60,8 +60,10 @@ HRESULT NovarConvert::PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTextur
   const std::int64_t columns = x1 > x0 ? (x1 - x0 + cw - 1) / cw : 0;
   const std::int64_t rows = y1 > y0 ? (y1 - y0 + ch - 1) / ch : 0;
 
-  ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
-  if (!rows || !columns) return E_INVALIDARG;
+  if (!rows || !columns) {
+    ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
+    return E_INVALIDARG;
+  }
 
   const int horizontal = m_model && m_model->LenseOrientation == ConvertInfo::kLenseVario;
   bool used = false;
@@ -92,11 +94,15 @@ HRESULT NovarConvert::PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTextur
       draw.PositionRect[2] = static_cast<float>(cellW);
       draw.PositionRect[3] = static_cast<float>(cellH);
       draw.TransposeForHorizontalLenses = horizontal;
+      // The target is cleared with the first cell drawn into it (the cells
+      // rendered before it use other targets).
+      draw.ClearFirst = !used;
       const HRESULT hr = DrawQuad(job, source, target, nullptr, draw);
       if (FAILED(hr)) return hr;
       used = true;
     }
   }
+  if (!used) ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
   return used ? 0 : E_INVALIDARG;
 }
 
@@ -109,24 +115,34 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
     NovarConvertDeviceUse use(print);
     if (FAILED(use.Result())) return use.Result();
     if (!target) return D3DERR_DEVICENOTRESET;
-    ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
   }
+  // The target is cleared with the first piece drawn into it, or on the
+  // way out when none is.
+  bool cleared = false;
+  auto clearUnlessDrawn = [&](HRESULT result) {
+    if (!cleared) {
+      NovarConvertDeviceUse use(print);
+      if (SUCCEEDED(use.Result())) ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0);
+    }
+    return result;
+  };
   if (print) print->OffsetRect(&r);
-  if (!print && surface->Image && surface->Image->FullyTransparent) return 0;
+  if (!print && surface->Image && surface->Image->FullyTransparent) return clearUnlessDrawn(0);
 
   float sx = 0.0f, sy = 0.0f;
   if (print) {
     const HRESULT hr = print->GetScale(&sx, &sy);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return clearUnlessDrawn(hr);
   } else {
     sx = surface->OutputScaleX;
     sy = surface->OutputScaleY;
   }
-  if (!(sx > 0.0f) || !(sy > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy)) return E_INVALIDARG;
+  if (!(sx > 0.0f) || !(sy > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy))
+    return clearUnlessDrawn(E_INVALIDARG);
   const int gx = SourcePadding(sx), gy = SourcePadding(sy);
   const int T = job->Format->TileSize, K = job->Format->WorkSize, P = job->Format->TransposedWidth;
   const std::int64_t W = std::int64_t{r.right} - r.left, H = std::int64_t{r.bottom} - r.top;
-  if (W <= 0 || H <= 0) return 0;
+  if (W <= 0 || H <= 0) return clearUnlessDrawn(0);
   const int across = PieceCount(W, sx, gx, T, P);
   const int down = PieceCount(H, sy, gy, T, K);
   if (!across || !down) {
@@ -140,7 +156,7 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
                     m_model->GetLayerIndex(item->Layer) + 1, m_model->GetSurfaceIndex(surface) + 1);
       ShowError(text);
     }
-    return E_FAIL;
+    return clearUnlessDrawn(E_FAIL);
   }
   const std::int64_t t = (W + across - 1) / across, u = (H + down - 1) / down;
 
@@ -163,7 +179,7 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
                       static_cast<LONG>(std::ceil(bx + gx)), static_cast<LONG>(std::ceil(by + gy))};
       IDirect3DTexture9* current = nullptr;
       HRESULT hr = RenderExtentRegion(job, item, surface, S, &current, view, print);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return clearUnlessDrawn(hr);
 
       NovarConvertDeviceUse use(print);
       if (FAILED(use.Result())) return use.Result();
@@ -184,8 +200,8 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
         const float qx2 = nx < 0.0f ? nx + 1.0f : nx, qy2 = ny < 0.0f ? ny + 1.0f : ny;
         IDirect3DTexture9* next = step % 2 == 0 ? job->TransposedTargetA.Get() : job->TransposedTargetB.Get();
         if (!next) return D3DERR_DEVICENOTRESET;
-        ClearTarget(next, nullptr, D3DCLEAR_TARGET, 0);
         QuadDraw draw;
+        draw.ClearFirst = 1;
         const float tex[4] = {qx, qy, cw, ch}, pos[4] = {qx2, qy2, cw * fx, ch * fy};
         std::copy(tex, tex + 4, draw.TextureRect);
         std::copy(pos, pos + 4, draw.PositionRect);
@@ -207,9 +223,11 @@ HRESULT NovarConvert::RenderScaledRegion(NovarConvertJob* job, NovarConvertJob::
       draw.PositionRect[1] = static_cast<float>(j * u);
       draw.PositionRect[2] = static_cast<float>(t);
       draw.PositionRect[3] = static_cast<float>(u);
+      draw.ClearFirst = !cleared;
       hr = DrawQuad(job, current, target, nullptr, draw);
       if (FAILED(hr)) return hr;
+      cleared = true;
     }
   }
-  return 0;
+  return clearUnlessDrawn(0);
 }

@@ -22,6 +22,14 @@ constexpr std::int16_t kNoEdge = NovarConvertJob::kNoEdge;
 
 bool IsLensPrint(const NovarConvertJob* job) { return job->Format && job->Format->OutputType == 0; }
 
+// Whether a side of the tile lies on the page's margin (the border pattern
+// is drawn only there).
+bool HasPageEdge(const NovarConvertJob::Tile* tile) {
+  for (std::int16_t edge : {tile->EdgeLeft, tile->EdgeRight, tile->EdgeTop, tile->EdgeBottom})
+    if (edge != kNoEdge && edge > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 ConvertInfo::Surface* NovarConvert::SelectSurface(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
@@ -144,7 +152,9 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
     for (std::uint32_t n = 0; n < job->ItemCount; ++n) {
       NovarConvertJob::LayerItem* item = &job->Items[n];
       if (!item->SurfaceCount || !item->Views || !item->Layer) continue;
-      ClearTarget(b, nullptr, D3DCLEAR_TARGET, 0);
+      // WorkTargetB is cleared with the first view drawn into it; an item
+      // none of whose views reaches the tile adds nothing to it.
+      bool drawn = false;
       const int s = GetLensShift(job, tile, item);
       const float iw = item->InterlaceWidth;
       const float w = iw / item->Views;
@@ -173,9 +183,12 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
         draw.InvertOnLens = 1;
         VlxVector3 corners[4];
         if (ComputeClipQuad(job, item, surface, window, corners)) draw.ClipQuad = corners;
+        draw.ClearFirst = !drawn;
         hr = DrawQuad(job, a, b, nullptr, draw);
         if (FAILED(hr)) return hr;
+        drawn = true;
       }
+      if (!drawn) continue;
       // Lenses across y, then resampled from the interlace pitch to the
       // page pitch.
       QuadDraw transpose;
@@ -183,7 +196,7 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
       transpose.TextureRect[3] = transpose.PositionRect[3] = along;
       transpose.AlwaysTranspose = 1;
       transpose.NearestIfFullOpacity = 1;
-      ClearTarget(job->TransposedTargetA.Get(), nullptr, D3DCLEAR_TARGET, 0);
+      transpose.ClearFirst = 1;
       HRESULT hr = DrawQuad(job, b, job->TransposedTargetA.Get(), nullptr, transpose);
       if (FAILED(hr)) return hr;
       QuadDraw resample;
@@ -193,13 +206,15 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
       resample.PositionRect[2] = along;
       resample.PositionRect[3] = lenses * f.PixelsPerLens;
       resample.AlwaysTranspose = 1;
-      ClearTarget(a, nullptr, D3DCLEAR_TARGET, 0);
+      resample.ClearFirst = 1;
       hr = DrawQuad(job, job->TransposedTargetA.Get(), a, nullptr, resample);
       if (FAILED(hr)) return hr;
       hr = toTile();
       if (FAILED(hr)) return hr;
     }
-    if (f.MarginWidth || f.MarginHeight) {
+    // A tile away from the margins would only lay a cleared target over
+    // itself.
+    if ((f.MarginWidth || f.MarginHeight) && HasPageEdge(tile)) {
       ClearTarget(a, nullptr, D3DCLEAR_TARGET, 0);
       HRESULT hr = DrawPageBorders(job, tile);
       if (FAILED(hr)) return hr;
@@ -211,7 +226,7 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
 
   if (f.OutputType != 1) return 0;
   for (int eye = 0; eye < 2; ++eye) {
-    ClearTarget(b, nullptr, D3DCLEAR_TARGET, 0);
+    bool drawn = false;  // WorkTargetB is cleared with the first item drawn
     for (std::uint32_t n = 0; n < job->ItemCount; ++n) {
       NovarConvertJob::LayerItem* item = &job->Items[n];
       if (!item->SurfaceCount || !item->Layer) continue;
@@ -230,9 +245,12 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
       draw.InvertOnLens = 1;
       VlxVector3 corners[4];
       if (ComputeClipQuad(job, item, surface, window, corners)) draw.ClipQuad = corners;
+      draw.ClearFirst = !drawn;
       hr = DrawQuad(job, a, b, nullptr, draw);
       if (FAILED(hr)) return hr;
+      drawn = true;
     }
+    if (!drawn) ClearTarget(b, nullptr, D3DCLEAR_TARGET, 0);
     // The eye's window starts at lens (page column) FirstLens: page column
     // c lies at work column c - FirstLens, and output column c must show it.
     QuadDraw merge;

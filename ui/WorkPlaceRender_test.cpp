@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,44 @@ class WorkPlaceRenderTest : public WorkPlaceTestBase {
     layer->Position = position;
     layer->Scale = scale;
     return layer;
+  }
+  // A height-map layer: its picture and, as the second surface, the
+  // heights (red channel).
+  ConvertInfo::Layer* AddHeightMapLayer(ConvertInfo::LayerGroup* group, int w, int h,
+                                        const std::vector<std::uint32_t>& texels,
+                                        const std::vector<std::uint32_t>& heights, VlxVector3 position,
+                                        VlxVector3 scale, float heightMapHeight) {
+    ConvertInfo::Layer* layer = AddLayer(group, w, h, texels, position, scale);
+    ConvertInfo::Sublayer* image = model_test::AddImage(host->model.info, w, h);
+    image->Texture = host->MakeTexture(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), heights);
+    ConvertInfo::Surface* s = model_test::AddSurface(layer, image);
+    s->Position = VlxVector3(0.5f, 0.5f, 0);
+    s->Scale = VlxVector3(1, 1, 0);
+    layer->SurfacesType = ConvertInfo::kSurfacesHeightMap;
+    layer->HeightMapHeight = heightMapHeight;
+    return layer;
+  }
+  // Alone in the photo at 60 lpi: a 64 x 64 height-map layer filling the
+  // photo's middle square (70 mm), texels and heights (0..255) from the
+  // functions, drawn with a fine depth mesh.
+  static constexpr int kSide = 64;
+  void ShowSquareHeightMapLayer(const std::function<std::uint32_t(int, int)>& texel,
+                                const std::function<int(int, int)>& height, float heightMapHeight) {
+    ground->Enabled = 0;
+    front->Enabled = 0;
+    host->meshGridSize = 65;
+    ASSERT_EQ(host->model.info.SetLenseSize(60), S_OK);
+    std::vector<std::uint32_t> texels(kSide * kSide), heights(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        texels[std::size_t(y) * kSide + x] = texel(x, y);
+        heights[std::size_t(y) * kSide + x] = Grey(height(x, y));
+      }
+    AddHeightMapLayer(host->model.info.LayerGroups->Next, kSide, kSide, texels, heights, VlxVector3(0.5f, 0.5f, 0),
+                      VlxVector3(0.5f, 0.5f * 140 / 90, 0), heightMapHeight);
+  }
+  static std::uint32_t Grey(int level) {
+    return 0xFF000000u | std::uint32_t(level) << 16 | std::uint32_t(level) << 8 | std::uint32_t(level);
   }
   void SetMode(std::int32_t mode) {
     wp->SetImagesPanelOpen(1);
@@ -105,31 +144,171 @@ class WorkPlaceRenderTest : public WorkPlaceTestBase {
 };
 
 // A view whose zoom maps one millimetre to one pixel and whose pan puts
-// pixel centres on texel centres copies an unrotated layer texel for texel.
+// pixel centres on texel centres copies an unrotated layer texel for texel,
+// a plain layer as well as a height-map layer (drawn as a mesh; no
+// parallax in the flat view whatever its heights).
 TEST_F(WorkPlaceRenderTest, FlatViewCopiesALayerExactlyAtOnePixelPerUnit) {
   ground->Enabled = 0;
-  std::vector<std::uint32_t> texels(16 * 8);
-  for (std::size_t i = 0; i < texels.size(); ++i)
+  front->Enabled = 0;
+  std::vector<std::uint32_t> texels(16 * 8), heights(16 * 8);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
     texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 37 % 256) << 16 | static_cast<std::uint32_t>(i * 11 % 256) << 8 |
                 static_cast<std::uint32_t>(255 - i);
+    heights[i] = Grey(int(i * 97 % 256));
+  }
   const float x0 = 20, y0 = 10;
-  AddLayer(host->model.info.LayerGroups->Next, 16, 8, texels, VlxVector3((x0 + 8) / 140, (y0 + 4) / 90, 0),
-           VlxVector3(16.0f / 140, 8.0f / 90, 0));
-  front->Enabled = 0;
+  const VlxVector3 position((x0 + 8) / 140, (y0 + 4) / 90, 0), scale(16.0f / 140, 8.0f / 90, 0);
+  ConvertInfo::LayerGroup* group = host->model.info.LayerGroups->Next;
+  ConvertInfo::Layer* plain = AddLayer(group, 16, 8, texels, position, scale);
+  ConvertInfo::Layer* mesh = AddHeightMapLayer(group, 16, 8, texels, heights, position, scale, 12);
   // The fitted extent z = W x Scale / a must equal the back-buffer height.
   const float a = 256.0f / 200.0f;
   WorkPlace::ViewRecord& view = wp->GetDefaultView();
   view.Scale = kBackHeight * a / 140.0f;
   view.Pan = VlxVector3(-0.5f, 0.5f, 0);
-  const std::vector<std::uint32_t> px = Frame("flat");
   // The photo's top-left corner: centre (70, 45) at the work area's centre.
   const int left = 382 + 128 - 70, top = 100 - 45;
-  for (int j = -1; j <= 8; ++j)
-    for (int i = -1; i <= 16; ++i) {
-      const bool inside = i >= 0 && i < 16 && j >= 0 && j < 8;
-      const std::uint32_t want = inside ? texels[std::size_t(j) * 16 + std::size_t(i)] : kClear;
-      ASSERT_EQ(At(px, left + int(x0) + i, top + int(y0) + j), want) << i << "," << j;
+  for (ConvertInfo::Layer* shown : {plain, mesh}) {
+    SCOPED_TRACE(shown == plain ? "plain" : "height map");
+    plain->Enabled = shown == plain;
+    mesh->Enabled = shown == mesh;
+    const std::vector<std::uint32_t> px = Frame(shown == plain ? "flat" : "flat_heightmap");
+    for (int j = -1; j <= 8; ++j)
+      for (int i = -1; i <= 16; ++i) {
+        const bool inside = i >= 0 && i < 16 && j >= 0 && j < 8;
+        const std::uint32_t want = inside ? texels[std::size_t(j) * 16 + std::size_t(i)] : kClear;
+        ASSERT_EQ(At(px, left + int(x0) + i, top + int(y0) + j), want) << i << "," << j;
+      }
+  }
+}
+
+// A height-map layer in the anaglyph: each picture point moves by its
+// height times the layer's height-map height (in lenses), half of it right
+// for the left eye and half left for the right eye. White stripes on
+// black over heights rising down the rows: each row's stripe lies where
+// its height puts it, in the red channel (left eye) and the green (right).
+TEST_F(WorkPlaceRenderTest, HeightMapLayersMoveEachPointByItsHeightPerEye) {
+  const float hmh = 20;
+  ShowSquareHeightMapLayer([](int x, int) { return x % 16 == 7 || x % 16 == 8 ? 0xFFFFFFFFu : 0xFF000000u; },
+                           [](int, int y) { return y * 255 / (kSide - 1); }, hmh);
+  SetMode(WorkPlace::kModeAnaglyph);
+  const std::vector<std::uint32_t> px = Frame("anaglyph_heightmap");
+  const float shift = hmh * 25.4f / 60 / 2;  // millimetres at height 1, each eye
+  const float layerLeft = 35, layerTop = 45 - 35, side = 70;
+  int rows = 0;
+  for (int row = 8; row < 60; row += 6) {
+    const float v = (row + 0.5f) / kSide, h = v;
+    // The stripe of picture columns 7 and 8 (centre 8 of 64).
+    const float stripe = layerLeft + side * 8.0f / kSide;
+    for (int eye = 0; eye < 2; ++eye) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", eye " << eye);
+      float x, y;
+      ToPixel(stripe + (eye == 0 ? 1 : -1) * shift * h, layerTop + side * v, &x, &y);
+      // The brightest place of the eye's channel near there, centroid.
+      const int shiftChannel = eye == 0 ? 16 : 8;
+      double sum = 0, weight = 0;
+      for (int k = int(x) - 8; k <= int(x) + 8; ++k) {
+        const double c = Ch(At(px, k, int(y)), shiftChannel);
+        sum += c * (k + 0.5);
+        weight += c;
+      }
+      ASSERT_GT(weight, 200);
+      EXPECT_NEAR(sum / weight, x, 1.0);
     }
+    ++rows;
+  }
+  EXPECT_GT(rows, 5);
+}
+
+// Higher parts of a height-map layer cover lower ones: the left half of
+// the picture is high and red, the right half low and green; the left eye
+// sees the high half moved right over the low one, although the low half's
+// triangles are drawn after it.
+TEST_F(WorkPlaceRenderTest, HeightMapLayersHideLowerPartsBehindHigherOnes) {
+  const float hmh = 30;
+  ShowSquareHeightMapLayer([](int x, int) { return x < kSide / 2 ? 0xFFC82828u : 0xFF3CDC64u; },
+                           [](int x, int) { return x < kSide / 2 ? 255 : 0; }, hmh);
+  SetMode(WorkPlace::kModeAnaglyph);
+  const std::vector<std::uint32_t> px = Frame("anaglyph_heightmap_step");
+  const float shift = hmh * 25.4f / 60 / 2;
+  float x0, x1, y, unused;
+  ToPixel(70 + 1, 45, &x0, &y);               // just right of the step
+  ToPixel(70 + shift - 1, 45, &x1, &unused);  // to the end of the high half's move
+  ASSERT_GT(x1 - x0, 3);
+  for (int x = int(x0) + 1; x < int(x1); ++x) EXPECT_EQ(Ch(At(px, x, int(y)), 16), 0xC8) << x;
+  // Further right the low half shows, to the left eye as well.
+  float far;
+  ToPixel(70 + shift + 4, 45, &far, &unused);
+  EXPECT_EQ(Ch(At(px, int(far), int(y)), 16), 0x3C);
+}
+
+// The surface view of a layer's second surface at one screen pixel a layer
+// pixel: the first surface as it lies in the layer, the edited one over it
+// at its own position with the overlay opacity (flat), or the first as the
+// left eye and the edited one as the right (anaglyph); its frame and the
+// layer's bounds drawn over them.
+TEST_F(WorkPlaceRenderTest, SurfaceViewShowsTheEditedSurfaceOverTheFirst) {
+  constexpr int w = 32, h = 20, dx = 4, dy = 2;
+  // Gentle slopes (a few levels a pixel, different in each channel and
+  // surface): the anaglyph's eyes go through the 1024 x 1024 target and
+  // back, which mixes a little of the neighbours in.
+  auto argb = [](int r, int g, int b) {
+    return 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+  };
+  std::vector<std::uint32_t> first(w * h), second(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      first[std::size_t(y) * w + x] = argb(6 * x + 2 * y, 9 * y + x + 20, 200 - 5 * x + 2 * y);
+      second[std::size_t(y) * w + x] = argb(230 - 6 * x - y, 8 * y + 3 * x, 40 + 4 * x + 3 * y);
+    }
+  ConvertInfo::Layer* layer =
+      AddLayer(host->model.info.LayerGroups->Next, w, h, first, VlxVector3(0.5f, 0.5f, 0), VlxVector3(0.3f, 0.3f, 0));
+  ConvertInfo::Sublayer* image = model_test::AddImage(host->model.info, w, h);
+  image->Texture = host->MakeTexture(w, h, second);
+  ConvertInfo::Surface* edited = model_test::AddSurface(layer, image);
+  // The second surface lies dx, dy layer pixels right of and below the
+  // first: its texels land on pixel centres.
+  edited->Position = VlxVector3(0.5f + float(dx) / w, 0.5f + float(dy) / h, 0);
+  edited->Scale = VlxVector3(1, 1, 0);
+  wp->SetLayerSelected(layer, 1);
+  wp->SetSelectedSurface(edited);
+  ASSERT_TRUE(wp->IsSurfaceViewActive());
+  // One layer pixel a screen pixel: z = W x Scale / a equals the back
+  // buffer's height (the layer is wider than the work area's aspect).
+  WorkPlace::ViewRecord& view = wp->GetSurfaceView();
+  view.Scale = kBackHeight * (256.0f / 200.0f) / w;
+  view.Pan = VlxVector3(-0.5f, 0.5f, 0);
+  const int left = 382 + 128 - w / 2, top = 100 - h / 2;
+  struct Case {
+    std::int32_t mode;
+    const char* name;
+  };
+  for (const Case c : {Case{WorkPlace::kModeFlat, "surface_view"}, Case{WorkPlace::kModeAnaglyph, "surface_view_anaglyph"}}) {
+    SCOPED_TRACE(c.name);
+    SetMode(c.mode);
+    const std::vector<std::uint32_t> px = Frame(c.name);
+    // Inside the edited surface and away from its frame and handles.
+    for (int y = dy + 3; y < h - 3; ++y)
+      for (int x = dx + 3; x < w - 3; ++x) {
+        const std::uint32_t a = first[std::size_t(y) * w + x];
+        const std::uint32_t b = second[std::size_t(y - dy) * w + (x - dx)];
+        const std::uint32_t got = At(px, left + x, top + y);
+        for (int shift : {16, 8, 0}) {
+          const double want = c.mode == WorkPlace::kModeFlat ? 0.5 * Ch(a, shift) + 0.5 * Ch(b, shift)
+                              : shift == 16                   ? Ch(a, shift)
+                                                              : Ch(b, shift);
+          ASSERT_NEAR(Ch(got, shift), want, 1.0) << x << "," << y << " channel " << shift;
+        }
+      }
+    // The layer's bounds in yellow: along their top edge.
+    VlxVector3 b, e;
+    host->model.info.GetLayerBounds(layer, &b, &e);
+    const int edge = top + int(std::lround((b.y - e.y / 2) * h));
+    int bounds = 0;
+    for (int x = left + int((b.x - e.x / 2) * w) + 4; x < std::min<int>(left + int((b.x + e.x / 2) * w), kBackWidth); ++x)
+      for (int y = edge - 1; y <= edge + 1; ++y) bounds += At(px, x, y) == 0xFFFFFF00u;
+    EXPECT_GT(bounds, w / 2);
+  }
 }
 
 // Mode 0 shows the layers without parallax, later layers over earlier
@@ -353,9 +532,11 @@ TEST_F(WorkPlaceRenderTest, DeviceLossAndResetDrawTheSamePixels) {
   // In the application's order: its shared effects first, then the work
   // area.
   host->transparentBG->OnLostDevice();
+  host->depthMap->OnLostDevice();
   ASSERT_EQ(wp->OnLostDevice(), 0);
   ASSERT_EQ(video->Reset(), 0);
   host->transparentBG->OnResetDevice();
+  host->depthMap->OnResetDevice();
   ASSERT_EQ(wp->OnResetDevice(), 0);
   EXPECT_EQ(Frame(), before);
 }

@@ -125,12 +125,19 @@ class TestWorkPlaceHost : public WorkPlaceHost {
                                   {0, 12, D3DDECLTYPE_FLOAT2 + 1, 0, D3DDECLUSAGE_TEXCOORD + 1, 0},
                                   VlxVertexElementEnd()};
     video->CreateVertexDeclaration(b, &quadDeclaration);
+    // The depth mesh: stream 0 the grid's two floats, stream 1 one height.
+    const VlxVertexElement a[] = {{0, 0, D3DDECLTYPE_FLOAT2 + 1, 0, D3DDECLUSAGE_POSITION + 1, 0},
+                                  {1, 0, D3DDECLTYPE_FLOAT1 + 1, 0, D3DDECLUSAGE_TEXCOORD + 1, 0},
+                                  VlxVertexElementEnd()};
+    video->CreateVertexDeclaration(a, &meshDeclaration);
+    depthMap = render_test::LoadEffectAsset(video, "Effects/DepthMap.fx");
     transparentBG = render_test::LoadEffectAsset(video, "Effects/TransparentBG.fx");
     white = MakeSolidTexture(1, 1, 0xFFFFFFFF);
     checker = MakeSolidTexture(2, 2, 0xFFC0C0C0);
   }
   ~TestWorkPlaceHost() override {
-    for (VlxBaseObject* o : std::initializer_list<VlxBaseObject*>{quadBuffer, quadDeclaration, transparentBG, white, checker})
+    for (VlxBaseObject* o : std::initializer_list<VlxBaseObject*>{quadBuffer, quadDeclaration, meshDeclaration, depthMap,
+                                                                   transparentBG, white, checker})
       if (o) o->Release();
   }
 
@@ -158,13 +165,13 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   }
   _VlxVertexBuffer* GetQuadVertexBuffer() override { return quadBuffer; }
   _VlxVertexDeclaration* GetQuadDeclaration() override { return quadDeclaration; }
-  _VlxVertexDeclaration* GetDepthMeshDeclaration() override { return nullptr; }
+  _VlxVertexDeclaration* GetDepthMeshDeclaration() override { return meshDeclaration; }
   _VlxEffect* GetTransparentBGEffect() override { return transparentBG; }
-  _VlxEffect* GetDepthMapEffect() override { return nullptr; }
+  _VlxEffect* GetDepthMapEffect() override { return depthMap; }
   _VlxTexture* GetCheckerTexture() override { return checker; }
   _VlxTexture* GetWhiteTexture() override { return white; }
   std::int32_t GetAnagliphType() override { return anagliphType; }
-  std::uint32_t GetDepthMeshGridSize() override { return 16; }
+  std::uint32_t GetDepthMeshGridSize() override { return meshGridSize; }
   HINSTANCE GetInstance() override { return reinterpret_cast<HINSTANCE>(1); }
   int IsFloatingMenu() override { return floatingMenu; }
   int IsShowTransparentBackground() override { return showTransparentBackground; }
@@ -236,6 +243,9 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   ResultFile::Image* selectedImage = nullptr;
   _VlxVertexBuffer* quadBuffer = nullptr;
   _VlxVertexDeclaration* quadDeclaration = nullptr;
+  _VlxVertexDeclaration* meshDeclaration = nullptr;
+  _VlxEffect* depthMap = nullptr;
+  std::uint32_t meshGridSize = 16;
   _VlxEffect* transparentBG = nullptr;
   _VlxTexture* white = nullptr;
   _VlxTexture* checker = nullptr;

@@ -336,11 +336,13 @@ void DeviceImpl::BindTargets(SurfaceImpl* color, SurfaceImpl* depth, GLenum targ
   glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->Texture() : 0,
                          color ? static_cast<GLint>(color->Level()) : 0);
   const bool stencil = depth && GetFormatInfo(depth->Desc().Format).stencil;
-  glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                            depth && !stencil ? depth->Renderbuffer() : 0);
-  glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            stencil ? depth->Renderbuffer() : 0);
+  // Emptying the combined attachment empties the depth and the stencil
+  // attachments both: it goes first, or a depth-only surface (D16, D32)
+  // would be taken off again and draw without any depth test.
+  glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  if (depth)
+    glFramebufferRenderbuffer(target, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              depth->Renderbuffer());
 }
 
 HRESULT DeviceImpl::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) {

@@ -105,6 +105,17 @@ TEST_F(DrawTest, TexturedCopyIsExactToTheBit) {
       static_cast<DWORD*>(static_cast<void*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch))[x] = want[y * w + x];
     }
   ASSERT_EQ(src->UnlockRect(0), D3D_OK);
+  // A second lock of a part goes to the card by itself (odd offsets and
+  // width); the rest keeps what the first one sent.
+  const RECT part = {5, 3, 20, 17};
+  ASSERT_EQ(src->LockRect(0, &lr, &part, 0), D3D_OK);
+  for (LONG y = part.top; y < part.bottom; ++y)
+    for (LONG x = part.left; x < part.right; ++x) {
+      want[y * w + x] = ~want[y * w + x] | 0xFF000000u;
+      static_cast<DWORD*>(static_cast<void*>(static_cast<BYTE*>(lr.pBits) + (y - part.top) * lr.Pitch))[x - part.left] =
+          want[y * w + x];
+    }
+  ASSERT_EQ(src->UnlockRect(0), D3D_OK);
   IDirect3DTexture9* target = nullptr;
   ASSERT_EQ(dev->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
   IDirect3DSurface9* surface = nullptr;
@@ -186,6 +197,52 @@ TEST_F(DrawTest, BuffersIndicesCullingAndClipPlanes) {
   white->Release();
   ib->Release();
   vb->Release();
+}
+
+// The depth test with a depth surface of every depth format, with and
+// without stencil: a far quad drawn after a near one stays hidden behind it
+// where they overlap.
+TEST_F(DrawTest, DepthSurfacesOfEveryFormatHideWhatLiesBehind) {
+  IDirect3DTexture9* near = nullptr;
+  IDirect3DTexture9* far = nullptr;
+  UseTexel(0xFFFF0000, &near);
+  UseTexel(0xFF00FF00, &far);
+  dev->SetProgram(program);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  // Left three quarters at depth 0.2, then right three quarters at 0.8.
+  auto quad = [](float x0, float x1, float z) {
+    return std::vector<Vertex>{{x0, 1, z, 0, 0}, {x1, 1, z, 1, 0}, {x0, -1, z, 0, 1}, {x1, -1, z, 1, 1}};
+  };
+  for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
+    SCOPED_TRACE(format);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, format, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(depth), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), D3D_OK);
+    dev->SetTexture(0, near);
+    const std::vector<Vertex> front = quad(-1, 0.5f, 0.2f), back = quad(-0.5f, 1, 0.8f);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, front.data(), sizeof(Vertex)), D3D_OK);
+    dev->SetTexture(0, far);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, back.data(), sizeof(Vertex)), D3D_OK);
+    const std::vector<DWORD> px = Read(surface);
+    EXPECT_EQ(px[4 * 8 + 0], 0xFFFF0000u) << "near only";
+    EXPECT_EQ(px[4 * 8 + 4], 0xFFFF0000u) << "both: the near one stays";
+    EXPECT_EQ(px[4 * 8 + 7], 0xFF00FF00u) << "far only";
+    dev->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+  dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+  surface->Release();
+  target->Release();
+  near->Release();
+  far->Release();
 }
 
 TEST_F(DrawTest, DrawingNeedsProgramAndDeclaration) {

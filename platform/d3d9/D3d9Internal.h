@@ -142,6 +142,7 @@ class TextureImpl final : public IDirect3DTexture9 {
   std::vector<SurfaceImpl*> m_levels;
   std::vector<std::vector<BYTE>> m_memory;  // managed and system-memory textures
   std::vector<bool> m_locked;
+  std::vector<RECT> m_dirty;  // per level: the locked rectangle, sent to the card at UnlockRect
 };
 
 // Vertex and index buffers: a memory copy that is locked, and an OpenGL

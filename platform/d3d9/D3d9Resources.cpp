@@ -41,6 +41,7 @@ TextureImpl::TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT level
   }
   m_memory.resize(count);
   m_locked.assign(count, false);
+  m_dirty.assign(count, RECT{0, 0, 0, 0});
   m_device->AddRef();
   if (m_pool == D3DPOOL_DEFAULT) m_device->AddDefaultResource();
 }
@@ -141,6 +142,9 @@ HRESULT TextureImpl::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
     left = rect->left;
     top = rect->top;
   }
+  // As Direct3D marks a managed texture's locked rectangle dirty: only it
+  // goes to the card again.
+  m_dirty[level] = rect ? *rect : RECT{0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
   locked->Pitch = static_cast<INT>(Pitch(level));
   locked->pBits = m_memory[level].data() + static_cast<std::size_t>(top) * Pitch(level) +
                   static_cast<std::size_t>(left) * GetFormatInfo(m_format).bytesPerPixel;
@@ -154,12 +158,16 @@ HRESULT TextureImpl::UnlockRect(UINT level) {
   if (!m_texture) return D3D_OK;
   DeviceLock lock(m_device);
   const FormatInfo fi = GetFormatInfo(m_format);
-  const D3DSURFACE_DESC& d = m_levels[level]->Desc();
+  const RECT& r = m_dirty[level];
   glBindTexture(GL_TEXTURE_2D, m_texture);
+  // Rows of the level's width, each padded to 4 bytes: the memory's pitch.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_levels[level]->Desc().Width));
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, static_cast<GLsizei>(r.right - r.left),
+                  static_cast<GLsizei>(r.bottom - r.top), fi.format, fi.type,
+                  m_memory[level].data() + static_cast<std::size_t>(r.top) * Pitch(level) +
+                      static_cast<std::size_t>(r.left) * fi.bytesPerPixel);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(d.Width),
-                  static_cast<GLsizei>(d.Height), fi.format, fi.type, m_memory[level].data());
   if (level == 0) TouchLevel0();
   return D3D_OK;
 }
