@@ -3,7 +3,9 @@
 // of its row and inside its dialog, measured with the font that draws it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,19 +75,29 @@ bool IsObstacle(VlxGUIControl* c, RECT* rect) {
   }
 }
 
-class CaptionFit : public ::testing::TestWithParam<const char*> {};
+class CaptionFit : public ::testing::TestWithParam<const char*> {
+ protected:
+  // Runs `check` on the whole GUI built in the test's language.
+  void WithGUI(const std::function<void(GUI&)>& check) {
+    VlxStringTable texts;
+    const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
+    ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
+    ASSERT_TRUE(texts.SelectLanguage(GetParam()));
+    VlxVideoManagerDirectGraphics* video = render_test::MakeVideo(1280, 1024);
+    ASSERT_NE(video, nullptr);
+    {
+      gui_test::TestApplication app(video, gui_test::TextureSource::Asset);
+      GUI gui(&app, video, nullptr);
+      EXPECT_EQ(gui.Init(), 0);
+      check(gui);
+    }
+    video->Shutdown();
+    video->Release();
+  }
+};
 
 TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialog) {
-  VlxStringTable texts;
-  const std::string bin = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/bin/";
-  ASSERT_TRUE(texts.Load((bin + "Languages.lng").c_str()));
-  ASSERT_TRUE(texts.SelectLanguage(GetParam()));
-  VlxVideoManagerDirectGraphics* video = render_test::MakeVideo(1280, 1024);
-  ASSERT_NE(video, nullptr);
-  {
-    gui_test::TestApplication app(video, gui_test::TextureSource::Asset);
-    GUI gui(&app, video, nullptr);
-    ASSERT_EQ(gui.Init(), 0);
+  WithGUI([&](GUI& gui) {
     VlxGUIDialog* dialogs[64];
     const int count = gui.GetDialogs(dialogs, 64);
     for (int d = 0; d < count; ++d) {
@@ -116,9 +128,34 @@ TEST_P(CaptionFit, EveryCaptionEndsBeforeTheNextControlOfItsRowAndInsideItsDialo
         }
       }
     }
-  }
-  video->Shutdown();
-  video->Release();
+  });
+}
+
+// The print panel's image count, drawn right-aligned, with two-digit
+// numbers: it stays inside its box and clear of the slider and the box of
+// its row.
+TEST_P(CaptionFit, ThePrintPanelsImageCountStaysClearOfItsRow) {
+  WithGUI([&](GUI& gui) {
+    VlxGUIDialog* panel = gui.printPanel;
+    auto* label = static_cast<VlxGUIStatic*>(panel->GetControlOfType(412, VLX_GUI_STATIC));
+    ASSERT_NE(label, nullptr);
+    char text[512];
+    std::snprintf(text, sizeof text, GetStringTable()->Find("gui_print_selectable_text_format"), 99, 99);
+    RECT measured{0, 0, 0, 0};
+    ASSERT_EQ(panel->CalcTextRect(text, label->GetElement(0), &measured), 0);
+    const RECT& box = label->boundingBox;
+    const int left = box.right - (measured.right - measured.left);
+    EXPECT_GE(left, box.left) << GetParam() << ": \"" << text << "\" is wider than its box";
+    for (std::uint32_t i = 0; i < panel->controls.GetCount(); ++i) {
+      VlxGUIControl* other = panel->controls[i];
+      RECT o{};
+      if (other == label || !IsObstacle(other, &o)) continue;
+      const int middle = (o.top + o.bottom) / 2;
+      if (middle < box.top || middle >= box.bottom) continue;
+      EXPECT_FALSE(o.right > left && o.left < box.right)
+          << GetParam() << ": \"" << text << "\" (" << left << ".." << box.right << ") covers control " << other->id;
+    }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Values("English", "Russian"));
