@@ -53,6 +53,10 @@ class PanelApplication : public GUIApplication {
   int GetAnagliphType() override { return 0; }
   void RequestQuit() override {}
   WorkPlace* GetGUIWorkPlace() override { return workPlace; }
+  int AddImageFiles(const AddFilesTarget& target) override {
+    addTargets.push_back(target);
+    return 1;
+  }
   int IsCtrlPressed() const override { return ctrl; }
   void SetCtrlPressed(int pressed) override {
     ctrl = pressed;
@@ -60,6 +64,7 @@ class PanelApplication : public GUIApplication {
   }
 
   WorkPlace* workPlace = nullptr;
+  std::vector<AddFilesTarget> addTargets;  // what the add commands were asked for
   int ctrl = 0;
   std::vector<int> ctrlLog;
 
