@@ -308,6 +308,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void SetIcmMode(int mode) override { m_icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &m_anagliphType; }
   int IsStereoEmitterPresent() override { return m_stereoEmitterPresent; }
+  int GetPrintQueueTaskCount() override;
+  int IsFullScreen() override { return IsFullscreen(); }
   int ShowManual() override { return ::ShowManual(); }
   ConvertInfo* GetModel() const { return m_model; }
   // --- what the GUI asks ---

@@ -235,6 +235,8 @@ HRESULT ConvertDXApp::PrintSelectedResults() {
   return 0;
 }
 
+int ConvertDXApp::GetPrintQueueTaskCount() { return m_printerQueue ? m_printerQueue->GetTaskCount() : 0; }
+
 void ConvertDXApp::AddPrintType(std::int32_t type) {
   if (m_gui) m_gui->AddPrintType(type);
 }

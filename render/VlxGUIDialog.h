@@ -259,6 +259,9 @@ class VlxGUIDialog {
   // fails) and sets its dialog and id.
   HRESULT AdoptControl(VlxGUIControl* control, int id);
   HRESULT BindSlot(VlxArray<int>* table, std::uint32_t slot, int node);
+  // Notes each visible control's place on the screen, kind, state and text
+  // in the control map of the tests that drive the program from outside.
+  void NoteControls();
   bool IsBuiltInScrollBar(const VlxGUIControl* control) const {
     return control && (control == verticalScrollBar || control == horizontalScrollBar);
   }

@@ -1,15 +1,21 @@
 // How a dialog draws itself and offers drawing to its controls: one sprite
 // batch per frame for every control's sprites and texts, clip planes at
 // the dialog's edges, and rectangles through the GUI effect.
+#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/d3dx9/D3dxFont.h"
 #include "platform/d3dx9/D3dxSprite.h"
+#include "platform/win32/ControlMap.h"
 #include "platform/win32/ResultCodes.h"
 #include "platform/win32/TextFormat.h"
 #include "render/VlxBaseVideoManager.h"
+#include "render/VlxGUICheckBox.h"
+#include "render/VlxGUIComboBox.h"
 #include "render/VlxGUIDialog.h"
+#include "render/VlxGUIEditBox.h"
 #include "render/VlxGUIManager.h"
 #include "render/VlxGUIScrollBar.h"
 
@@ -148,7 +154,35 @@ HRESULT VlxGUIDialog::OnRender(float elapsedSeconds) {
   if (sprite) sprite->End();
   video->SetClipPlaneEnable(0);
   manager->stateBlock->Apply();
+  if (ControlMap::Enabled()) NoteControls();
   return 0;
+}
+
+void VlxGUIDialog::NoteControls() {
+  char head[160];
+  std::snprintf(head, sizeof head, "dialog\t%p\t%d\t%d\t%d\t%d", static_cast<const void*>(this), x, y, width, height);
+  ControlMap::Note(head);
+  for (std::uint32_t i = 0; i < controls.GetCount(); ++i) {
+    VlxGUIControl* c = controls[i];
+    if (!c || !c->visible || IsBuiltInScrollBar(c)) continue;
+    const RECT r = ContentToScreen(c->boundingBox);
+    int checked = 0;
+    std::string text = c->caption;
+    if (c->type == VLX_GUI_CHECKBOX || c->type == VLX_GUI_RADIOBUTTON)
+      checked = static_cast<VlxGUICheckBox*>(c)->GetChecked() ? 1 : 0;
+    if (c->type == VLX_GUI_EDITBOX) text = static_cast<VlxGUIEditBox*>(c)->GetText();
+    if (c->type == VLX_GUI_COMBOBOX) {
+      const VlxGUIComboBoxItem* item = static_cast<VlxGUIComboBox*>(c)->GetSelectedItem();
+      text = item ? item->text : "";
+    }
+    for (char& ch : text)
+      if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+    char line[200];
+    std::snprintf(line, sizeof line, "control\t%p\t%d\t%u\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t", static_cast<const void*>(this),
+                  c->id, static_cast<unsigned>(c->type), static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom), c->enabled ? 1 : 0, checked);
+    ControlMap::Note(line + text);
+  }
 }
 
 RECT VlxGUIDialog::ContentToScreen(const RECT& rect) const {

@@ -129,7 +129,11 @@ HRESULT GUI::Init() {
   RefreshPrinterList();
   VLX_LOG(6, "GUI::Init::RefreshData");
   RefreshData();
+  // Opening the first panel is the program's start, not a user's edit: it
+  // leaves nothing to undo.
+  m_recording = 0;
   OnControlEvent(0, 3, nullptr);
+  m_recording = 1;
   VLX_LOG(6, "GUI::Init::End");
   RefreshUpdatesDialog(0);
   return 0;

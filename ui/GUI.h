@@ -9,8 +9,8 @@
 // dialogs), GUILayerPanel.cpp, GUILayerSelection.cpp, GUILayerDrag.cpp and
 // GUIRightClickMenu.cpp (the layer panel), GUIModelNotifications.cpp (the
 // model's and the history's notices), GUIFrame.cpp (per-frame work and
-// message routing), GUIPanelsPending.cpp (operations whose panel behaviour
-// is not built yet).
+// message routing), GUIRefreshData.cpp (every panel field from the
+// project).
 //
 // The application holds it as its AppGUI (which is also the model's and
 // the engine's view of the GUI), registers it with the model as a
@@ -180,6 +180,9 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   int ValidateLensEdit();
   int StoreLensEdit();
   void DeleteSelectedLens();
+  // Combo 45 from the database, the project's lens selected; without a
+  // match the first lens is selected, and applied only when the lens
+  // set-up type is 1 (own values stay).
   void FillLensTypeCombo();
   void RefreshLensSetupRadios();
   void RefreshLensSetupFields();
@@ -229,8 +232,8 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void RefreshPrinterCopies();
   void ClearPrintTypes();
 
-  // --- project refresh (GUIModelNotifications.cpp) and what still waits for its
-  // body (GUIPanelsPending.cpp) ---
+  // --- project refresh (GUIModelNotifications.cpp); OnPhotoSizeChanged
+  // rewrites the output size and stereoscope fields after combo 32 or 33 ---
   void RebuildAfterNewProject() override;
   void RebuildAfterProjectLoad() override;
   // Unchecks the thumbnails of the layers and groups (GUILayerSelection.cpp).
@@ -340,8 +343,9 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // one used it, which keeps it from the work area); SelectPreviewOff
   // fires and checks the preview-off radio 97. Declared with AppGUI below.
 
-  // --- panel operations whose bodies come with the panels
-  // (GUIPanelsPending.cpp) ---
+  // --- the printer list (GUIPrintPanel.cpp); RefreshData writes every
+  // parameter field of every panel from the project and the application
+  // (GUIRefreshData.cpp) ---
   void RefreshPrinterList();
   void RefreshData();
   void RefreshUpdatesDialog(int state) override;
@@ -353,8 +357,8 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void RemovePrintType(std::int32_t type) override;
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) override;
 
-  // --- what the application and the engine ask (AppGUI, NovarConvertGUI;
-  // the panels' parts in GUIPanelsPending.cpp until they are built) ---
+  // --- what the application and the engine ask (AppGUI, NovarConvertGUI)
+  // ---
   int MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   int HandleShortcut(UINT message, WPARAM wParam, LPARAM lParam, int ctrl, int alt, int shift) override;
   int IsMouseOverTopBar() override;

@@ -124,6 +124,11 @@ class GUIApplication {
   virtual int IsUpdateMessageSkipped() { return 0; }
   virtual void SkipNewestVersionMessages() {}
 
+  // Tasks waiting in the print queue (the top bar's print-queue label).
+  virtual int GetPrintQueueTaskCount() { return 0; }
+  // 1 while the program runs full screen (the full-screen hint shows).
+  virtual int IsFullScreen() { return 0; }
+
   // The Ctrl key as the application's message handler tracks it (0 or 1);
   // selection steps replayed with Ctrl set it around their event.
   virtual int IsCtrlPressed() const { return 0; }

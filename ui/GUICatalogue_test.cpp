@@ -87,6 +87,19 @@ class CatalogueTest : public GUIFixture {
     return nullptr;
   }
 
+  // The controls whose state Init sets from the project and the
+  // application after building them.
+  static bool WrittenFromProject(const CatalogueDialog* table, int id) {
+    if (table == &kCatalogueParametersPanel)
+      return (id >= 34 && id <= 47 && id != 40) || id == 50 || id == 51 || id == 52;
+    if (table == &kCatalogueImagesPanel) return id == 68 || id == 69;
+    if (table == &kCatalogueGenerationPanel) return id == 273 || (id >= 276 && id <= 278);
+    if (table == &kCataloguePitchTestPanel) return id == 294 || id == 295;
+    for (const CatalogueDialog& panel : kCatalogueOutputPanels)
+      if (table == &panel) return (id >= 129 && id <= 146) || (id >= 336 && id <= 353);
+    return false;
+  }
+
   // Walks one table against its dialog.
   void CheckTable(const CatalogueDialog* table, int separate) {
     const int d = separate ? 23 : 0;
@@ -132,12 +145,17 @@ class CatalogueTest : public GUIFixture {
       if (!swatch) {
         EXPECT_EQ(found->GetVisible(), !(e.flags & kCatHidden)) << where;
       }
-      EXPECT_EQ(found->GetEnabled(), !(e.flags & kCatDisabled)) << where;
+      // Init shows the project in the fields that hold its values; their
+      // states are the project's (GUIRefreshData_test).
+      const bool fromProject = WrittenFromProject(table, e.id);
+      if (!fromProject) {
+        EXPECT_EQ(found->GetEnabled(), !(e.flags & kCatDisabled)) << where;
+      }
       if (e.kind == CatalogueKind::Radio) {
         auto* r = static_cast<VlxGUIRadioButton*>(found);
         EXPECT_EQ(r->group, static_cast<std::uint32_t>(e.param)) << where;
       }
-      if (e.kind == CatalogueKind::Radio || e.kind == CatalogueKind::CheckBox) {
+      if ((e.kind == CatalogueKind::Radio || e.kind == CatalogueKind::CheckBox) && !fromProject) {
         EXPECT_EQ(static_cast<VlxGUICheckBox*>(found)->GetChecked(), (e.flags & kCatChecked) != 0) << where;
       }
       if (e.kind == CatalogueKind::Edit) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/VlxStringTable.h"
 #include "render/VlxGUIButton.h"
@@ -74,5 +75,15 @@ inline const char* Text(const char* id) {
 // it does not start with one.
 inline double ReadDecimal(const char* text) { return text ? std::strtod(text, nullptr) : 0.0; }
 inline long ReadInteger(const char* text) { return text ? std::strtol(text, nullptr, 10) : 0; }
+// `value` printed with `format` (one double conversion) into `out`, then
+// trailing zeros cut and a trailing point after them: 30 shows "30", 2.5
+// shows "2.5". Texts without a point are left as they are.
+inline void PrintTrimmed(char* out, std::size_t size, const char* format, double value) {
+  std::snprintf(out, size, format, value);
+  if (!std::strchr(out, '.')) return;
+  std::size_t n = std::strlen(out);
+  while (n > 0 && out[n - 1] == '0') out[--n] = 0;
+  if (n > 0 && out[n - 1] == '.') out[--n] = 0;
+}
 
 }  // namespace gui_controls

@@ -55,9 +55,6 @@ void GUI::OnControlEvent(std::uint32_t event, int id, VlxGUIControl* control) {
     }
     return;
   }
-  // The layer panel's controls carry their kind in a bit of the id.
-  if (OnLayerPanelEvent(event, id, control)) return;
-
   // Closing rules.
   if (id == 298 && messageBox) messageBox->visible = false;
   if (id == 546) {
@@ -86,6 +83,9 @@ void GUI::OnControlEvent(std::uint32_t event, int id, VlxGUIControl* control) {
   OnOutputPanelEvent(id);
   OnPrintPanelEvent(id);
   OnColourEditorEvent(id);
+  // The layer panel's controls carry their kind in a bit of the id; they
+  // come last, after the closing rules that every click obeys.
+  if (OnLayerPanelEvent(event, id, control)) return;
 
   // The panel a header opened becomes visible once the commands ran.
   if (id >= 3 && id <= 6) {

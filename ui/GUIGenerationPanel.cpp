@@ -23,22 +23,6 @@ using namespace gui_controls;
 
 namespace {
 
-// Output panels in the order of GUI::outputPanels, by output type.
-constexpr int kPanelOfType[7] = {0, 1, 2, 4, 5, 6, 3};
-
-struct SaveRow {
-  int box, edit, panel, flag;
-};
-// The save boxes of the lens print, anaglyph, direct pair, cross pair and
-// stereoscope panels, with their path edits and save-flag entries.
-constexpr SaveRow kSaveRows[] = {{129, 130, 0, 1}, {132, 133, 1, 2}, {139, 140, 4, 3}, {142, 143, 5, 4},
-                                 {145, 146, 6, 5}};
-struct PathRow {
-  int edit, panel, name;
-};
-constexpr PathRow kPathRows[] = {{130, 0, 1}, {133, 1, 2}, {135, 2, 3}, {137, 3, 4},
-                                 {140, 4, 5}, {143, 5, 6}, {146, 6, 7}};
-
 const VlxFileToOpenFormatDesc kTif = {"Tagged image file", "*.tif"};
 const VlxFileToOpenFormatDesc kLensRows[] = {
     kTif, {"Photoshop file format", "*.psd"}, {"Photoshop big file format", "*.psb"}};
@@ -59,7 +43,7 @@ void GUI::OnOutputPanelEvent(int id) {
     // the save dialog and keeps it in the project: show it, or the next
     // typed character would bring the old text back.
     const std::uint32_t slot = ConvertInfo::GetOutputFileNameSlot(type);
-    for (const PathRow& row : kPathRows)
+    for (const OutputPathRow& row : kPathRows)
       if (static_cast<std::uint32_t>(row.name) == slot)
         if (VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit)) box->SetText(model->OutputFileNames[slot]);
     return;
@@ -78,7 +62,7 @@ void GUI::OnOutputPanelEvent(int id) {
     RefreshColourModeRadios();
     return;
   }
-  for (const SaveRow& row : kSaveRows) {
+  for (const OutputSaveRow& row : kSaveRows) {
     if (id != row.box) continue;
     VlxGUICheckBox* box = Check(outputPanels[row.panel], row.box);
     if (!box) return;
@@ -87,7 +71,7 @@ void GUI::OnOutputPanelEvent(int id) {
     Enable(outputPanels[row.panel], row.edit, box->checked);
     return;
   }
-  for (const PathRow& row : kPathRows) {
+  for (const OutputPathRow& row : kPathRows) {
     if (id != row.edit) continue;
     VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit);
     if (!box) return;

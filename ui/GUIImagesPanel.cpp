@@ -251,3 +251,14 @@ void GUI::RefreshDepthSetupRadios() {
   OnControlEvent(0, 68, nullptr);
   m_recording = 1;
 }
+
+void GUI::OnHeightMapSurfaceRemoved(ConvertInfo::Surface* surface) {
+  ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
+  ConvertInfo::Layer* layer = model ? model->FindLayerOfSurface(surface) : nullptr;
+  if (!layer || layer->SurfacesType != ConvertInfo::kSurfacesHeightMap) return;
+  // A height map needs both its surfaces: the layer becomes normal within
+  // the removal's own step, and undo makes it a height map again.
+  if (History* history = GetHistory())
+    history->AppendToLastGroup(std::make_unique<HistoryElementRadioGroup>(this, imagesPanel, 5, 72, 71));
+  layer->SurfacesType = ConvertInfo::kSurfacesNormal;
+}

@@ -387,7 +387,9 @@ void GUI::RebuildLayersPanel() {
   }
   WorkPlace* wp = GetWorkPlace();
   const bool single = wp && wp->GetSelectedLayers().size() == 1;
-  RefreshSelectedLayerParams(single ? wp->GetSelectedLayers().front() : nullptr);
+  ConvertInfo::Layer* selected = single ? wp->GetSelectedLayers().front() : nullptr;
+  RefreshSelectedLayerParams(selected);
+  RefreshHeightMapField(selected);
   ShowSelectedLayerSurfaces(nullptr);
   RefreshDepthBoxes(nullptr);
 }

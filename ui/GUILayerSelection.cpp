@@ -103,6 +103,7 @@ int GUI::SelectLayer(HistoryGroup* step, ConvertInfo::Layer* layer, int selected
   ShowSelectedLayerSurfaces(step);
   const bool single = wp->GetSelectedLayers().size() == 1;
   RefreshSelectedLayerParams(single ? wp->GetSelectedLayers().front() : nullptr);
+  RefreshHeightMapField(single ? wp->GetSelectedLayers().front() : nullptr);
   wp->ResetFrameAngle();
   return 1;
 }

@@ -226,7 +226,9 @@ void GUI::FillLensTypeCombo() {
     combo->SetSelectedByIndex(match);
   } else if (db->GetCount() > 0) {
     combo->SetSelectedByIndex(0);
-    OnControlEvent(VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, 45, combo);
+    // A project with its own lens values keeps them: the first lens only
+    // stands in for a lens name this database does not know.
+    if (m_application->GetLenseSetupType() != 0) OnControlEvent(VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, 45, combo);
   }
 }
 
@@ -304,9 +306,6 @@ void GUI::RefreshLensPerInchField() {
     // A database value the model refuses leaves the pitch it had.
     model->SetLenseSize(m_application->GetLenseSizeForViewDistance(*lens, model->ViewDistance));
   char text[64];
-  std::snprintf(text, sizeof text, "%.4lf", model->GetLenseSize());
-  std::size_t n = std::strlen(text);
-  while (n > 0 && text[n - 1] == '0') text[--n] = 0;
-  if (n > 0 && text[n - 1] == '.') text[--n] = 0;
+  PrintTrimmed(text, sizeof text, "%.4lf", model->GetLenseSize());
   SetEditText(parametersPanel, 39, text);
 }

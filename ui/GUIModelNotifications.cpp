@@ -1,6 +1,8 @@
 // What the GUI does when the project model's structure changes or an undo
 // step stored a value back, and the panels' rebuilds after a project was
 // opened or started.
+#include "convert/ResultFile.h"
+#include "framework/VlxPrinter.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
@@ -92,6 +94,22 @@ void GUI::OnValueRestored(std::int32_t kind, std::int32_t, HistoryElement*) {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
   if (!model) return;
   switch (kind) {
+    case HistoryElementTemplateCB::kHeightMapHeight: {
+      WorkPlace* work = GetWorkPlace();
+      if (work && !work->GetSelectedLayers().empty()) RefreshHeightMapField(work->GetSelectedLayers().front());
+      break;
+    }
+    case HistoryElementTemplateCB::kPageOffset: {
+      // Every list shares its page offset among its images: each image is
+      // placed on the page again from the offset that came back.
+      VlxPrinter* printers = m_application->GetPrinter();
+      VlxPrinter::Printer* printer = printers ? printers->GetCurrentPrinter() : nullptr;
+      if (!printer) break;
+      for (std::uint32_t type = 0; type < ConvertInfo::kTargetCount; ++type)
+        if (ResultFile* results = model->GetResultFile(type))
+          for (std::uint32_t i = 0; i < results->GetCount(); ++i) results->GetImage(i)->FitToPrinter(printer, nullptr);
+      break;
+    }
     case HistoryElementTemplateCB::kLayerDepth:
       SetRecording(0);
       model->DistributeDepths();
@@ -115,6 +133,7 @@ void GUI::OnValueRestored(std::int32_t kind, std::int32_t, HistoryElement*) {
 void GUI::RebuildAfterProjectLoad() {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
   if (!model) return;
+  ClearPrintTypes();
   SetRecording(0);
   RefreshData();
   SetRecording(1);
@@ -130,6 +149,14 @@ void GUI::RebuildAfterProjectLoad() {
 }
 
 void GUI::RebuildAfterNewProject() {
+  ClearPrintTypes();
   RefreshData();
   RebuildLayersPanel();
+}
+
+void GUI::OnPhotoSizeChanged() {
+  // The model keeps no sizes of its own that depend on the photo, so only
+  // the fields that show them are written again.
+  RefreshOutputSizeFields();
+  StereoscopeLayoutChanged(0);
 }

@@ -38,3 +38,22 @@ inline int MapPreviewMode(int v) {
   static const int ids[] = {97, 98, 99, 100, 101, 0, 102, 103, 104};
   return gui_maps_detail::Pick(v, ids, 9);
 }
+
+// The output panels (GUI::outputPanels, in the order of the output-type
+// radios) of each output type.
+constexpr int kPanelOfType[7] = {0, 1, 2, 4, 5, 6, 3};
+// The save boxes of the lens print, anaglyph, direct pair, cross pair and
+// stereoscope panels: box, its path edit, the panel, the project's save-flag
+// entry.
+struct OutputSaveRow {
+  int box, edit, panel, flag;
+};
+constexpr OutputSaveRow kSaveRows[] = {{129, 130, 0, 1}, {132, 133, 1, 2}, {139, 140, 4, 3}, {142, 143, 5, 4},
+                                       {145, 146, 6, 5}};
+// The path edits of the output panels: edit, panel, the project's output
+// name entry. The pitch-test panel's box 294 and path 295 use entry 0.
+struct OutputPathRow {
+  int edit, panel, name;
+};
+constexpr OutputPathRow kPathRows[] = {{130, 0, 1}, {133, 1, 2}, {135, 2, 3}, {137, 3, 4},
+                                       {140, 4, 5}, {143, 5, 6}, {146, 6, 7}};

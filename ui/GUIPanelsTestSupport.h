@@ -116,6 +116,9 @@ class PanelsApplication : public TestApplication {
   int IsUpdateMessageSkipped() override { return skipped; }
   void SkipNewestVersionMessages() override { skipped = 1; }
 
+  int GetPrintQueueTaskCount() override { return queuedPrints; }
+  int IsFullScreen() override { return fullScreen; }
+
   void Called(const char* what) { calls.push_back(what); }
 
   VlxPrinter* printer = nullptr;
@@ -126,6 +129,7 @@ class PanelsApplication : public TestApplication {
   PitchTestModelOwner pitchOwner;
   PitchTestRender pitchTest;
   std::vector<std::string> calls;
+  int queuedPrints = 0, fullScreen = 0;
   int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;
   std::uint32_t depthSetupType = 0;
   std::int32_t anaglyph = 0;
@@ -143,6 +147,25 @@ class PanelsApplication : public TestApplication {
   const VlxUpdateManager::VersionInfo* updateStartedWith = nullptr;
 };
 
+// A result image with the values a test gives it.
+class PrintImageDouble : public GUIPrintImage {
+ public:
+  int GetDpiX() override { return dpiX; }
+  int GetDpiY() override { return dpiY; }
+  int FitToPrinter(VlxPrinter::Printer*) override {
+    offset = VlxVector3(0.25f, 0.5f, 0.0f);
+    return fits;
+  }
+  int GetLensOrientation() override { return lens; }
+  int GetColorMode() override { return colourMode; }
+  int GetCopiesFit(VlxPrinter::Printer*, int across) override { return across ? 3 : 2; }
+  int GetCopiesFitFromMargins(VlxPrinter::Printer*, int across) override { return across ? 4 : 5; }
+  VlxVector3* GetPageOffset() override { return &offset; }
+
+  int dpiX = 300, dpiY = 300, fits = 1, lens = 2, colourMode = 1;
+  VlxVector3 offset{0.0f, 0.0f, 0.0f};
+};
+
 class PanelsFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -154,8 +177,7 @@ class PanelsFixture : public ::testing::Test {
     app->model.Application = &owner;
     app->model.SetGUI(gui.get());
     ASSERT_EQ(gui->Init(), 0);
-    // Init itself may record (the first panel opens): start every test from
-    // an empty, unmodified history.
+    // Start every test from an empty, unmodified history.
     owner.history.Clear();
     owner.history.ClearModified();
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/ResultFile.h"
 #include "framework/VlxPrinter.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
@@ -196,6 +197,52 @@ void GUI::RemovePrintType(std::int32_t type) {
         history->AddElement(std::make_unique<HistoryElementComboBox>(this, before, list->selected, list), 0);
       return;
     }
+}
+
+namespace {
+
+struct PrintTypeRow {
+  std::int32_t type;
+  const char* text;
+};
+// The output types that can be printed, with their entry's text; GIF (2)
+// and perspectives (6) never enter the list.
+constexpr PrintTypeRow kPrintTypes[] = {{0, "gui_print_type_for_lense"},   {1, "gui_print_type_anagliph"},
+                                        {3, "gui_print_type_view_direct"}, {4, "gui_print_type_view_cross"},
+                                        {5, "gui_print_type_stereoscope"}, {7, "gui_print_type_pitch_test"}};
+
+}  // namespace
+
+void GUI::AddPrintType(std::int32_t type) {
+  VlxGUIComboBox* list = Combo(printPanel, 406);
+  VlxGUISlider* slider = Slider(printPanel, 411);
+  if (!list || !slider) return;
+  const auto sliderBefore = Pair(slider->valueX, slider->valueY);
+  slider->SetValueInternal(0, 0, false);
+  const int listBefore = list->GetSelectedIndex();
+  int entry = -1;
+  for (std::uint32_t i = 0; i < list->items.GetCount(); ++i)
+    if (reinterpret_cast<std::intptr_t>(list->items[i]->data) == type) entry = static_cast<int>(i);
+  if (entry < 0) {
+    const PrintTypeRow* row = nullptr;
+    for (const PrintTypeRow& r : kPrintTypes)
+      if (r.type == type) row = &r;
+    if (!row) return;
+    list->AddItem(Text(row->text), reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
+    entry = static_cast<int>(list->items.GetCount()) - 1;
+  }
+  list->SetSelectedByIndex(entry);
+  // The entry and the first image come back with the step that made the
+  // result (a generation or a pitch-test sheet).
+  if (History* history = GetHistory()) {
+    history->PrependToLastGroup(std::make_unique<HistoryElementComboBox>(this, listBefore, list->GetSelectedIndex(), list));
+    history->PrependToLastGroup(
+        std::make_unique<HistoryElementSlider>(this, slider, sliderBefore, Pair(slider->valueX, slider->valueY)));
+  }
+  ConvertInfo* model = m_application->GetConvertInfo();
+  const ResultFile* results = model ? model->GetResultFile(static_cast<std::uint32_t>(type)) : nullptr;
+  const int images = results ? static_cast<int>(results->GetCount()) : 0;
+  slider->SetRange(0, images > 0 ? images - 1 : 0);
 }
 
 void GUI::ClearPrintTypes() {

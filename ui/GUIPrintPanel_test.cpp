@@ -13,26 +13,8 @@
 namespace {
 
 using gui_test::PanelsFixture;
+using gui_test::PrintImageDouble;
 using orvalen_test::CupsTestServer;
-
-// A result image with the values a test gives it.
-class PrintImageDouble : public GUIPrintImage {
- public:
-  int GetDpiX() override { return dpiX; }
-  int GetDpiY() override { return dpiY; }
-  int FitToPrinter(VlxPrinter::Printer*) override {
-    offset = VlxVector3(0.25f, 0.5f, 0.0f);
-    return fits;
-  }
-  int GetLensOrientation() override { return lens; }
-  int GetColorMode() override { return colourMode; }
-  int GetCopiesFit(VlxPrinter::Printer*, int across) override { return across ? 3 : 2; }
-  int GetCopiesFitFromMargins(VlxPrinter::Printer*, int across) override { return across ? 4 : 5; }
-  VlxVector3* GetPageOffset() override { return &offset; }
-
-  int dpiX = 300, dpiY = 300, fits = 1, lens = 2, colourMode = 1;
-  VlxVector3 offset{0.0f, 0.0f, 0.0f};
-};
 
 class PrintPanelTest : public gui_test::PrinterPanelsFixture {
  public:

@@ -303,6 +303,9 @@ class WorkPlace : public AppWorkPlace {
   void DrawSelectionFrame(std::int32_t mode, float width, float height, float extent);
   void DrawQuad(_VlxEffect* effect, const float* planes, const VlxMatrix* planeSpace);
   void DrawHandles(const VlxVector3& centre, const VlxVector3& size, float angle, float handle);
+  // The handles and the frame's centre in back-buffer pixels, for the
+  // control map of the tests that drive the program from outside.
+  void NoteHandles(const VlxVector3& centre, const VlxVector3& size, float angle) const;
   void GetPhotoSize(float* width, float* height) const;
 
   // Input (WorkPlaceInput.cpp, WorkPlaceHitTest.cpp).

@@ -1,11 +1,14 @@
 // Drawing one frame of the work area: the photo view in every preview
 // mode, the surface view and the print view, with outlines and frames.
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
+#include "platform/win32/ControlMap.h"
 #include "render/VlxRenderToTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/LineRender.h"
@@ -442,6 +445,28 @@ void WorkPlace::DrawSelectionFrame(std::int32_t mode, float W, float H, float z)
   Lines->DrawDashedFrame(VlxVector3(c.x * W, c.y * H, 0), VlxVector3(s.x * W, s.y * H, 0), kSelectionFrame, a);
   DrawHandles(c, s, a, z * kHandleSize);
   if (pair) VideoManager->PopWorldMatrix(nullptr);
+  if (ControlMap::Enabled() && !pair) NoteHandles(c, s, a);
+}
+
+void WorkPlace::NoteHandles(const VlxVector3& centre, const VlxVector3& size, float angle) const {
+  VlxMatrix world, view;
+  GetWorldMatrix(&world);
+  GetViewMatrix(&view, nullptr, nullptr);
+  const VlxMatrix toClip = world * view;
+  std::uint32_t bw = 0, bh = 0;
+  VideoManager->GetBackBufferSize(&bw, &bh);
+  std::vector<VlxVector3> positions;
+  GetHandlePositions(centre, size, angle, &positions);
+  float W = 0, H = 0;
+  GetPhotoSize(&W, &H);
+  positions.push_back(VlxVector3(centre.x * W, centre.y * H, 0));
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const VlxVector3 clip = positions[i] * toClip;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s\t%zu\t%.1f\t%.1f", i < 4 ? "handle" : "framecentre", i,
+                  (clip.x + 1) / 2 * static_cast<float>(bw), (1 - clip.y) / 2 * static_cast<float>(bh));
+    ControlMap::Note(line);
+  }
 }
 
 void WorkPlace::RenderSurfaceView(float z) {

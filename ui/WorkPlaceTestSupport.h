@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/NovarConvertHost.h"
+#include "framework/VlxPrinter.h"
 #include "model/ConvertInfo.h"
 #include "model/HistoryElement.h"
 #include "model/HistoryGroup.h"
@@ -174,6 +175,13 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   }
   float GetFrameTime() override { return frameTime; }
   int GetPrinterPage(std::int32_t* w, std::int32_t* h, std::int32_t* ox, std::int32_t* oy) override {
+    if (printer) {  // a real printer's page, as the application gives it
+      *w = static_cast<std::int32_t>(printer->GetPhysicalWidthTenthsMm());
+      *h = static_cast<std::int32_t>(printer->GetPhysicalHeightTenthsMm());
+      *ox = static_cast<std::int32_t>(printer->GetPhysicalOffsetXTenthsMm());
+      *oy = static_cast<std::int32_t>(printer->GetPhysicalOffsetYTenthsMm());
+      return 1;
+    }
     *w = pageWidth;
     *h = pageHeight;
     *ox = pageOffsetX;
@@ -207,7 +215,7 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   void RemovePitchTestPrintType() override { printTypes.push_back(-7); }
   int IsPrintTaskQueued(const char* path) override { return queuedPath == path; }
   void GetTempFolder(char folder[260]) override { std::snprintf(folder, 260, "%s", tempFolder.c_str()); }
-  VlxPrinter::Printer* GetCurrentPrinter() override { return nullptr; }
+  VlxPrinter::Printer* GetCurrentPrinter() override { return printer; }
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
     if (image) *image = selectedImage;
     return selectedList;
@@ -223,6 +231,7 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   std::vector<int> printTypes;
   std::string queuedPath;
   std::string tempFolder = "/tmp";
+  VlxPrinter::Printer* printer = nullptr;
   ResultFile* selectedList = nullptr;
   ResultFile::Image* selectedImage = nullptr;
   _VlxVertexBuffer* quadBuffer = nullptr;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32/ControlMap.h"
+
 namespace d3d9 {
 
 DeviceImpl::DeviceImpl(IDirect3D9* d3d, UINT adapter, HWND focus, DWORD flags)
@@ -204,6 +206,11 @@ HRESULT DeviceImpl::Present(const RECT* src, const RECT* dst, HWND overrideWindo
     DeviceLock lock(this);
     if (m_loss != Loss::None) return D3DERR_DEVICELOST;
     hr = m_swapChain->PresentLocked(&wait);
+    if (ControlMap::Enabled()) {
+      D3DPRESENT_PARAMETERS params{};
+      m_swapChain->GetPresentParameters(&params);
+      ControlMap::Publish(params.BackBufferWidth, params.BackBufferHeight);
+    }
   }
   FinishPresent(this, wait);
   return hr;

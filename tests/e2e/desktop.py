@@ -1,0 +1,303 @@
+"""The desktop a whole-program test runs the real orvalen on: its own Xvfb
+display, a program folder of its own (the built program hard-linked, its
+assets linked, English chosen), a fresh settings folder, the scripted zenity
+stand-in and the test CUPS server; and the means to look at it (the control
+map the program writes, screenshots) and to drive it (xdotool)."""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def run(argv, **kw):
+    """Runs an independent program with an argument vector; its output."""
+    r = subprocess.run(argv, capture_output=True, text=True, **kw)
+    if r.returncode != 0:
+        raise Failure("%s failed (%d): %s" % (" ".join(argv), r.returncode, r.stderr.strip()))
+    return r.stdout
+
+
+class Control:
+    """One control as the last presented frame drew it: screen rectangle
+    (clipped to its dialog), kind, state and text."""
+
+    def __init__(self, fields, dialog):
+        self.dialog = fields[1]
+        self.id = int(fields[2])
+        self.kind = int(fields[3])
+        left, top, right, bottom = (int(v) for v in fields[4:8])
+        dx, dy, dw, dh = dialog
+        self.rect = (max(left, dx), max(top, dy), min(right, dx + dw), min(bottom, dy + dh))
+        self.enabled = fields[8] == "1"
+        self.checked = fields[9] == "1"
+        self.text = fields[10] if len(fields) > 10 else ""
+
+    def shown(self):
+        left, top, right, bottom = self.rect
+        return right - left > 1 and bottom - top > 1
+
+    def centre(self):
+        left, top, right, bottom = self.rect
+        return ((left + right) // 2, (top + bottom) // 2)
+
+
+# Control kinds of the toolkit.
+BUTTON, STATIC, CHECKBOX, RADIO, COMBO, SLIDER, EDIT = 0, 1, 2, 3, 4, 5, 6
+
+
+class ControlMap:
+    def __init__(self, text):
+        self.controls = []
+        self.handles = {}
+        self.backbuffer = (0, 0)
+        dialogs = {}
+        for line in text.splitlines():
+            f = line.split("\t")
+            if f[0] == "backbuffer":
+                self.backbuffer = (int(f[1]), int(f[2]))
+            elif f[0] == "dialog":
+                dialogs[f[1]] = tuple(int(v) for v in f[2:6])
+            elif f[0] == "control" and f[1] in dialogs:
+                self.controls.append(Control(f, dialogs[f[1]]))
+            elif f[0] in ("handle", "framecentre"):
+                self.handles[int(f[1])] = (float(f[2]), float(f[3]))
+
+    def find(self, cid, kind=None, text=None):
+        """The shown controls with the id (and kind, and text)."""
+        return [c for c in self.controls
+                if c.id == cid and (kind is None or c.kind == kind) and (text is None or c.text == text)
+                and c.shown()]
+
+    def one(self, cid, kind=None):
+        found = self.find(cid, kind)
+        return found[0] if len(found) == 1 else None
+
+
+class Desktop:
+    def __init__(self, build, source, work):
+        self.build = build
+        self.source = source
+        self.work = work
+        self.xvfb = None
+        self.program = None
+        self.display = None
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        self.config = os.path.join(work, "config")
+        self.zenity = os.path.join(work, "zenity")
+        self.map_path = os.path.join(work, "controls.txt")
+        self.tmp = os.path.join(work, "tmp")
+        for d in (self.config, self.zenity, self.tmp):
+            os.makedirs(d)
+        self.zenity_runs = 0
+
+    # --- the X server ---
+    def start_x(self, width=1280, height=1024):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    # --- the program folder ---
+    def program_folder(self, language="English"):
+        """The built program with its assets, in a folder of the test's own,
+        so that the machine values beside it (the language) are the test's."""
+        bin_dir = os.path.join(self.build, "bin")
+        folder = os.path.join(self.work, "program")
+        os.makedirs(folder)
+        exe = os.path.join(folder, "orvalen")
+        try:
+            os.link(os.path.join(bin_dir, "orvalen"), exe)
+        except OSError:
+            shutil.copy2(os.path.join(bin_dir, "orvalen"), exe)
+        for asset in ("Effects", "Fonts", "Images", "Resources", "Manual", "Languages.lng"):
+            if os.path.exists(os.path.join(bin_dir, asset)):
+                os.symlink(os.path.join(bin_dir, asset), os.path.join(folder, asset))
+        with open(os.path.join(folder, "Registry.ini"), "w") as f:
+            f.write('[Software\\Orvalen\\Orvalen]\nLanguage="%s"\n' % language)
+        self.exe = exe
+        return folder
+
+    def environment(self):
+        env = dict(os.environ)
+        for name in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "FAKE_ZENITY_REPLY", "FAKE_ZENITY_EXIT"):
+            env.pop(name, None)
+        env.update({
+            "DISPLAY": self.display,
+            "XDG_CONFIG_HOME": self.config,
+            "TMPDIR": self.tmp,
+            "PATH": os.path.join(self.source, "tests", "fixtures", "zenity") + ":" + env.get("PATH", ""),
+            "FAKE_ZENITY_SCRIPT": self.zenity,
+            "FAKE_ZENITY_ARGS": os.path.join(self.work, "zenity-args"),
+            "ORVALEN_CONTROL_MAP": self.map_path,
+            "MESA_SHADER_CACHE_DISABLE": "true",
+            "SDL_AUDIODRIVER": "dummy",
+        })
+        return env
+
+    # --- zenity ---
+    def answer(self, *replies):
+        """Appends answers to the zenity script: (output, exit status) each."""
+        for output, status in replies:
+            n = self.zenity_runs
+            with open(os.path.join(self.zenity, "%d.out" % n), "w") as f:
+                f.write(output)
+            with open(os.path.join(self.zenity, "%d.exit" % n), "w") as f:
+                f.write(str(status))
+            self.zenity_runs += 1
+
+    def zenity_calls(self):
+        try:
+            with open(os.path.join(self.zenity, "count")) as f:
+                return int(f.read().strip() or 0)
+        except FileNotFoundError:
+            return 0
+
+    def zenity_arguments(self, run):
+        with open(os.path.join(self.zenity, "%d.args" % run), "rb") as f:
+            return [a.decode() for a in f.read().split(b"\0")[:-1]]
+
+    # --- the program ---
+    def start(self, *args):
+        if os.path.exists(self.map_path):
+            os.remove(self.map_path)
+        self.out = open(os.path.join(self.work, "orvalen-%d.log" % time.monotonic_ns()), "w")
+        self.program = subprocess.Popen([self.exe, *args], env=self.environment(), cwd=self.work,
+                                        stdout=self.out, stderr=subprocess.STDOUT)
+        self.wait_for(lambda m: m.one(3, BUTTON) is not None, "the main window's panels")
+        self.window = self.main_window()
+
+    def alive(self):
+        return self.program is not None and self.program.poll() is None
+
+    def main_window(self):
+        ids = []
+        deadline = time.monotonic() + 60
+        while not ids and time.monotonic() < deadline:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
+                               capture_output=True, text=True, env=self.environment())
+            ids = r.stdout.split()
+            time.sleep(0.2)
+        check(ids, "the program shows no window")
+        return ids[0]
+
+    def wait_exit(self, timeout=600):
+        try:
+            return self.program.wait(timeout)
+        finally:
+            self.out.close()
+
+    def read_map(self):
+        try:
+            with open(self.map_path, encoding="utf-8", errors="replace") as f:
+                return ControlMap(f.read())
+        except FileNotFoundError:
+            return ControlMap("")
+
+    def wait_for(self, predicate, what, timeout=600):
+        """Polls the control map until predicate(map) holds. The bound only
+        ends a run whose program hangs; it is no speed check."""
+        deadline = time.monotonic() + timeout
+        while True:
+            check(self.alive(), "orvalen ended while waiting for %s" % what)
+            m = self.read_map()
+            result = predicate(m)
+            if result:
+                return m
+            check(time.monotonic() < deadline, "gave up waiting for %s" % what)
+            time.sleep(0.1)
+
+    def steady(self, find, what):
+        """The control find(map) gives, once it has stayed in one place for
+        half a second: panels slide, and a click must land where the control
+        rests."""
+        last = None
+        since = time.monotonic()
+        while True:
+            m = self.wait_for(lambda m: find(m), what)
+            control = find(m)
+            if last is not None and control.rect == last.rect:
+                if time.monotonic() - since >= 0.5:
+                    return control
+            else:
+                since = time.monotonic()
+            last = control
+            time.sleep(0.1)
+
+    # --- input ---
+    def xdotool(self, *args):
+        run(["xdotool", *args], env=self.environment())
+
+    def to_screen(self, point, m=None):
+        m = m or self.read_map()
+        geometry = run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.environment())
+        g = dict(line.split("=", 1) for line in geometry.split())
+        x0, y0, w, h = int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        bw, bh = m.backbuffer
+        return (x0 + round(point[0] * w / (bw or w)), y0 + round(point[1] * h / (bh or h)))
+
+    def click(self, control_or_point, button=1):
+        point = control_or_point.centre() if isinstance(control_or_point, Control) else control_or_point
+        x, y = self.to_screen(point)
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.15)
+        self.xdotool("click", str(button))
+        time.sleep(0.15)
+
+    def drag(self, start, end, steps=8):
+        x0, y0 = self.to_screen(start)
+        x1, y1 = self.to_screen(end)
+        self.xdotool("mousemove", "--sync", str(x0), str(y0))
+        time.sleep(0.2)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", str(round(x0 + (x1 - x0) * i / steps)),
+                         str(round(y0 + (y1 - y0) * i / steps)))
+            time.sleep(0.08)
+        time.sleep(0.2)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.2)
+
+    def key(self, *keys):
+        self.xdotool("key", "--window", self.window, *keys)
+        time.sleep(0.15)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "60", "--", text)
+        time.sleep(0.15)
+
+    # --- looking ---
+    def screenshot(self, path):
+        run(["import", "-display", self.display, "-window", self.window, path])
+        return path
+
+    # --- the end ---
+    def stop(self):
+        if self.alive():
+            self.program.send_signal(signal.SIGKILL)
+            self.program.wait()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()

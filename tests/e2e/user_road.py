@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""The whole program driven as a user drives it, from pictures to a printed
+lenticular sheet: the real orvalen on its own Xvfb display, clicked and
+typed at with xdotool at the places its control map reports, with the
+scripted zenity stand-in answering its file dialogs and the test CUPS
+server printing to PDF. Outputs are read back with independent programs
+(libtiff's tools, ImageMagick, poppler).
+
+usage: user_road.py BUILD_DIR SOURCE_DIR [--keep]
+Screenshots go to BUILD_DIR/e2e/; the run's folder is BUILD_DIR/e2e/run.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import BUTTON, CHECKBOX, EDIT, RADIO, STATIC, Desktop, Failure, check, run  # noqa: E402
+
+
+class Road:
+    def __init__(self, build, source):
+        self.build = build
+        self.source = source
+        self.shots = os.path.join(build, "e2e")
+        os.makedirs(self.shots, exist_ok=True)
+        self.d = Desktop(build, source, os.path.join(self.shots, "run"))
+        self.inputs = os.path.join(self.d.work, "pictures")
+
+    def log(self, text):
+        print("[%s] %s" % (time.strftime("%H:%M:%S"), text), flush=True)
+
+    def shot(self, name):
+        path = self.d.screenshot(os.path.join(self.shots, name))
+        self.log("screenshot " + path)
+
+    def no_message(self, where):
+        """No message of the GUI was shown so far (the session log records
+        every one) and none is on the screen."""
+        logs = os.path.join(self.d.config, "Orvalen", "Logs")
+        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+            with open(os.path.join(logs, name), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    check("GUI::ShowMessage" not in line, "%s: the program showed a message: %s" % (where, line.strip()))
+
+    # --- fixtures, made by ImageMagick ---
+    def make_pictures(self):
+        self.folder_a = os.path.join(self.inputs, "artwork")
+        self.folder_b = os.path.join(self.inputs, "photos")
+        os.makedirs(self.folder_a)
+        os.makedirs(self.folder_b)
+        self.psd = os.path.join(self.folder_a, "scene.psd")
+        self.png = os.path.join(self.folder_b, "sky.png")
+        # A PSD of two layers (ImageMagick writes the merged image first).
+        run(["/usr/bin/convert",
+             "(", "-size", "300x200", "xc:rgb(250,240,230)", ")",
+             "(", "-size", "180x120", "xc:rgba(200,30,30,1)", "-set", "label", "Red card", "-repage", "+20+30", ")",
+             "(", "-size", "120x120", "radial-gradient:rgba(30,60,220,1)-rgba(30,60,220,0)", "-set", "label",
+             "Blue disc", "-repage", "+160+60", ")",
+             "-colorspace", "sRGB", "-type", "TrueColorAlpha", "-depth", "8", self.psd])
+        run(["/usr/bin/convert", "-size", "300x200", "gradient:rgb(120,190,250)-rgb(250,250,210)", "-depth", "8",
+             self.png])
+
+    # --- steps ---
+    def step1_start(self):
+        self.d.start()
+        m = self.d.wait_for(lambda m: m.one(3, BUTTON) and m.one(4, BUTTON), "the panel headers")
+        check(not m.handles, "a new project shows no selection frame")
+        self.no_message("start")
+        self.shot("e2e-1-start.png")
+
+    def open_images_panel(self):
+        m = self.d.read_map()
+        if not m.find(64, BUTTON):
+            self.d.click(m.one(4, BUTTON))
+            self.d.wait_for(lambda m: m.find(64, BUTTON), "the images panel")
+
+    def step2_add_images(self):
+        self.open_images_panel()
+        add = self.d.steady(lambda m: m.one(64, BUTTON), "the add-layers button")
+        before = self.d.zenity_calls()
+        # The chooser in the first folder, Add on the list, the chooser in the
+        # second folder, Open on the list. The photo comes first: later layers
+        # lie over earlier ones, and it is the background.
+        self.d.answer((self.png + "\n", 0), ("Add\n", 1), (self.psd + "\n", 0), ("", 0))
+        self.d.click(add)
+        self.d.wait_for(lambda m: self.d.zenity_calls() >= before + 4, "the open dialog's four runs")
+        chooser = self.d.zenity_arguments(before + 2)
+        check("--filename=" + self.folder_b + "/" in chooser, "the second chooser starts in the first folder: %r" % chooser)
+        rows = self.d.zenity_arguments(before + 3)
+        rows = rows[rows.index("--") + 1:]
+        check(rows == ["0", self.png, "1", self.psd], "the list holds both files in order: %r" % rows)
+        # The PSD's group of two layers shows a plus box; it is opened to show them.
+        self.d.wait_for(lambda m: m.find(PLUS, CHECKBOX), "the group of the PSD's layers")
+        while True:
+            closed = [c for c in self.d.read_map().find(PLUS, CHECKBOX) if not c.checked]
+            if not closed:
+                break
+            self.d.click(self.d.steady(lambda m: ([c for c in m.find(PLUS, CHECKBOX) if not c.checked] or [None])[0],
+                                       "a closed group"))
+            self.d.wait_for(lambda m: len([c for c in m.find(PLUS, CHECKBOX) if not c.checked]) < len(closed),
+                            "the group to open")
+        m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "three layers in the layer panel")
+        check(all(c.text in ("0", "0.0", "0.00") for c in m.find(DEPTH, EDIT)),
+              "new layers lie at depth 0: %r" % [c.text for c in m.find(DEPTH, EDIT)])
+        self.no_message("adding images")
+
+    def depth_rows(self, m):
+        """Depth boxes from top to bottom."""
+        return sorted(m.find(DEPTH, EDIT), key=lambda c: c.rect[1])
+
+    def thumbnail_of(self, m, box):
+        """The layer's thumbnail on the depth box's row (a group's first row
+        shows the group's thumbnail before it)."""
+        row = [c for c in m.find(THUMBNAIL, CHECKBOX) if c.rect[1] <= box.centre()[1] <= c.rect[3]]
+        check(row, "a thumbnail on the row of a depth box")
+        return max(row, key=lambda c: c.rect[0])
+
+    def step3_depths_move_scale(self):
+        for index, value in enumerate(DEPTHS):
+            box = self.d.steady(lambda m: self.depth_rows(m)[index], "depth box %d" % index)
+            self.d.click(box)
+            self.d.key("End")
+            self.d.key(*["BackSpace"] * 8)
+            self.d.type_text(value)
+            self.d.wait_for(lambda m: float(self.depth_rows(m)[index].text or "nan") == float(value),
+                            "depth %s in box %d" % (value, index))
+        m = self.d.read_map()
+        check([float(c.text) for c in self.depth_rows(m)] == [float(v) for v in DEPTHS],
+              "the three depths stay as typed: %r" % [c.text for c in self.depth_rows(m)])
+        # Select the middle layer by its thumbnail: its frame appears.
+        self.d.click(self.thumbnail_of(m, self.depth_rows(m)[1]))
+        m = self.d.wait_for(lambda m: len(m.handles) == 5, "the selection frame")
+        start = dict(m.handles)
+        # Move it by its middle.
+        cx, cy = start[4]
+        self.d.drag((cx, cy), (cx + 80, cy + 50))
+        m = self.d.wait_for(lambda m: m.handles.get(4) and abs(m.handles[4][0] - start[4][0]) > 40, "the move")
+        moved = dict(m.handles)
+        for i in range(5):
+            check(abs(moved[i][0] - start[i][0] - 80) < 3 and abs(moved[i][1] - start[i][1] - 50) < 3,
+                  "every corner follows the move: %r -> %r" % (start, moved))
+        # Undo puts it back, redo moves it again.
+        self.d.key("ctrl+z")
+        m = self.d.wait_for(lambda m: near(m.handles, start), "the undone move")
+        self.d.key("ctrl+y")
+        m = self.d.wait_for(lambda m: near(m.handles, moved), "the redone move")
+        # Scale by the bottom-right corner: the top-left corner stays.
+        x2, y2 = moved[2]
+        self.d.drag((x2, y2), (x2 + 60, y2 + 40))
+        m = self.d.wait_for(lambda m: not near(m.handles, moved), "the scale")
+        scaled = dict(m.handles)
+        check(abs(scaled[0][0] - moved[0][0]) < 3 and abs(scaled[0][1] - moved[0][1]) < 3,
+              "the opposite corner stays: %r -> %r" % (moved, scaled))
+        check(scaled[2][0] > moved[2][0] + 20 and scaled[2][1] > moved[2][1] + 10,
+              "the dragged corner grows the frame: %r -> %r" % (moved, scaled))
+        self.no_message("depths, move and scale")
+        self.shot("e2e-3-layers.png")
+
+
+    def work_area(self, path):
+        """The work area's pixels in a screenshot of the window (right of the
+        top bar, above the bottom bar)."""
+        m = self.d.read_map()
+        bar = m.one(3, BUTTON)
+        bottom = m.one(322, STATIC) or m.one(321)
+        left = 402
+        top = 0
+        right, low = m.backbuffer
+        if bottom:
+            low = bottom.rect[1]
+        geometry = "%dx%d+%d+%d" % (right - left, low - top, left, top)
+        check(bar is not None, "the top bar is on the screen")
+        return run_bytes(["/usr/bin/convert", path, "-crop", geometry, "+repage", "-depth", "8", "rgb:-"])
+
+    def step4_anaglyph_preview(self):
+        self.open_images_panel()
+        m = self.d.read_map()
+        before = [c.id for c in m.controls if c.kind == RADIO and 97 <= c.id <= 104 and c.checked]
+        # With no radio checked the work area starts in its default mode, off.
+        back = before[0] if before else 97
+        normal = self.work_area(self.d.screenshot(os.path.join(self.d.work, "before-anaglyph.png")))
+        self.d.click(self.d.steady(lambda m: m.one(99, RADIO), "the anaglyph preview radio"))
+        self.d.wait_for(lambda m: m.one(99, RADIO) and m.one(99, RADIO).checked, "the anaglyph preview")
+        time.sleep(1)
+        self.shot("e2e-4-anaglyph.png")
+        anaglyph = self.work_area(os.path.join(self.shots, "e2e-4-anaglyph.png"))
+        changed = differing(normal, anaglyph)
+        check(changed > len(normal) // 3 // 200, "the anaglyph preview changes the work area (%d pixels)" % changed)
+        self.d.click(self.d.steady(lambda m: m.one(back, RADIO), "the preview radio used before"))
+        self.d.wait_for(lambda m: m.one(back, RADIO) and m.one(back, RADIO).checked, "the preview back")
+        time.sleep(1)
+        again = self.work_area(self.d.screenshot(os.path.join(self.d.work, "after-anaglyph.png")))
+        check(differing(normal, again) < len(normal) // 3 // 1000,
+              "the work area is as before the anaglyph (%d pixels differ)" % differing(normal, again))
+        self.no_message("anaglyph preview")
+
+    def open_panel(self, header, inside):
+        m = self.d.read_map()
+        if not m.find(inside):
+            self.d.click(self.d.steady(lambda m: m.one(header, BUTTON), "panel header %d" % header))
+            self.d.wait_for(lambda m: m.find(inside), "the panel of header %d" % header)
+
+    def type_into(self, cid, value):
+        box = self.d.steady(lambda m: m.one(cid, EDIT), "edit box %d" % cid)
+        self.d.click(box)
+        self.d.key("End")
+        self.d.key(*["BackSpace"] * max(len(box.text) + 2, 4))
+        self.d.type_text(value)
+        self.d.wait_for(lambda m: m.one(cid, EDIT) and m.one(cid, EDIT).text == value, "%r in box %d" % (value, cid))
+
+    def set_check(self, cid, kind, checked=True):
+        c = self.d.steady(lambda m: m.one(cid, kind), "control %d" % cid)
+        if c.checked != checked:
+            self.d.click(c)
+            self.d.wait_for(lambda m: m.one(cid, kind) and m.one(cid, kind).checked == checked,
+                            "control %d checked %s" % (cid, checked))
+
+    def generate(self, radio, save_check, path_box, path):
+        self.set_check(radio, RADIO)
+        self.set_check(save_check, CHECKBOX)
+        self.type_into(path_box, path)
+        go = self.d.steady(lambda m: m.one(256, BUTTON), "the generate button")
+        self.d.click(go)
+        # The abort button shows while the run lasts; the generate button
+        # comes back when it ended.
+        self.d.wait_for(lambda m: os.path.exists(path) and m.one(256, BUTTON) and not m.find(260, BUTTON),
+                        "the generation of " + path)
+
+    def step5_generate(self):
+        # Lens print: own lens values, 60 lenses per inch, photo in landscape.
+        self.open_panel(3, 39)
+        self.set_check(44, RADIO)
+        self.type_into(39, "60")
+        m = self.d.read_map()
+        check(m.one(32).text == "150" and m.one(33).text == "100", "the photo lies in landscape")
+        self.open_panel(5, 256)
+        self.lens_print = os.path.join(self.d.work, "results", "lens.tif")
+        self.anaglyph = os.path.join(self.d.work, "results", "anaglyph.tif")
+        os.makedirs(os.path.dirname(self.lens_print))
+        self.generate(272, 129, 130, self.lens_print)
+        self.shot("e2e-5-generated.png")
+        self.generate(273, 132, 133, self.anaglyph)
+        self.no_message("generation")
+        for path in (self.lens_print, self.anaglyph):
+            info = run(["tiffinfo", path])
+            self.log("%s: %s" % (os.path.basename(path), " ".join(info.split())[:200]))
+            run(["/usr/bin/identify", path])
+
+# Ids of the layer panel's own controls.
+THUMBNAIL, PLUS, DEPTH = 0x8000, 0x4000, 0x2000
+DEPTHS = ("-8", "6", "20")
+
+
+def differing(a, b):
+    """Pixels of two RGB byte strings that differ by more than a little."""
+    if len(a) != len(b):
+        return max(len(a), len(b)) // 3
+    return sum(1 for i in range(0, len(a), 3)
+               if abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 24)
+
+
+def run_bytes(argv):
+    r = subprocess.run(argv, capture_output=True)
+    if r.returncode != 0:
+        raise Failure("%s failed: %s" % (" ".join(argv), r.stderr.decode(errors="replace")))
+    return r.stdout
+
+
+def near(handles, expected, tolerance=3):
+    return len(handles) == len(expected) and all(
+        abs(handles[i][0] - expected[i][0]) < tolerance and abs(handles[i][1] - expected[i][1]) < tolerance
+        for i in expected)
+
+
+def main():
+    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    road = Road(build, source)
+    road.d.start_x()
+    road.d.program_folder()
+    road.make_pictures()
+    try:
+        road.step1_start()
+        road.step2_add_images()
+        road.step3_depths_move_scale()
+        road.step4_anaglyph_preview()
+        road.step5_generate()
+    except Failure as e:
+        road.log("FAILED: %s" % e)
+        try:
+            road.shot("e2e-failure.png")
+        except Failure:
+            pass
+        if "--keep" not in sys.argv:
+            road.d.stop()
+        return 1
+    finally:
+        if "--keep" not in sys.argv:
+            road.d.stop()
+    road.log("the whole road passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
