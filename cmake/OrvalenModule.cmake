@@ -62,3 +62,13 @@ function(orvalen_tests target dir excluded)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# orvalen_suggest_override(<target>): g++ warns of an overriding member of
+# the library or its tests that does not say `override`.
+function(orvalen_suggest_override target)
+  foreach(t ${target} ${target}_tests)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wsuggest-override>)
+    endif()
+  endforeach()
+endfunction()

@@ -27,7 +27,7 @@ class NovarConvertGUI {
   // Decimals of the pitch values on the pitch-test sheet's labels.
   virtual int GetPitchDecimals() = 0;
   // The generation panel's "open when generated" check box.
-  virtual int IsOpenWhenGeneratedChecked() { return 0; }
+  virtual int IsOpenWhenGeneratedChecked() const { return 0; }
 };
 
 // The application's side.

@@ -149,7 +149,7 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void RefreshOutputTypeRadios();
   // --- while the program works (GUIGenerationProgress.cpp; the hooks the
   // application calls are declared with AppGUI's below) ---
-  int IsOpenWhenGeneratedChecked() const;
+  int IsOpenWhenGeneratedChecked() const override;
   // loading 1: "images load" text, else "images save"; the dialog opens.
   void ShowProcessingDialog(int loading);
   void HideProcessingDialog();
@@ -213,9 +213,9 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void ShowVersionDescription(const VlxUpdateManager::VersionInfo* version);
 
   // --- print panel (GUIPrintPanel.cpp) ---
-  int GetSelectedPrintType() const;
-  int GetSelectedPrintImage() const;
-  int IsSelectablePrintChecked() const;
+  int GetSelectedPrintType() const override;
+  int GetSelectedPrintImage() const override;
+  int IsSelectablePrintChecked() const override;
   int IsPrintCenterXChecked() const override;
   int IsPrintCenterYChecked() const override;
   // Copies across (down) per sheet: 1 with *count set, or 0 without a

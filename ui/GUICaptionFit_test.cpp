@@ -3,6 +3,7 @@
 // of its row and inside its dialog, measured with the font that draws it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -155,6 +156,32 @@ TEST_P(CaptionFit, ImagesPanelCaptionsEndBeforeTheLists) {
                                       << ", " << r.left << ".." << r.right << ") runs under the list at x "
                                       << band.left;
       }
+  }
+}
+
+// The print panel's image count, drawn right-aligned, with two-digit
+// numbers: it stays inside its box and clear of the slider and the box of
+// its row.
+TEST_P(CaptionFit, ThePrintPanelsImageCountStaysClearOfItsRow) {
+  GUI& gui = *built;
+  VlxGUIDialog* panel = gui.printPanel;
+  auto* label = static_cast<VlxGUIStatic*>(panel->GetControlOfType(412, VLX_GUI_STATIC));
+  ASSERT_NE(label, nullptr);
+  char text[512];
+  std::snprintf(text, sizeof text, GetStringTable()->Find("gui_print_selectable_text_format"), 99, 99);
+  RECT measured{0, 0, 0, 0};
+  ASSERT_EQ(panel->CalcTextRect(text, label->GetElement(0), &measured), 0);
+  const RECT& box = label->boundingBox;
+  const int left = box.right - (measured.right - measured.left);
+  EXPECT_GE(left, box.left) << GetParam() << ": \"" << text << "\" is wider than its box";
+  for (std::uint32_t i = 0; i < panel->controls.GetCount(); ++i) {
+    VlxGUIControl* other = panel->controls[i];
+    RECT o{};
+    if (other == label || !IsObstacle(other, &o)) continue;
+    const int middle = (o.top + o.bottom) / 2;
+    if (middle < box.top || middle >= box.bottom) continue;
+    EXPECT_FALSE(o.right > left && o.left < box.right)
+        << GetParam() << ": \"" << text << "\" (" << left << ".." << box.right << ") covers control " << other->id;
   }
 }
 

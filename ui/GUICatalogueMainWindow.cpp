@@ -256,8 +256,9 @@ constexpr CatalogueEntry kPrintPanel[] = {
     {.id = 408, .kind = K::Highlight, .rect = {0, 274, 370, 23}, .color = kHighlightNormal},
     {.id = 409, .kind = K::Static, .text = "gui_print_selectable_print", .rect = {40, 274, 370, 23}},
     Check(410, nullptr, 150, 274, 21, 21, L::SquareCheck),
-    {.id = 411, .kind = K::Slider, .rect = {205, 279, 110, 12}},
-    {.id = 412, .kind = K::Static, .rect = {40, 274, 325, 23}, .format = 6},
+    // The image count stands right of the slider, not over it.
+    {.id = 411, .kind = K::Slider, .rect = {205, 279, 100, 12}},
+    {.id = 412, .kind = K::Static, .rect = {310, 274, 55, 23}, .format = 6},
     BulletRow(230, 298, 138, 23, 519),
     {.id = 519, .kind = K::Static, .text = "gui_print_do_print", .rect = {240, 298, 110, 23}, .format = 4},
     Bullet(519, 355, 305, kCatNoPressShift | kCatOffsetText230),

@@ -129,6 +129,89 @@ TEST_F(SurfacesTypeTest, WithoutASelectedLayerTheRadiosChangeNothing) {
   EXPECT_EQ(history().GetCount(), 0u);
 }
 
+class RightClickMenuTest : public layer_panel_test::LayerPanelFixture {
+ protected:
+  // Opens the menu on the thumbnail as a right-button release does and
+  // presses its item.
+  void PressItem(GUIImageButton* thumbnail, int item) {
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_EQ(Mouse(WM_RBUTTONUP, Centre(thumbnail)), 1);
+    ASSERT_TRUE(gui->rightClickMenu->visible);
+    VlxGUIControl* button = gui->rightClickMenu->GetControlOfType(item, VLX_GUI_BUTTON);
+    ASSERT_NE(button, nullptr) << "item " << item << " offered";
+    button->OnHotkey();
+  }
+};
+
+TEST_F(RightClickMenuTest, EachItemActsOnTheClickedThumbnailAndClosesTheMenu) {
+  ConvertInfo::Layer* layer = Project({{3}})[0];
+  Click(Thumb(nullptr, layer, nullptr));  // its surfaces show
+  ConvertInfo::Surface* second = layer->Surfaces->Next->Next;
+  struct Case {
+    int item;
+    bool onSurface;
+    std::function<void()> check;
+  };
+  auto added = [&](std::uint32_t mode, ConvertInfo::Layer* l, ConvertInfo::Surface* s) {
+    return [=, this] {
+      ASSERT_EQ(app->addTargets.size(), 1u);
+      EXPECT_EQ(app->addTargets[0].Mode, mode);
+      EXPECT_EQ(app->addTargets[0].Layer, l);
+      EXPECT_EQ(app->addTargets[0].Surface, s);
+    };
+  };
+  const std::string order = SurfaceOrder(layer);
+  const Case cases[] = {
+      {529, true, added(AddFilesTarget::kSurfacesBeforeSurface, nullptr, second)},
+      {530, false, added(AddFilesTarget::kLayerBeforeLayer, layer, nullptr)},
+      {531, false, added(AddFilesTarget::kSurfacesAtStart, layer, nullptr)},
+      {532, false, added(AddFilesTarget::kSurfacesAtEnd, layer, nullptr)},
+      {533, false, added(AddFilesTarget::kFileLayersBeforeLayer, layer, nullptr)},
+      {535, false,
+       [&] {
+         EXPECT_EQ(SurfaceOrder(layer), "g0 l0 s2;g0 l0 s1;g0 l0 s0;");
+         EXPECT_EQ(gui->rebuildLayers, 1);
+       }},
+  };
+  ASSERT_EQ(order, "g0 l0 s0;g0 l0 s1;g0 l0 s2;");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    app->addTargets.clear();
+    PressItem(c.onSurface ? Thumb(nullptr, nullptr, second) : Thumb(nullptr, layer, nullptr), c.item);
+    c.check();
+    EXPECT_FALSE(gui->rightClickMenu->visible);
+    EXPECT_EQ(gui->rightClickMenu->GetControl(c.item), nullptr) << "the menu is emptied";
+  }
+}
+
+TEST_F(RightClickMenuTest, AspectAndDeleteAreUndoableSteps) {
+  ConvertInfo::Layer* layer = Project({{1}, {1}})[0];
+  layer->Scale = VlxVector3(0.9f, 0.2f, 0.0f);
+  const float W = static_cast<float>(model().GetPhotoWidthMm()), H = static_cast<float>(model().GetPhotoHeightMm());
+  const ConvertInfo::Sublayer* image = layer->Surfaces->Next->Image;
+  const float imageAspect = static_cast<float>(image->Width) / static_cast<float>(image->Height);
+  // As loading places a layer of one picture.
+  layer->PixelWidth = image->Width;
+  layer->PixelHeight = image->Height;
+  layer->Surfaces->Next->Position = VlxVector3(0.5f, 0.5f, 0.0f);
+  layer->Surfaces->Next->Scale = VlxVector3(1.0f, 1.0f, 0.0f);
+
+  PressItem(Thumb(nullptr, layer, nullptr), 534);
+  EXPECT_NEAR(layer->Scale.x * W / (layer->Scale.y * H), imageAspect, 1e-3f) << "the picture undistorted";
+  ASSERT_EQ(history().GetCount(), 1u);
+  history().Undo();
+  EXPECT_FLOAT_EQ(layer->Scale.y, 0.2f);
+  history().Clear();
+
+  PressItem(Thumb(nullptr, layer, nullptr), 528);
+  EXPECT_EQ(model().GetAllLayers().size(), 1u);
+  EXPECT_FALSE(gui->rightClickMenu->visible);
+  ASSERT_GE(history().GetCount(), 1u);
+  while (history().Undo()) {
+  }
+  EXPECT_EQ(model().GetAllLayers().size(), 2u) << "undo brings the layer back";
+}
+
 class PanelPathsTest : public gui_test::PanelsFixture {};
 
 TEST_F(PanelPathsTest, ThePitchTestPatternEnablesTheCustomColoursOnlyForCustomAndRecordsNothing) {

@@ -13,7 +13,9 @@
 #include "convert/PitchTestRender.h"
 #include "model/ConvertInfoHost.h"
 #include "model/History.h"
+#include "framework/VlxPrinter.h"
 #include "model/LensesDatabase.h"
+#include "platform/print/testing/CupsTestServer.h"
 #include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIComboBox.h"
 #include "render/VlxGUIEditBox.h"
@@ -227,6 +229,27 @@ class PanelsFixture : public ::testing::Test {
   std::unique_ptr<PanelsApplication> app;
   std::unique_ptr<GUI> gui;
   PanelsModelOwner owner;
+};
+
+// The panels with the test CUPS server's printers, its queue current;
+// skipped without a CUPS server.
+class PrinterPanelsFixture : public PanelsFixture {
+ public:
+  void SetUp() override {
+    std::string why;
+    if (!server.Start(&why)) GTEST_SKIP() << why;
+    PanelsFixture::SetUp();
+    ASSERT_EQ(printers.EnumPrinters(), 0);
+    ASSERT_TRUE(printers.SelectPrinterByName(server.Queue().c_str()));
+    app->printer = &printers;
+  }
+  void TearDown() override {
+    PanelsFixture::TearDown();
+    server.Stop();
+  }
+
+  orvalen_test::CupsTestServer server;
+  VlxPrinter printers{nullptr};
 };
 
 }  // namespace gui_test

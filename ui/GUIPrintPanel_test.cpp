@@ -18,21 +18,13 @@ using gui_test::PanelsFixture;
 using gui_test::PrintImageDouble;
 using orvalen_test::CupsTestServer;
 
-class PrintPanelTest : public PanelsFixture {
+class PrintPanelTest : public gui_test::PrinterPanelsFixture {
  public:
   void SetUp() override {
-    std::string why;
-    if (!server.Start(&why)) GTEST_SKIP() << why;
-    PanelsFixture::SetUp();
-    ASSERT_EQ(printers.EnumPrinters(), 0);
+    PrinterPanelsFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_GE(printers.GetCount(), 2u);
-    ASSERT_TRUE(printers.SelectPrinterByName(server.Queue().c_str()));
-    app->printer = &printers;
     gui->RefreshPrinterList();
-  }
-  void TearDown() override {
-    PanelsFixture::TearDown();
-    server.Stop();
   }
   std::string Recommendations() {
     char text[1024] = {};
@@ -41,8 +33,6 @@ class PrintPanelTest : public PanelsFixture {
   }
   bool RecommendationsShown() { return gui->printPanel->GetControlOfType(521, VLX_GUI_STATIC)->GetVisible(); }
 
-  CupsTestServer server;
-  VlxPrinter printers{nullptr};
   PrintImageDouble image;
 };
 

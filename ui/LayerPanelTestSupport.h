@@ -53,6 +53,10 @@ class PanelApplication : public GUIApplication {
   int GetAnagliphType() override { return 0; }
   void RequestQuit() override {}
   WorkPlace* GetGUIWorkPlace() override { return workPlace; }
+  int AddImageFiles(const AddFilesTarget& target) override {
+    addTargets.push_back(target);
+    return 1;
+  }
   int IsCtrlPressed() const override { return ctrl; }
   void SetCtrlPressed(int pressed) override {
     ctrl = pressed;
@@ -62,14 +66,9 @@ class PanelApplication : public GUIApplication {
   // The depth set-up type lives in the project, as the application keeps it.
   void SetDepthSetupType(std::uint32_t type) override { m_host->model.info.DepthSetupType = type; }
   std::uint32_t GetDepthSetupType() const override { return m_host->model.info.DepthSetupType; }
-  // The add-files command: the targets the panel asked for.
-  int AddImageFiles(const AddFilesTarget& target) override {
-    addTargets.push_back(target);
-    return 1;
-  }
 
   WorkPlace* workPlace = nullptr;
-  std::vector<AddFilesTarget> addTargets;
+  std::vector<AddFilesTarget> addTargets;  // what the add commands were asked for
   int ctrl = 0;
   std::vector<int> ctrlLog;
 

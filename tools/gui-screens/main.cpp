@@ -141,6 +141,17 @@ void FillStrings(VlxStringTable* table, const char* name) {
 // What the per-frame work does for the side panels: the lists beside the
 // open images panel, the output-type panels under the open generation
 // panel.
+// The print panel's image choice as the frame shows it for a result list
+// of `count` images at image `shown`.
+void ShowImageChoice(GUI& gui, int shown, int count) {
+  char text[512];
+  std::snprintf(text, sizeof text, GetStringTable()->Find("gui_print_selectable_text_format"), shown, count);
+  if (auto* label = static_cast<VlxGUIStatic*>(gui.printPanel->GetControlOfType(412, VLX_GUI_STATIC)))
+    label->SetText(text);
+  for (int id = 408; id <= 412; ++id)
+    if (VlxGUIControl* c = gui.printPanel->GetControl(id)) c->SetVisible(true);
+}
+
 void PlaceSidePanels(GUI& gui) {
   ResizebleWindowManager* main = gui.GetMainPanelManager();
   const bool images = main->IsOpen(gui.imagesPanel) != 0;
@@ -230,7 +241,12 @@ int main(int argc, char** argv) {
       shoot("main-parameters", nothing, nothing);
       shoot("main-images", panel(gui.imagesPanel), nothing);
       shoot("main-generation", panel(gui.generationPanel), nothing);
-      shoot("main-print", panel(gui.printPanel), nothing);
+      shoot("main-print",
+            [&] {
+              panel(gui.printPanel)();
+              ShowImageChoice(gui, 12, 15);
+            },
+            nothing);
       shoot("main-menus-open",
             [&] {
               gui.GetMainPanelManager()->Toggle(gui.projectMenu, 1);
