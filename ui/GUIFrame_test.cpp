@@ -121,11 +121,11 @@ TEST_F(FrameTest, PrintPanelFollowsTheSelectedResultsEachFrame) {
   EXPECT_FALSE(Visible(panel, 407));
   EXPECT_EQ(TextOf(panel, 519), "Print (3)");
   for (int id = 408; id <= 412; ++id) EXPECT_TRUE(Visible(panel, id)) << id;
-  EXPECT_EQ(TextOf(panel, 412), "Image 1 of 3");
+  EXPECT_EQ(TextOf(panel, 412), "1 of 3");
   gui_controls::Slider(panel, 411)->SetValueInternal(1, 0, false);
   Check(panel, 410)->SetCheckedInternal(true, false);
   Frames();
-  EXPECT_EQ(TextOf(panel, 412), "Image 2 of 3");
+  EXPECT_EQ(TextOf(panel, 412), "2 of 3");
   EXPECT_EQ(TextOf(panel, 519), "Print (1)") << "only the chosen image";
 
   // Pixels that are not square cannot be printed.
