@@ -18,6 +18,7 @@
 #include "convert/ResultFile.h"
 #include "model/ConvertInfoHost.h"
 #include "platform/win32/BaseTypes.h"
+#include "render/VlxVideoManagerOwner.h"
 #include "ui/AppWorkPlace.h"
 
 class HistoryGroup;
@@ -32,7 +33,9 @@ class _VlxVertexBuffer;
 class _VlxIndexBuffer;
 struct IDirect3DSurface9;
 
-class WorkPlace : public AppWorkPlace {
+// The NVIDIA stereo surface reaches the device through the work area's
+// video manager.
+class WorkPlace : public AppWorkPlace, private VlxVideoManagerOwner {
  public:
   // Preview modes.
   enum : std::int32_t {
@@ -299,7 +302,11 @@ class WorkPlace : public AppWorkPlace {
   // (under the current world matrix).
   void DrawPhotoBackground(_VlxTexture* texture, float W, float H, float across, float down);
   void ComposeEye(std::int32_t mode, std::uint32_t pass, float width, float height);
+  // Mode 7: the eye's picture of the preview target into its half of the
+  // stereo surface (made on first use), which pass 1 stretches onto the
+  // back buffer.
   void ComposeNVidiaEye(std::uint32_t pass, float width, float height);
+  VlxBaseVideoManager* GetVideoManager() const override { return VideoManager; }
   void DrawSelectionFrame(std::int32_t mode, float width, float height, float extent);
   void DrawQuad(_VlxEffect* effect, const float* planes, const VlxMatrix* planeSpace);
   void DrawHandles(const VlxVector3& centre, const VlxVector3& size, float angle, float handle);

@@ -2,6 +2,7 @@
 // mode, the surface view and the print view, with outlines and frames.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "model/ConvertInfoImageFile.h"
@@ -9,6 +10,8 @@
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "platform/win32/ControlMap.h"
+#include "platform/win32/Window.h"
+#include "render/NVidiaStereoSurface.h"
 #include "render/VlxRenderToTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/LineRender.h"
@@ -405,8 +408,44 @@ void WorkPlace::ComposeEye(std::int32_t mode, std::uint32_t pass, float W, float
     StereoscopeEffect->SetTexture("tTexture", nullptr);
     VideoManager->PopWorldMatrix(nullptr);
   }
-  // Mode 7 needs the NVIDIA stereo surface, which this build does not
-  // drive from the work area: its eyes are not composed.
+  if (mode == kModeNVidia) ComposeNVidiaEye(pass, W, H);
+}
+
+void WorkPlace::ComposeNVidiaEye(std::uint32_t pass, float W, float H) {
+  _VlxTexture* target = GetPreviewTarget();
+  if (!target) return;
+  if (!StereoSurface) {
+    // One eye as large as the desktop.
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    if (desktop.right <= 0 || desktop.bottom <= 0) return;
+    _VlxEffect* effect = nullptr;
+    if (FAILED(Application->CreateEffect("Effects/NVidiaStereo.fx", &effect, 1)) || !effect) return;
+    VlxVideoManagerOwner* owner = this;
+    auto surface = std::make_unique<NVidiaStereoSurface>(owner, desktop.right, desktop.bottom);
+    const HRESULT hr = surface->Init(effect);
+    effect->Release();  // the surface keeps its own reference
+    if (FAILED(hr)) return;
+    StereoSurface = surface.release();
+  }
+  VlxMatrix view, world;
+  GetViewMatrix(&view, nullptr, nullptr);
+  VideoManager->GetMatrix(VLX_MATRIX_WORLD, &world);
+  const VlxMatrix m = world * view;
+  const float eyeW = static_cast<float>(StereoSurface->GetEyeWidth());
+  const float eyeH = static_cast<float>(StereoSurface->GetEyeHeight());
+  auto toEye = [&](float x, float y, int* ex, int* ey) {
+    D3DXVECTOR3 clip, point(x, y, 0);
+    D3DXVec3TransformCoord(&clip, &point, &m);
+    *ex = static_cast<int>((clip.x * 0.5f + 0.5f) * eyeW);
+    *ey = static_cast<int>((-clip.y * 0.5f + 0.5f) * eyeH);
+  };
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  toEye(0, 0, &x0, &y0);
+  toEye(W, H, &x1, &y1);
+  StereoSurface->SetBackgroundColor(0x00CCCAB5);
+  StereoSurface->RenderEye(pass == 0, target->GetNativeTexture(), x0, y0, x1 - x0, y1 - y0);
+  if (pass == 1) StereoSurface->Present();
 }
 
 void WorkPlace::GetHandlePositions(const VlxVector3& centre, const VlxVector3& size, float angle,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/OutputLayouts.h"
+#include "platform/win32/Window.h"
 #include "ui/WorkPlace.h"
 #include "ui/WorkPlaceTestSupport.h"
 
@@ -523,6 +524,53 @@ TEST_F(WorkPlaceRenderTest, DepthViewDrawsNearerLayersLarger) {
   EXPECT_GT(flat, 10);
   EXPECT_GT(near, flat + 2);
   EXPECT_LT(far, flat - 2);
+}
+
+// NVIDIA stereo (mode 7) without the driver: the two eyes side by side in
+// the stereo surface, each the size of the desktop with the photo where
+// the work area shows it on the desktop, stretched onto the back buffer.
+// The left half holds the left eye, which sees the front layer further
+// right; around the photo lies the surface's background colour.
+TEST_F(WorkPlaceRenderTest, NVidiaStereoShowsTheEyesSideBySide) {
+  front->Depth = 30;
+  SetMode(WorkPlace::kModeNVidia);
+  EXPECT_EQ(host->toggles, 1);  // chosen while windowed: full screen
+  const std::vector<std::uint32_t> px = Frame("nvidia");
+  RECT desktop{};
+  ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+  ASSERT_GT(desktop.right, 0);
+  // The surface (two eyes wide) goes into the back buffer's top-left
+  // corner, at most one eye wide.
+  const float across = float(std::min<LONG>(desktop.right, kBackWidth)) / 2 / float(desktop.right);
+  const float down = float(std::min<LONG>(desktop.bottom, kBackHeight)) / float(desktop.bottom);
+  const float half = float(std::min<LONG>(desktop.right, kBackWidth)) / 2;
+  // A content point to the back buffer in eye 0 (left) or 1.
+  auto inEye = [&](float cx, float cy, int eye, int* x, int* y) {
+    VlxMatrix m;
+    wp->GetViewProjection(&m);
+    D3DXVECTOR3 clip, point(cx, cy, 0);
+    D3DXVec3TransformCoord(&clip, &point, &m);
+    *x = int(((clip.x * 0.5f + 0.5f) * float(desktop.right)) * across + float(eye) * half);
+    *y = int(((-clip.y * 0.5f + 0.5f) * float(desktop.bottom)) * down);
+  };
+  int leftEdge[2] = {-1, -1};
+  for (int eye = 0; eye < 2; ++eye) {
+    SCOPED_TRACE(eye);
+    int x, y;
+    inEye(70, 45, eye, &x, &y);
+    EXPECT_EQ(At(px, x, y), kFront);
+    inEye(5, 45, eye, &x, &y);
+    EXPECT_EQ(At(px, x, y), kGround);
+    // Left of the photo, where the panels are on the desktop.
+    EXPECT_EQ(At(px, int(float(eye) * half) + 2, y), 0xFFCCCAB5u);
+    int from, to;
+    inEye(30, 45, eye, &from, &y);
+    inEye(70, 45, eye, &to, &y);
+    leftEdge[eye] = FirstColumn(px, y, from, to, kFront) - int(float(eye) * half);
+  }
+  ASSERT_GT(leftEdge[0], 0);
+  ASSERT_GT(leftEdge[1], 0);
+  EXPECT_GT(leftEdge[0], leftEdge[1]);
 }
 
 TEST_F(WorkPlaceRenderTest, DeviceLossAndResetDrawTheSamePixels) {
