@@ -129,7 +129,7 @@ TEST_F(SurfacesTypeTest, WithoutASelectedLayerTheRadiosChangeNothing) {
   EXPECT_EQ(history().GetCount(), 0u);
 }
 
-class RightClickMenuTest : public layer_panel_test::LayerPanelFixture {
+class RightClickMenuItemsTest : public layer_panel_test::LayerPanelFixture {
  protected:
   // Opens the menu on the thumbnail as a right-button release does and
   // presses its item.
@@ -143,7 +143,7 @@ class RightClickMenuTest : public layer_panel_test::LayerPanelFixture {
   }
 };
 
-TEST_F(RightClickMenuTest, EachItemActsOnTheClickedThumbnailAndClosesTheMenu) {
+TEST_F(RightClickMenuItemsTest, EachItemActsOnTheClickedThumbnailAndClosesTheMenu) {
   ConvertInfo::Layer* layer = Project({{3}})[0];
   Click(Thumb(nullptr, layer, nullptr));  // its surfaces show
   ConvertInfo::Surface* second = layer->Surfaces->Next->Next;
@@ -184,7 +184,7 @@ TEST_F(RightClickMenuTest, EachItemActsOnTheClickedThumbnailAndClosesTheMenu) {
   }
 }
 
-TEST_F(RightClickMenuTest, AspectAndDeleteAreUndoableSteps) {
+TEST_F(RightClickMenuItemsTest, AspectAndDeleteAreUndoableSteps) {
   ConvertInfo::Layer* layer = Project({{1}, {1}})[0];
   layer->Scale = VlxVector3(0.9f, 0.2f, 0.0f);
   const float W = static_cast<float>(model().GetPhotoWidthMm()), H = static_cast<float>(model().GetPhotoHeightMm());

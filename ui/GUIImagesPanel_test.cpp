@@ -107,7 +107,9 @@ TEST_F(ImagesPanelTest, ShortcutsPressTheirControlsOnlyWhereTheyApply) {
   for (const Case& c : closed) {
     SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.message));
     EXPECT_EQ(gui->HandleShortcut(c.message, c.key, 0, c.ctrl, c.alt, c.shift), c.used);
-    if (c.previewAfter >= 0) EXPECT_EQ(work->GetPreviewMode(), c.previewAfter);
+    if (c.previewAfter >= 0) {
+      EXPECT_EQ(work->GetPreviewMode(), c.previewAfter);
+    }
   }
   EXPECT_EQ(gui->GetMainPanelManager()->GetCurrent(), gui->imagesPanel);
   // Alt+4 does nothing while the print header is disabled.
