@@ -24,6 +24,7 @@
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "model/ProjectLoad.h"
+#include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3dxTexture.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
@@ -280,6 +281,13 @@ HRESULT ConvertDXApp::OnResetDevice() {
 }
 
 HRESULT ConvertDXApp::EnterRenderLock() {
+  if (TryEnterCriticalSection(&m_renderLock)) return 0;
+  // The device's context stays current on the thread that used it last,
+  // and the thread holding this lock may be waiting for it (the print
+  // worker making its engine, the main thread drawing): it is given up
+  // before waiting here, or each thread would wait for the other forever.
+  if (auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(GetVideoManager()))
+    if (IDirect3DDevice9* device = video->GetDevice()) D3d9EndDeviceUse(device);
   EnterCriticalSection(&m_renderLock);
   return 0;
 }
