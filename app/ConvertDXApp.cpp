@@ -24,6 +24,7 @@
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "model/ProjectLoad.h"
+#include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3dxTexture.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"

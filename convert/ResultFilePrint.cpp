@@ -59,6 +59,7 @@ class ResultFile::Image::PrintEngine {
     if (m_prepared) m_image->m_printEngine->EndPrepareRotated();
     delete m_image->m_printEngine;
     m_image->m_printEngine = nullptr;
+    GiveContextUp();
   }
   PrintEngine(const PrintEngine&) = delete;
   PrintEngine& operator=(const PrintEngine&) = delete;
@@ -72,11 +73,20 @@ class ResultFile::Image::PrintEngine {
     if (SUCCEEDED(hr) && !m_image->m_printEngine->IsReady()) hr = E_FAIL;
     if (SUCCEEDED(hr)) hr = m_image->m_printEngine->BeginPrepareRotated();
     m_prepared = true;
+    GiveContextUp();
     return hr;
   }
   NovarConvert* Get() const { return m_image->m_printEngine; }
 
  private:
+  // Making and freeing the engine use the device outside a tile's device
+  // use, which leaves its context current here; the worker then waits for
+  // its next task holding it, and the main thread's next frame would wait
+  // for it forever.
+  void GiveContextUp() {
+    if (IDirect3DDevice9* device = EngineDevice(m_image->m_videoManager)) D3d9EndDeviceUse(device);
+  }
+
   Image* m_image;
   bool m_prepared = false;
 };

@@ -10,7 +10,7 @@ struct MapState {
   std::mutex lock;
   std::string path;
   std::string frame;
-  std::string published;
+  unsigned long long frames = 0;
 };
 
 MapState& State() {
@@ -44,10 +44,10 @@ void Publish(unsigned backBufferWidth, unsigned backBufferHeight) {
   if (!Enabled()) return;
   MapState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  std::string text =
-      "backbuffer\t" + std::to_string(backBufferWidth) + "\t" + std::to_string(backBufferHeight) + "\n" + s.frame;
+  const std::string text = "backbuffer\t" + std::to_string(backBufferWidth) + "\t" +
+                           std::to_string(backBufferHeight) + "\tframe\t" + std::to_string(++s.frames) + "\n" +
+                           s.frame;
   s.frame.clear();
-  if (text == s.published) return;
   // A reader never sees half a frame: the whole text goes under another
   // name first. A write that fails leaves the last frame in place and is
   // tried again with the next one.
@@ -56,11 +56,8 @@ void Publish(unsigned backBufferWidth, unsigned backBufferHeight) {
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) return;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), target.c_str()) != 0)
     std::remove(temporary.c_str());
-    return;
-  }
-  s.published = std::move(text);
 }
 
 }  // namespace ControlMap

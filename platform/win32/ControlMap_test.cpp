@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -12,7 +11,7 @@ namespace {
 
 // The map's file is read from the environment once per process, so the
 // whole behaviour is one test.
-TEST(ControlMap, PublishesWholeFramesOnlyWhenTheyChange) {
+TEST(ControlMap, PublishesEveryFrameWholeAndNumbered) {
   TempDir dir;
   const std::string path = dir.File("controls.txt");
   ::setenv("ORVALEN_CONTROL_MAP", path.c_str(), 1);
@@ -21,20 +20,16 @@ TEST(ControlMap, PublishesWholeFramesOnlyWhenTheyChange) {
   ControlMap::Note("control\t1\t2");
   ControlMap::Note("handle\t0\t10.0\t20.0");
   ControlMap::Publish(1024, 768);
-  EXPECT_EQ(TempDir::Read(path), "backbuffer\t1024\t768\ncontrol\t1\t2\nhandle\t0\t10.0\t20.0\n");
+  EXPECT_EQ(TempDir::Read(path), "backbuffer\t1024\t768\tframe\t1\ncontrol\t1\t2\nhandle\t0\t10.0\t20.0\n");
 
-  // The same frame again leaves the file alone: a reader's view of it stays.
-  ASSERT_EQ(std::remove(path.c_str()), 0);
-  ControlMap::Note("control\t1\t2");
-  ControlMap::Note("handle\t0\t10.0\t20.0");
-  ControlMap::Publish(1024, 768);
-  struct stat st;
-  EXPECT_NE(::stat(path.c_str(), &st), 0);
-
-  // Each frame starts empty: what the last one noted is not carried over,
-  // and a new back-buffer size alone is a change.
+  // Each frame starts empty: what the last one noted is not carried over.
+  // A frame like the last is still written, with its own number, so that a
+  // reader sees that the program draws on.
   ControlMap::Publish(800, 600);
-  EXPECT_EQ(TempDir::Read(path), "backbuffer\t800\t600\n");
+  EXPECT_EQ(TempDir::Read(path), "backbuffer\t800\t600\tframe\t2\n");
+  ControlMap::Publish(800, 600);
+  EXPECT_EQ(TempDir::Read(path), "backbuffer\t800\t600\tframe\t3\n");
+  struct stat st;
   EXPECT_NE(::stat((path + ".tmp").c_str(), &st), 0);
   ::unsetenv("ORVALEN_CONTROL_MAP");
 }

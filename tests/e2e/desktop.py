@@ -4,6 +4,7 @@ assets linked, English chosen), a fresh settings folder, the scripted zenity
 stand-in and the test CUPS server; and the means to look at it (the control
 map the program writes, screenshots) and to drive it (xdotool)."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -61,11 +62,13 @@ class ControlMap:
         self.controls = []
         self.handles = {}
         self.backbuffer = (0, 0)
+        self.frame = 0
         dialogs = {}
         for line in text.splitlines():
             f = line.split("\t")
             if f[0] == "backbuffer":
                 self.backbuffer = (int(f[1]), int(f[2]))
+                self.frame = int(f[4]) if len(f) > 4 else 0
             elif f[0] == "dialog":
                 dialogs[f[1]] = tuple(int(v) for v in f[2:6])
             elif f[0] == "control" and f[1] in dialogs:
@@ -101,6 +104,7 @@ class Desktop:
         for d in (self.config, self.zenity, self.tmp):
             os.makedirs(d)
         self.zenity_runs = 0
+        self.extra_environment = {}
 
     # --- the X server ---
     def start_x(self, width=1280, height=1024):
@@ -154,7 +158,33 @@ class Desktop:
             "MESA_SHADER_CACHE_DISABLE": "true",
             "SDL_AUDIODRIVER": "dummy",
         })
+        # Leaks inside system libraries are the suppressions' business, as
+        # in every other test (CTest sets the same).
+        env.setdefault("LSAN_OPTIONS", "suppressions=%s/tests/lsan.supp:print_suppressions=0" % self.source)
+        env.update(self.extra_environment)
         return env
+
+    def settings(self, text):
+        """Starts the settings file with `text` (before the first start)."""
+        folder = os.path.join(self.config, "Orvalen")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Orvalen.ini"), "w") as f:
+            f.write(text)
+
+    def start_cups(self, queue):
+        """The test CUPS server (scripts/start-cups.sh) with a PDF queue of
+        this test's own; the path of the PDF that queue prints to."""
+        env = dict(os.environ)
+        env.setdefault("ORVALEN_BINARY_DIR", self.build)
+        script = os.path.join(self.source, "scripts", "start-cups.sh")
+        socket = run(["bash", script], env=env).strip()
+        folder = os.path.dirname(socket)
+        pdf = os.path.join(folder, "out", queue + ".pdf")
+        if os.path.exists(pdf):
+            os.remove(pdf)
+        run(["bash", script, queue, pdf], env=env)
+        self.extra_environment["CUPS_SERVER"] = socket
+        return pdf
 
     # --- zenity ---
     def answer(self, *replies):
@@ -192,15 +222,21 @@ class Desktop:
         return self.program is not None and self.program.poll() is None
 
     def main_window(self):
-        ids = []
+        """The program's window the size of its back buffer (the splash
+        screen may still be up beside it)."""
         deadline = time.monotonic() + 60
-        while not ids and time.monotonic() < deadline:
+        while True:
+            bw, bh = self.read_map().backbuffer
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
                                capture_output=True, text=True, env=self.environment())
-            ids = r.stdout.split()
+            for wid in r.stdout.split():
+                g = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True,
+                                   env=self.environment())
+                fields = dict(line.split("=", 1) for line in g.stdout.split() if "=" in line)
+                if g.returncode == 0 and fields.get("WIDTH") == str(bw) and fields.get("HEIGHT") == str(bh):
+                    return wid
+            check(time.monotonic() < deadline, "the program shows no window of its back buffer's size")
             time.sleep(0.2)
-        check(ids, "the program shows no window")
-        return ids[0]
 
     def wait_exit(self, timeout=600):
         try:
@@ -229,19 +265,21 @@ class Desktop:
             time.sleep(0.1)
 
     def steady(self, find, what):
-        """The control find(map) gives, once it has stayed in one place for
-        half a second: panels slide, and a click must land where the control
-        rests."""
+        """The control find(map) gives, once it has stayed in one place over
+        several drawn frames and half a second: panels slide, and a click
+        must land where the control rests."""
         last = None
         since = time.monotonic()
+        first_frame = 0
         while True:
             m = self.wait_for(lambda m: find(m), what)
             control = find(m)
             if last is not None and control.rect == last.rect:
-                if time.monotonic() - since >= 0.5:
+                if time.monotonic() - since >= 0.5 and m.frame - first_frame >= 5:
                     return control
             else:
                 since = time.monotonic()
+                first_frame = m.frame
             last = control
             time.sleep(0.1)
 
@@ -292,6 +330,38 @@ class Desktop:
     def screenshot(self, path):
         run(["import", "-display", self.display, "-window", self.window, path])
         return path
+
+    def close_window(self):
+        """Asks the window to close as a window manager's close button does:
+        the WM_DELETE_WINDOW message of the ICCCM protocol (xdotool only
+        destroys windows)."""
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+        display = x.XOpenDisplay(self.display.encode())
+        check(display, "cannot open the X display")
+        try:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = int(self.window)
+            event.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            check(x.XSendEvent(display, int(self.window), 0, 0, ctypes.byref(event)) != 0, "XSendEvent failed")
+            x.XFlush(display)
+        finally:
+            x.XCloseDisplay(display)
 
     # --- the end ---
     def stop(self):

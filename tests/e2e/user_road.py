@@ -71,10 +71,7 @@ class Road:
         self.shot("e2e-1-start.png")
 
     def open_images_panel(self):
-        m = self.d.read_map()
-        if not m.find(64, BUTTON):
-            self.d.click(m.one(4, BUTTON))
-            self.d.wait_for(lambda m: m.find(64, BUTTON), "the images panel")
+        self.open_panel(4, 64)
 
     def step2_add_images(self):
         self.open_images_panel()
@@ -91,7 +88,15 @@ class Road:
         rows = self.d.zenity_arguments(before + 3)
         rows = rows[rows.index("--") + 1:]
         check(rows == ["0", self.png, "1", self.psd], "the list holds both files in order: %r" % rows)
-        # The PSD's group of two layers shows a plus box; it is opened to show them.
+        self.expand_groups()
+        m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "three layers in the layer panel")
+        check(all(c.text in ("0", "0.0", "0.00") for c in m.find(DEPTH, EDIT)),
+              "new layers lie at depth 0: %r" % [c.text for c in m.find(DEPTH, EDIT)])
+        self.no_message("adding images")
+
+    def expand_groups(self):
+        """Opens the PSD's group of two layers: groups start closed, also
+        in an opened project, and only a plus box opens them."""
         self.d.wait_for(lambda m: m.find(PLUS, CHECKBOX), "the group of the PSD's layers")
         while True:
             closed = [c for c in self.d.read_map().find(PLUS, CHECKBOX) if not c.checked]
@@ -101,10 +106,6 @@ class Road:
                                        "a closed group"))
             self.d.wait_for(lambda m: len([c for c in m.find(PLUS, CHECKBOX) if not c.checked]) < len(closed),
                             "the group to open")
-        m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "three layers in the layer panel")
-        check(all(c.text in ("0", "0.0", "0.00") for c in m.find(DEPTH, EDIT)),
-              "new layers lie at depth 0: %r" % [c.text for c in m.find(DEPTH, EDIT)])
-        self.no_message("adding images")
 
     def depth_rows(self, m):
         """Depth boxes from top to bottom."""
@@ -137,10 +138,18 @@ class Road:
         cx, cy = start[4]
         self.d.drag((cx, cy), (cx + 80, cy + 50))
         m = self.d.wait_for(lambda m: m.handles.get(4) and abs(m.handles[4][0] - start[4][0]) > 40, "the move")
+        time.sleep(0.5)
+        m = self.d.read_map()
         moved = dict(m.handles)
+        # A move shifts the whole frame by one vector along the drag (the
+        # first step of a drag may reach the program before the press has
+        # taken hold).
+        dx, dy = moved[4][0] - start[4][0], moved[4][1] - start[4][1]
         for i in range(5):
-            check(abs(moved[i][0] - start[i][0] - 80) < 3 and abs(moved[i][1] - start[i][1] - 50) < 3,
+            check(abs(moved[i][0] - start[i][0] - dx) < 2 and abs(moved[i][1] - start[i][1] - dy) < 2,
                   "every corner follows the move: %r -> %r" % (start, moved))
+        check(40 <= dx <= 82 and 25 <= dy <= 52 and abs(dx * 50 - dy * 80) < 400,
+              "the frame follows the mouse: moved by %.1f, %.1f" % (dx, dy))
         # Undo puts it back, redo moves it again.
         self.d.key("ctrl+z")
         m = self.d.wait_for(lambda m: near(m.handles, start), "the undone move")
@@ -245,8 +254,110 @@ class Road:
         self.no_message("generation")
         for path in (self.lens_print, self.anaglyph):
             info = run(["tiffinfo", path])
-            self.log("%s: %s" % (os.path.basename(path), " ".join(info.split())[:200]))
-            run(["/usr/bin/identify", path])
+            self.log("%s: %s" % (os.path.basename(path), " ".join(info.split())[:160]))
+        # The engine's fixed lens-print page: 150 x 100 mm at 720 dpi with a
+        # 5 mm border around the printable area.
+        size = run(["/usr/bin/identify", "-format", "%w %h %x %y", self.lens_print]).split()
+        check(size[:2] == ["4251", "2834"] and float(size[2]) == 720, "a 150 x 100 mm page at 720 dpi: %r" % size)
+        raw = os.path.join(self.d.work, "lens.rgb")
+        run(["/usr/bin/convert", self.lens_print, "-depth", "8", "rgb:" + raw])
+        report = run([os.path.join(self.build, "bin", "orvalen-e2e-page-check"), raw, "4251", "2834", "141", "3969",
+                      "2552", "60"])
+        self.log("lens print border: " + report.strip().splitlines()[-1])
+        # Inside, the red card (depth 6, below the disc) keeps its exact
+        # colour wherever every view shows it: a wide block of the page.
+        with open(raw, "rb") as f:
+            page = f.read()
+        card = sum(1 for i in range(0, len(page), 3) if page[i:i + 3] == bytes((200, 30, 30)))
+        check(card > 4251 * 2834 // 20, "the red card keeps its colour on the print (%d pixels)" % card)
+        size = run(["/usr/bin/identify", "-format", "%w %h", self.anaglyph]).split()
+        check(int(size[0]) > 0 and int(size[1]) > 0, "the anaglyph has pixels")
+
+    def quit(self, what):
+        self.d.close_window()
+        status = self.d.wait_exit()
+        check(status == 0, "%s: orvalen ended with exit status %d" % (what, status))
+        self.no_message(what)
+
+    def state_of_project(self, m):
+        """What the panels show of the project: the depths, the lens, the
+        result paths."""
+        return {"depths": [float(c.text) for c in self.depth_rows(m)]}
+
+    def step6_save_quit_reopen(self):
+        self.project = os.path.join(self.d.work, "projects", "road.ovp")
+        os.makedirs(os.path.dirname(self.project))
+        before = self.d.zenity_calls()
+        self.d.answer((self.project + "\n", 0))
+        self.d.key("ctrl+shift+s")
+        self.d.wait_for(lambda m: self.d.zenity_calls() > before and os.path.exists(self.project),
+                        "the project saved")
+        args = self.d.zenity_arguments(before)
+        check("--save" in args, "Save As shows a save dialog: %r" % args)
+        self.open_images_panel()
+        expected = self.d.read_map()
+        self.quit("the first session")
+        self.d.start(self.project)
+        self.open_images_panel()
+        self.expand_groups()
+        m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "the three layers again")
+        check([float(c.text) for c in self.depth_rows(m)] == [float(v) for v in DEPTHS],
+              "the depths are back: %r" % [c.text for c in self.depth_rows(m)])
+        check([c.rect for c in self.depth_rows(m)] == [c.rect for c in self.depth_rows(expected)],
+              "the layer panel is laid out as before")
+        self.open_panel(3, 39)
+        m = self.d.read_map()
+        check(m.one(39, EDIT).text in ("60", "60.0", "60.00"), "the lens is back: %r" % m.one(39, EDIT).text)
+        self.open_panel(5, 256)
+        self.set_check(272, RADIO)
+        m = self.d.read_map()
+        check(m.one(130, EDIT).text == self.lens_print and m.one(129, CHECKBOX).checked,
+              "the lens print's file is back: %r" % m.one(130, EDIT).text)
+        check(os.path.exists(self.lens_print) and os.path.exists(self.anaglyph), "the results stay on disk")
+        self.no_message("reopening the project")
+
+    def step7_print(self):
+        # Result lists live as long as the program: the reopened project
+        # makes its lens print again, and makes the same page.
+        first = os.path.join(self.d.work, "lens-first.rgb")
+        os.rename(os.path.join(self.d.work, "lens.rgb"), first)
+        os.rename(self.lens_print, self.lens_print + ".first")
+        self.open_panel(5, 256)
+        self.generate(272, 129, 130, self.lens_print)
+        again = os.path.join(self.d.work, "lens.rgb")
+        run(["/usr/bin/convert", self.lens_print, "-depth", "8", "rgb:" + again])
+        with open(first, "rb") as a, open(again, "rb") as b:
+            check(a.read() == b.read(), "the reopened project prints the same page as before")
+        self.open_panel(6, 519)
+        self.d.wait_for(lambda m: m.one(406) and m.one(406).enabled, "the print panel's result list")
+        m = self.d.read_map()
+        check(m.one(400).text == "Orvalen_E2E", "the test queue is the printer: %r" % m.one(400).text)
+        lists = m.one(406).text
+        self.log("print type: %r" % lists)
+        self.d.click(self.d.steady(lambda m: m.one(519, BUTTON), "the print button"))
+        self.d.wait_for(lambda m: os.path.exists(self.pdf) and os.path.getsize(self.pdf) > 0 and pdf_complete(self.pdf),
+                        "the printed page")
+        info = run(["pdfinfo", self.pdf])
+        self.log("printed: " + " ".join(info.split()))
+        fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+        check(fields.get("Pages", "").strip() == "1", "one page printed")
+        images = run(["pdfimages", "-list", self.pdf]).splitlines()[2:]
+        check(images, "the page holds the picture")
+        ppi = {(row.split()[12], row.split()[13]) for row in images}
+        check(ppi == {("300", "300")}, "the picture lies on the page at the printer's 300 dpi: %r" % ppi)
+        self.no_message("printing")
+
+    def step8_quit_and_thumbnail(self):
+        # The new generation changed the project's paths: saved first, so
+        # that quitting asks nothing.
+        saved = os.stat(self.project).st_mtime_ns
+        self.d.key("ctrl+s")
+        self.d.wait_for(lambda m: os.stat(self.project).st_mtime_ns != saved, "the project saved again")
+        self.quit("the second session")
+        thumb = os.path.join(self.d.work, "road-thumbnail.png")
+        run([os.path.join(self.build, "bin", "ovp-thumbnailer"), "-s", "128", self.project, thumb])
+        size = run(["/usr/bin/identify", "-format", "%w %h %m", thumb]).split()
+        check(size[2] == "PNG" and max(int(size[0]), int(size[1])) == 128, "the thumbnail is a 128 pixel PNG: %r" % size)
 
 # Ids of the layer panel's own controls.
 THUMBNAIL, PLUS, DEPTH = 0x8000, 0x4000, 0x2000
@@ -268,6 +379,11 @@ def run_bytes(argv):
     return r.stdout
 
 
+def pdf_complete(path):
+    with open(path, "rb") as f:
+        return b"%%EOF" in f.read()[-1024:]
+
+
 def near(handles, expected, tolerance=3):
     return len(handles) == len(expected) and all(
         abs(handles[i][0] - expected[i][0]) < tolerance and abs(handles[i][1] - expected[i][1]) < tolerance
@@ -280,12 +396,19 @@ def main():
     road.d.start_x()
     road.d.program_folder()
     road.make_pictures()
+    road.pdf = road.d.start_cups("Orvalen_E2E")
+    # The test's queue is the printer; every message the GUI shows goes into
+    # the session log, which the test reads.
+    road.d.settings("[Printer]\nDefault=Orvalen_E2E\n[Debug]\nErrorLevel=4\n")
     try:
         road.step1_start()
         road.step2_add_images()
         road.step3_depths_move_scale()
         road.step4_anaglyph_preview()
         road.step5_generate()
+        road.step6_save_quit_reopen()
+        road.step7_print()
+        road.step8_quit_and_thumbnail()
     except Failure as e:
         road.log("FAILED: %s" % e)
         try:
