@@ -184,6 +184,7 @@ class Desktop:
             os.remove(pdf)
         run(["bash", script, queue, pdf], env=env)
         self.extra_environment["CUPS_SERVER"] = socket
+        self.cups_queue = (socket, queue)
         return pdf
 
     # --- zenity ---
@@ -365,6 +366,12 @@ class Desktop:
 
     # --- the end ---
     def stop(self):
+        # The CUPS server is shared with the other print tests, which expect
+        # their own queue to be the only one there.
+        if getattr(self, "cups_queue", None):
+            socket, queue = self.cups_queue
+            subprocess.run(["lpadmin", "-h", socket, "-x", queue], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.cups_queue = None
         if self.alive():
             self.program.send_signal(signal.SIGKILL)
             self.program.wait()
