@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/NovarConvertJob.h"
 #include "framework/AesCipher.h"
@@ -86,4 +88,30 @@ struct TestJob {
     job.Items = items;
     job.Tiles = tiles;
   }
+};
+
+// An engine on a small device with the application double, made in SetUp and
+// freed before the device in TearDown.
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video = render_test::MakeVideo(16, 16);
+    ASSERT_NE(video, nullptr);
+    app = std::make_unique<TestConvertApplication>(video);
+    engine = std::make_unique<NovarConvert>(video, app.get());
+    ASSERT_EQ(engine->Init(), 0);
+  }
+  void TearDown() override {
+    engine.reset();
+    app.reset();
+    if (video) {
+      video->Shutdown();
+      video->Release();
+    }
+  }
+  ConvertInfo& info() { return app->model.info; }
+
+  VlxVideoManagerDirectGraphics* video = nullptr;
+  std::unique_ptr<TestConvertApplication> app;
+  std::unique_ptr<NovarConvert> engine;
 };

@@ -13,27 +13,7 @@
 
 namespace {
 
-class PrintPathTest : public testing::Test {
- protected:
-  void SetUp() override {
-    video = render_test::MakeVideo(16, 16);
-    ASSERT_NE(video, nullptr);
-    app = std::make_unique<TestConvertApplication>(video);
-    engine = std::make_unique<NovarConvert>(video, app.get());
-    ASSERT_EQ(engine->Init(), 0);
-  }
-  void TearDown() override {
-    engine.reset();
-    app.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
-  }
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<TestConvertApplication> app;
-  std::unique_ptr<NovarConvert> engine;
-};
+class PrintPathTest : public EngineFixture {};
 
 // The print job follows the maximum texture size (2048: 1024-pixel tiles);
 // a rectangle rendered at scale 1 gives the source back exactly, at other

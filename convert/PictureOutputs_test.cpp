@@ -38,14 +38,11 @@ bool Near(const std::uint8_t* p, Colour c, int tolerance = 3) {
   return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
 }
 
-class PictureOutputs : public ::testing::Test {
+class PictureOutputs : public EngineFixture {
  protected:
   void SetUp() override {
-    video = render_test::MakeVideo(16, 16);
-    ASSERT_NE(video, nullptr);
-    app = std::make_unique<TestConvertApplication>(video);
-    engine = std::make_unique<NovarConvert>(video, app.get());
-    ASSERT_EQ(engine->Init(), 0);
+    EngineFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(engine->IsReady());
     info().LenseOrientation = ConvertInfo::kLenseStereo;
     // 60 lenses per inch: 12 views; a depth of 6 lenses moves the outer
@@ -56,15 +53,6 @@ class PictureOutputs : public ::testing::Test {
     AddSolidLayer(group, kRed, 0.35f, 0.5f, 0.3f, 0.4f, 6.0f);
     AddSolidLayer(group, kGreen, 0.7f, 0.5f, 0.2f, 0.3f, -6.0f);
   }
-  void TearDown() override {
-    engine.reset();
-    app.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
-  }
-  ConvertInfo& info() { return app->model.info; }
 
   // A layer of one solid picture, centred at (x, y) of the photo, w x h of
   // it, at `depth` lenses.
@@ -120,9 +108,6 @@ class PictureOutputs : public ::testing::Test {
     return -1;
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<TestConvertApplication> app;
-  std::unique_ptr<NovarConvert> engine;
   TempDir temp;
   TempDir out;
 };
