@@ -35,7 +35,7 @@
 #include "render/VlxVertexBuffer.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/AppGUI.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "framework/VlxPrinter.h"
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
-#include "framework/app/VlxApplicationWINAPI.h"
+#include "appframe/VlxApplicationWINAPI.h"
 #include "framework/VlxFileToOpen.h"
 #include "model/AddFilesTarget.h"
 #include "model/ConvertInfo.h"
@@ -33,7 +33,7 @@
 #include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 #include "ui/GUIApplication.h"
 
 class AppEngine;

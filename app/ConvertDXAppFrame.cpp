@@ -9,7 +9,7 @@
 #include "framework/VlxPrinterQueue.h"
 #include "render/VlxBaseVideoManager.h"
 #include "ui/AppGUI.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "ui/GUIImageButton.h"
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIPrintImage.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

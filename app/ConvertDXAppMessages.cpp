@@ -4,7 +4,7 @@
 #include "model/History.h"
 #include "platform/win32/Input.h"
 #include "ui/AppGUI.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 
 namespace {
 

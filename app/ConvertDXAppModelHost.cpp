@@ -3,7 +3,7 @@
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
 #include "model/ovp/OvpPreview.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 #include "platform/win32/MessageBox.h"
 
 ConvertDXAppModelHost::ConvertDXAppModelHost(ConvertDXApp& app) : m_app(app) {

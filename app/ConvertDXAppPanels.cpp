@@ -2,7 +2,7 @@
 // selected result image for the print panel and the work area's pitch-test
 // renderer for the pitch-test panel and the colour editor.
 #include "app/ConvertDXApp.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 GUIPrintImage* ConvertDXApp::GetSelectedPrintImage() {
   ResultFile::Image* image = nullptr;

@@ -9,7 +9,7 @@
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxTexture.h"
 #include "ui/GUI.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 AppWorkPlace* ConvertDXApp::CreateWorkPlace() {
   VlxBaseVideoManager* video = GetVideoManager();

@@ -27,7 +27,7 @@
 #include "tests/support/RunProgram.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "model/History.h"
 #include "tests/support/TempDir.h"
 #include "ui/AppGUI.h"
-#include "ui/AppWorkPlace.h"
+#include "ui/workarea/AppWorkPlace.h"
 
 // Records every call as a short line, so a test can read what reached it.
 struct CallLog {

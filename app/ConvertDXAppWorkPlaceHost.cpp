@@ -5,7 +5,7 @@
 #include "app/ConvertDXAppEngine.h"
 #include "framework/VlxPrinterQueue.h"
 #include "framework/VlxTimer.h"
-#include "ui/WorkPlaceGUI.h"
+#include "ui/workarea/WorkPlaceGUI.h"
 
 ConvertInfo* ConvertDXAppWorkPlaceHost::GetConvertInfo() { return m_app.m_model; }
 

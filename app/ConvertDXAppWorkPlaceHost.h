@@ -4,7 +4,7 @@
 // work area's whole life; it holds nothing of its own.
 #pragma once
 
-#include "ui/WorkPlaceHost.h"
+#include "ui/workarea/WorkPlaceHost.h"
 
 class ConvertDXApp;
 

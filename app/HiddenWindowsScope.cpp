@@ -1,6 +1,6 @@
 #include "app/HiddenWindowsScope.h"
 
-#include "framework/app/VlxApplicationWINAPI.h"
+#include "appframe/VlxApplicationWINAPI.h"
 
 HiddenWindowsScope::HiddenWindowsScope(VlxApplicationWINAPI* application) : m_application(application) { Hide(); }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/app/VlxApplicationWINAPI.h"
+#include "appframe/VlxApplicationWINAPI.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "convert/ConvertTestSupport.h"
 #include "convert/NovarConvert.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"

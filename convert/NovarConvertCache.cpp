@@ -9,7 +9,7 @@
 #include "convert/NovarConvertHost.h"
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxProgressIndicator.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"

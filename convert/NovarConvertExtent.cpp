@@ -9,7 +9,7 @@
 #include "convert/EngineDevice.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertPrepareRotatedCallback.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "platform/com/ComPtr.h"
 #include "platform/d3d9/Direct3D9.h"

@@ -9,7 +9,7 @@
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/NovarConvertPrepareRotatedCallback.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoSurface.h"
 #include "render/VlxBaseVideoManager.h"

@@ -26,7 +26,7 @@
 #include "framework/VlxPrinter.h"
 #include "framework/VlxPrinterQueue.h"
 #include "framework/VlxProgressIndicator.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoHost.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"

@@ -17,7 +17,7 @@
 #include "convert/ResultWriter.h"
 #include "framework/ResultFileTestSupport.h"
 #include "framework/VlxPrinterQueue.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"

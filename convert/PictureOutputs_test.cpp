@@ -14,7 +14,7 @@
 #include "convert/NovarConvert.h"
 #include "convert/OutputLayouts.h"
 #include "framework/ResultFileTestSupport.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/VlxErrorLog.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayerGroup.h"

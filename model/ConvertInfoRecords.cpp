@@ -1,5 +1,5 @@
 // Construction and destruction of the project's records.
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/VlxErrorLog.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/AddFilesTarget.h"
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ImageLoadHost.h"

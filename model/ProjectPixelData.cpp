@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/AesCipher.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ProjectFileWriter.h"
 #include "model/ovp/OvpSource.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/SVImageFile.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/VlxBaseApplication.h"
+#include "appframe/VlxBaseApplication.h"
 #include "platform/system/SetupApi.h"
 #include "render/RenderTestSupport.h"
 

@@ -28,7 +28,7 @@ elif [ "$kind" = tsan ]; then
   # HTTP client, crash handling and log, device hand-off across threads,
   # printing through the engine while frames render (and the asset tool
   # and the assets their tests read).
-  cmake --build "$top/build/$kind" -j "$jobs" --target framework_tests framework_app_tests platform_win32_tests \
+  cmake --build "$top/build/$kind" -j "$jobs" --target framework_tests appframe_tests platform_win32_tests \
     platform_wininet_tests platform_d3d9_tests render_tests convert_tests orvalen-encipher orvalen_assets
 elif [ "$kind" = bench ]; then
   cmake --build "$top/build/$kind" -j "$jobs" --target benchmarks

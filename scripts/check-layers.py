@@ -3,7 +3,9 @@
 library above it.
 
 Libraries stand in the order below; each may include headers of its own
-folder and of the folders before it, never after. The thumbnailer may use
+folder and of the folders before it, never after. Inside ui/ the work area
+(ui/workarea) stands below the GUI: the GUI may use it, it never uses the
+GUI (its undo elements in ui/history are part of the GUI). The thumbnailer may use
 only the platform layer and the project-file header reader. Tests
 (*_test.cpp) and the test-only helpers they share may reach higher
 libraries; tools, benchmarks and fuzz targets are programs, not libraries.
@@ -12,7 +14,8 @@ import pathlib
 import re
 import sys
 
-ORDER = ["platform", "framework", "render", "framework/app", "psd", "model/ovp", "model", "convert", "ui", "app"]
+ORDER = ["platform", "framework", "render", "appframe", "psd", "model/ovp", "model", "convert", "ui/workarea", "ui",
+         "app"]
 # Libraries outside the chain and what each may use besides itself.
 SIDE = {"thumbnail": {"platform", "model/ovp"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

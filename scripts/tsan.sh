@@ -20,7 +20,7 @@ export TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1 halt_on_er
 export ORVALEN_CUPS_DIR=$(mktemp -d /tmp/orvalen-cups-tsan-XXXXXX)
 trap 'bash "$top/scripts/start-cups.sh" --stop' EXIT
 status=0
-for folder in framework framework/app platform/win32 platform/wininet platform/d3d9 render; do
+for folder in framework appframe platform/win32 platform/wininet platform/d3d9 render; do
   (cd "$top/build/tsan/$folder" && ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}") || status=1
 done
 # Of the engine's tests only the one whose threads meet: a print through the

@@ -30,7 +30,7 @@
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
 #include "ui/ThumbnailSlots.h"
-#include "ui/WorkPlaceGUI.h"
+#include "ui/workarea/WorkPlaceGUI.h"
 
 class GUIApplication;
 class GUICustomPitchTestImage;

@@ -15,10 +15,10 @@
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
 #include "ui/GUIInformationMessage.h"
-#include "ui/HistoryElementLayerPanel.h"
-#include "ui/HistoryElementMainOpenedDialog.h"
+#include "ui/history/HistoryElementLayerPanel.h"
+#include "ui/history/HistoryElementMainOpenedDialog.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 using namespace gui_controls;
 

@@ -26,7 +26,7 @@
 #include "ui/GUIInformationMessage.h"
 #include "ui/MoveImageDialog.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

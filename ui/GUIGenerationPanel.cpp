@@ -14,10 +14,10 @@
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIPanelMaps.h"
-#include "ui/HistoryElementEditBox.h"
-#include "ui/HistoryElementRadioGroup.h"
+#include "ui/history/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementRadioGroup.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 using namespace gui_controls;
 

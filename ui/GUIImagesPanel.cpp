@@ -16,10 +16,10 @@
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIPanelMaps.h"
-#include "ui/HistoryElementCheckBox.h"
-#include "ui/HistoryElementEditBox.h"
-#include "ui/HistoryElementRadioGroup.h"
-#include "ui/WorkPlace.h"
+#include "ui/history/HistoryElementCheckBox.h"
+#include "ui/history/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementRadioGroup.h"
+#include "ui/workarea/WorkPlace.h"
 
 using namespace gui_controls;
 

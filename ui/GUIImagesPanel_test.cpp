@@ -6,8 +6,8 @@
 #include "render/VlxGUIProgressBar.h"
 #include "ui/GUIPanelsTestSupport.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
-#include "ui/WorkPlaceTestSupport.h"
+#include "ui/workarea/WorkPlace.h"
+#include "ui/workarea/WorkPlaceTestSupport.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "ui/GUIApplication.h"
 #include "ui/GUIImageButton.h"
 #include "ui/GUILayerHolders.h"
-#include "ui/HistoryElementSelection.h"
+#include "ui/history/HistoryElementSelection.h"
 #include "ui/MoveImageDialog.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

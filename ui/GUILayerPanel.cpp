@@ -23,7 +23,7 @@
 #include "ui/GUIPlusCheckBox.h"
 #include "ui/GUIRadioButtonAutoDepth.h"
 #include "ui/MoveImageDialog.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

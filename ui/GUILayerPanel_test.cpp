@@ -7,8 +7,8 @@
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/History.h"
-#include "ui/HistoryElementLayerPanel.h"
-#include "ui/HistoryElementSelection.h"
+#include "ui/history/HistoryElementLayerPanel.h"
+#include "ui/history/HistoryElementSelection.h"
 #include "ui/LayerPanelTestSupport.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIPlusCheckBox.h"
 #include "ui/GUIRadioButtonAutoDepth.h"
-#include "ui/HistoryElementLayerPanel.h"
-#include "ui/HistoryElementSelection.h"
-#include "ui/WorkPlace.h"
+#include "ui/history/HistoryElementLayerPanel.h"
+#include "ui/history/HistoryElementSelection.h"
+#include "ui/workarea/WorkPlace.h"
 
 void GUI::HideSurfaceThumbnails(HistoryGroup* step, ConvertInfo::Layer* keep) {
   std::unordered_set<const ConvertInfo::Surface*> kept;

@@ -14,8 +14,8 @@
 #include "ui/GUIApplication.h"
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
-#include "ui/HistoryElementComboBox.h"
-#include "ui/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementComboBox.h"
+#include "ui/history/HistoryElementEditBox.h"
 
 using namespace gui_controls;
 

@@ -14,7 +14,7 @@
 #include "ui/GUILayerEnableCheckBox.h"
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIRadioButtonAutoDepth.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

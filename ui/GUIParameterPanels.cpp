@@ -14,13 +14,13 @@
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIPanelMaps.h"
-#include "ui/HistoryElementCheckBox.h"
-#include "ui/HistoryElementComboBox.h"
-#include "ui/HistoryElementEditBox.h"
-#include "ui/HistoryElementMainOpenedDialog.h"
-#include "ui/HistoryElementRadioGroup.h"
+#include "ui/history/HistoryElementCheckBox.h"
+#include "ui/history/HistoryElementComboBox.h"
+#include "ui/history/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementMainOpenedDialog.h"
+#include "ui/history/HistoryElementRadioGroup.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 using namespace gui_controls;
 

@@ -17,11 +17,11 @@
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIPanelMaps.h"
 #include "ui/GUIPrintImage.h"
-#include "ui/HistoryElementCheckBox.h"
-#include "ui/HistoryElementComboBox.h"
-#include "ui/HistoryElementEditBox.h"
-#include "ui/HistoryElementRadioGroup.h"
-#include "ui/HistoryElementSlider.h"
+#include "ui/history/HistoryElementCheckBox.h"
+#include "ui/history/HistoryElementComboBox.h"
+#include "ui/history/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementRadioGroup.h"
+#include "ui/history/HistoryElementSlider.h"
 
 using namespace gui_controls;
 

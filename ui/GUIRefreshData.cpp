@@ -10,7 +10,7 @@
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIPanelMaps.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 using namespace gui_controls;
 

@@ -15,9 +15,9 @@
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
 #include "ui/GUILayerHolders.h"
-#include "ui/HistoryElementSelection.h"
+#include "ui/history/HistoryElementSelection.h"
 #include "ui/MoveImageDialog.h"
-#include "ui/WorkPlace.h"
+#include "ui/workarea/WorkPlace.h"
 
 namespace {
 

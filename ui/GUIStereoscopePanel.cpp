@@ -11,7 +11,7 @@
 #include "ui/GUIApplication.h"
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
-#include "ui/HistoryElementEditBox.h"
+#include "ui/history/HistoryElementEditBox.h"
 
 using namespace gui_controls;
 

@@ -28,8 +28,8 @@
 #include "ui/GUITestSupport.h"
 #include "ui/MoveImageDialog.h"
 #include "ui/ResizebleWindowManager.h"
-#include "ui/WorkPlace.h"
-#include "ui/WorkPlaceTestSupport.h"
+#include "ui/workarea/WorkPlace.h"
+#include "ui/workarea/WorkPlaceTestSupport.h"
 
 namespace layer_panel_test {
 

@@ -16,7 +16,7 @@
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultWriter.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"

@@ -13,7 +13,7 @@
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
-#include "framework/app/TextureCache.h"
+#include "appframe/TextureCache.h"
 #include "model/ModelTestSupport.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
 

@@ -15,8 +15,8 @@
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
-#include "ui/WorkPlace.h"
-#include "ui/WorkPlaceHost.h"
+#include "ui/workarea/WorkPlace.h"
+#include "ui/workarea/WorkPlaceHost.h"
 
 namespace {
 
