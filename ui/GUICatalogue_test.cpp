@@ -250,7 +250,7 @@ TEST_F(CatalogueTest, RowsOfTheDesignAreBuiltWithTheirOwnValues) {
       {g.printPanel, 400, VLX_GUI_COMBOBOX, nullptr, 150, 14, 220, 16, {}},
       {g.printPanel, 404, VLX_GUI_RADIOBUTTON, "gui_print_printer_orientation_horizontal", 65, 106, 200, 21, {7}},
       {g.printPanel, 415, VLX_GUI_EDITBOX, nullptr, 200, 230, 40, 16, {}},
-      {g.printPanel, 411, VLX_GUI_SLIDER, nullptr, 205, 279, 110, 12, {0, 0, 0}},
+      {g.printPanel, 405, VLX_GUI_EDITBOX, nullptr, 150, 134, 60, 16, {}},
       {g.topBar, 320, VLX_GUI_STATIC_TEXTURE, nullptr, -1, -1, -1, -1, {110, 5, 122, 17}},
   };
   for (const Row& r : rows) {
