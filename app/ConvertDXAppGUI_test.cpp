@@ -108,6 +108,28 @@ TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUn
   EXPECT_EQ(history->GetCount(), steps + 2);
 }
 
+// A portrait first picture turns the photo to portrait (the canvas follows
+// the first file by default), and the photo-size combos show it at once.
+TEST_F(WholeApplication, AFirstPortraitPictureShowsAPortraitPhotoInThePanel) {
+  const std::string picture = Picture("portrait.png", 90, 140);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(app.GetModel()->HorizontalPhoto, 1);
+  VlxFilesToOpen files;
+  files.Add(VlxFileToOpen{picture});
+  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  EXPECT_EQ(app.GetModel()->HorizontalPhoto, 0);
+  VlxGUIComboBox* width = Combo(gui->parametersPanel, 32);
+  VlxGUIComboBox* height = Combo(gui->parametersPanel, 33);
+  ASSERT_NE(width, nullptr);
+  ASSERT_NE(height, nullptr);
+  EXPECT_STREQ(width->GetSelectedItem()->text, "100");
+  EXPECT_STREQ(height->GetSelectedItem()->text, "150");
+}
+
 TEST_F(WholeApplication, PreferencesAppliedInTheDialogAreStoredAndShownAgainAtTheNextStart) {
   WriteSettings(
       "[Preferences]\nFloatingMenu=0\nShowTransparentBackground=1\nInvertShiftWhenScale=1\n"

@@ -65,3 +65,11 @@ int ConvertDXAppModelHost::IsRecording() {
 }
 
 void ConvertDXAppModelHost::SetRecording(int recording) { m_recording = recording; }
+
+void ConvertDXAppModelHost::RefreshData() {
+  if (AppGUI* gui = m_app.GetGUI()) gui->RefreshData();
+}
+
+void ConvertDXAppModelHost::RefreshOutputSizeFields() {
+  if (AppGUI* gui = m_app.GetGUI()) gui->RefreshOutputSizeFields();
+}

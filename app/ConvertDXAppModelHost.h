@@ -32,10 +32,10 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
   const char* GetProjectFileName() override;
   int IsSetCanvasByFirstFile() override;
   VlxProgressIndicator& GetProcessingProgress() override;
-  // The panels follow the model on the next rebuild; these refresh them
-  // at once where the GUI offers it.
-  void RefreshData() override {}
-  void RefreshOutputSizeFields() override {}
+  // The GUI's fields follow the model at once (nothing before the GUI
+  // exists).
+  void RefreshData() override;
+  void RefreshOutputSizeFields() override;
   void OnImageReloaded(ConvertInfo::Sublayer* image) override { (void)image; }
   int IsRecording() override;
   void SetRecording(int recording) override;

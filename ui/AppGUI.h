@@ -59,6 +59,13 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
 
+  // The panels' fields written again from the project, after the model
+  // changed it without a control event (the first picture that sets the
+  // canvas): every field, or the output sizes alone. A GUI without such
+  // fields does nothing.
+  virtual void RefreshData() {}
+  virtual void RefreshOutputSizeFields() {}
+
   // The print panel as the print command reads it. The defaults stand for
   // a panel that shows nothing: no type selected, one copy, nothing
   // checked.

@@ -157,7 +157,7 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void HideGenerateProcessingDialog() override;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
   // panels, shown and not editable.
-  void RefreshOutputSizeFields();
+  void RefreshOutputSizeFields() override;
   // The output type of the open output panel (0 when none is open).
   std::uint32_t GetGenerationType() override;
   int GetCheckedSurfacesType() const;
@@ -231,6 +231,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void RefreshPrinterOrientation();
   void RefreshPrinterCopies();
   void ClearPrintTypes();
+  // The image slider 411 offers one position per image of the selected
+  // print type's result list (0..0 without one); its position is kept
+  // inside that range.
+  void FitPrintImageSlider();
 
   // --- project refresh (GUIModelNotifications.cpp); OnPhotoSizeChanged
   // rewrites the output size and stereoscope fields after combo 32 or 33 ---
@@ -347,7 +351,7 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // parameter field of every panel from the project and the application
   // (GUIRefreshData.cpp) ---
   void RefreshPrinterList();
-  void RefreshData();
+  void RefreshData() override;
   void RefreshUpdatesDialog(int state) override;
 
   // --- ConvertInfoGUI (and the work area's message box) ---

@@ -76,7 +76,9 @@ void GUI::SetThumbnailPicture(ImageButtonsHolder* holder, ConvertInfo::Sublayer*
     // whatever it shows now (see ThumbnailSlots).
     if (!holder->textureSlot) holder->textureSlot = thumbnailSlots.Take();
     button->dialog->SetTexture(holder->textureSlot, image->Texture->GetNativeTexture());
-    const RECT whole{0, 0, static_cast<LONG>(desc.width) - 1, static_cast<LONG>(desc.height) - 1};
+    // The whole picture: a rectangle one short of each edge would drop
+    // the last row and column, and leave nothing of a 1 x 1 picture.
+    const RECT whole{0, 0, static_cast<LONG>(desc.width), static_cast<LONG>(desc.height)};
     holder->element.SetTexture(holder->textureSlot, &whole, kWhite);
   } else {
     holder->element.SetTexture(0, &kPlaceholder, kWhite);
@@ -376,7 +378,10 @@ void GUI::RebuildLayersPanel() {
         set->enableBox->SetLayer(l);
         const ConvertInfo::Sublayer* image = FirstImage(l);
         const bool named = image && image->Name[0];
-        Place(set->nameLabel, 105, y0 + 10, 100, 10, named);
+        // The label keeps the whole line of its 12-pixel font, centred
+        // where a 10-pixel row would be: cut to 10 rows, the text lost the
+        // dots of its capital Yo.
+        Place(set->nameLabel, 105, y0 + 9, 100, 12, named);
         if (named) set->nameLabel->SetText(image->Name);
         FillLayerControls(set, l);
       }

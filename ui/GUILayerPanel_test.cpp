@@ -261,17 +261,52 @@ TEST_F(LayerPanelTest, EnableBoxAndTypedDepthChangeTheLayerAndUndo) {
   gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
   EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
 
-  // A layer without controls at the moment: its steps change nothing.
+  // A layer without controls at the moment: its steps still set its own
+  // depth and enabled state.
   auto* stray = new ConvertInfo::Layer();
   HistoryElementEditBoxDepth orphan(gui.get(), "1", "2", stray);
   EXPECT_EQ(orphan.GetControl(), nullptr);
   orphan.Redo();
-  EXPECT_FLOAT_EQ(stray->Depth, 0.0f);
+  EXPECT_FLOAT_EQ(stray->Depth, 2.0f);
+  orphan.Undo();
+  EXPECT_FLOAT_EQ(stray->Depth, 1.0f);
   HistoryElementCheckBoxLayerEnable orphanBox(gui.get(), 1, 0, stray);
   EXPECT_EQ(orphanBox.GetControl(), nullptr);
   orphanBox.Redo();
+  EXPECT_EQ(stray->Enabled, 0u);
+  orphanBox.Undo();
   EXPECT_EQ(stray->Enabled, 1u);
   stray->Release();
+}
+
+// The panel's controls made anew (the panel was cleared and rebuilt): the
+// depth and enabled-state steps recorded before still undo and redo on
+// their layer, without recording anything.
+TEST_F(LayerPanelTest, DepthAndEnableStepsSurviveARebuiltPanel) {
+  const auto layers = Project({{1}, {1}});
+  GUI::DepthEditBoxHolder* set = gui->FindLayerControls(layers[1]);
+  Mouse(WM_LBUTTONDOWN, Centre(set->enableBox));
+  Mouse(WM_LBUTTONUP, Centre(set->enableBox));
+  std::snprintf(set->depthBox->previousText, sizeof set->depthBox->previousText, "%s", set->depthBox->GetText());
+  set->depthBox->SetText("7.5");
+  gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
+  ASSERT_EQ(layers[1]->Enabled, 0u);
+  ASSERT_FLOAT_EQ(layers[1]->Depth, 7.5f);
+  ASSERT_EQ(history().GetCount(), 2u);
+
+  gui->ClearLayerControls();
+  gui->RebuildLayersPanel();
+  ASSERT_EQ(gui->FindLayerControls(layers[1]), nullptr);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(layers[1]->Enabled, 1u);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_EQ(layers[1]->Enabled, 0u);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 7.5f);
+  EXPECT_EQ(history().GetCount(), 2u);
+  EXPECT_EQ(gui->IsRecording(), 1);
 }
 
 TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {
@@ -279,7 +314,7 @@ TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {
   ConvertInfo::Sublayer* shown = layers[0]->Surfaces->Next->Image;
   GUI::ImageButtonsHolder* h = gui->FindImageButton(nullptr, layers[0], nullptr);
   EXPECT_GE(h->element.textureIndex, ThumbnailSlots::kFirstSlot);
-  EXPECT_EQ(h->element.textureRect.right, shown->Width - 1);
+  EXPECT_EQ(h->element.textureRect.right, shown->Width) << "the whole picture";
   EXPECT_EQ(h->button->GetElement(0)->textureIndex, h->element.textureIndex);
   shown->FullyTransparent = 1;
   gui->UpdateImageThumbnails(shown);

@@ -70,6 +70,28 @@ std::vector<FilterRow> ParseFilter(const char* filter) {
   return rows;
 }
 
+// Windows matches filter patterns without regard to case, the file
+// chooser behind zenity heeds it: "*.jpg" would hide a camera's PHOTO.JPG.
+// Each ASCII letter outside a bracket expression becomes the set of its
+// two cases ("*.[jJ][pP][gG]"); what a set already says is kept.
+std::string FoldCase(const std::string& pattern) {
+  std::string out;
+  bool inSet = false;
+  for (char c : pattern) {
+    if (inSet) {
+      inSet = c != ']';
+    } else if (c == '[') {
+      inSet = true;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      const char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
+      out += {'[', lower, upper, ']'};
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 // zenity reads "NAME | PATTERN PATTERN": a '|' in the name or a blank in a
 // pattern would split them wrongly.
 std::string FilterArgument(const FilterRow& row) {
@@ -81,7 +103,7 @@ std::string FilterArgument(const FilterRow& row) {
   for (std::string pattern : row.patterns) {
     for (char& c : pattern)
       if (c == ' ' || c == '\n' || c == '\r') c = '?';
-    arg += " " + pattern;
+    arg += " " + FoldCase(pattern);
   }
   return arg;
 }
