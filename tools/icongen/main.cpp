@@ -2,7 +2,7 @@
 //
 // Draws the program's icon (256 x 256 with alpha) from this source: a
 // rounded tile of a ribbed lens sheet in night blue, with three depth
-// planes offset in red and cyan as an anaglyph sees them. OUT.bmp is the
+// planes whose edges are offset in red and cyan as an anaglyph shows them. OUT.bmp is the
 // window icon (a 32-bit bitmap with an alpha mask, the program's icon
 // resource); OUT.png is the same picture for the desktop entry.
 #include <cairo.h>
@@ -48,21 +48,24 @@ void Draw(cairo_t* cr) {
   }
   cairo_restore(cr);
 
-  // Three depth planes, each drawn twice: left eye red, right eye cyan,
-  // the farther the plane the wider apart.
-  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  // Three depth planes, nearest last: a pale sheet each, its edge drawn
+  // twice, left eye red and right eye cyan, the farther plane the wider
+  // apart, as an anaglyph shows depth.
   struct Plane {
     double x, y, w, h, shift;
-  } planes[] = {{54, 60, 110, 84, 10}, {86, 100, 110, 84, 6}, {118, 140, 96, 76, 2}};
+  } planes[] = {{50, 56, 116, 88, 9}, {84, 98, 116, 88, 5}, {118, 140, 100, 78, 2}};
   for (const Plane& p : planes) {
+    RoundedRect(cr, p.x, p.y, p.w, p.h, 10);
+    cairo_set_source_rgba(cr, 0.92, 0.88, 0.76, 0.55);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 7);
     RoundedRect(cr, p.x - p.shift, p.y, p.w, p.h, 10);
-    cairo_set_source_rgba(cr, 0.9, 0.12, 0.1, 0.85);
-    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.92, 0.14, 0.12, 0.95);
+    cairo_stroke(cr);
     RoundedRect(cr, p.x + p.shift, p.y, p.w, p.h, 10);
-    cairo_set_source_rgba(cr, 0.05, 0.7, 0.78, 0.85);
-    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.05, 0.75, 0.82, 0.9);
+    cairo_stroke(cr);
   }
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
   // A light rim keeps the tile apart from dark desktops.
   RoundedRect(cr, 9, 9, kSize - 18, kSize - 18, 39);
