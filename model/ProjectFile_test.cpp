@@ -607,12 +607,13 @@ namespace {
 TEST_F(ProjectFileTest, AFileWithoutTheIcmRecordKeepsTheProgramsMode) {
   ConvertInfo source(nullptr, nullptr);
   const std::string good = SaveTestProject("icm.ovp", source);
-  // The root table without its ICM record: the records after it move up.
+  // The root table without its ICM record: the records after it and the
+  // table's end marker move up.
   OpenedFile f(good);
   const std::uint32_t icm = f.Record(f.root, ProjectRecord::kIcmMode);
   ASSERT_NE(icm, 0u);
   const std::uint32_t count = f.U32(f.root);
-  const std::uint32_t end = f.root + 4 + 16 * count;
+  const std::uint32_t end = f.root + 4 + 16 * count + 4;
   std::memmove(&f.content[icm], &f.content[icm + 16], end - icm - 16);
   f.SetU32(f.root, count - 1);
   const std::string path = dir.File("no icm.ovp");
