@@ -27,8 +27,10 @@
 #include "model/ProjectLoad.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3dxTexture.h"
+#include "platform/win32/Icon.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
+#include "platform/win32/Resource.h"
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxEffect.h"
 #include "render/VlxFont.h"
@@ -113,6 +115,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
 ConvertDXApp::~ConvertDXApp() {
   // OnDestroy normally freed these; a failed start may not have run it.
   m_lensesDatabase.reset();
+  m_deviceLossHold.reset();
   DeleteCriticalSection(&m_renderLock);
 }
 
@@ -244,6 +247,9 @@ HRESULT ConvertDXApp::OnCreate() {
 HRESULT ConvertDXApp::OnDestroy() {
   SaveSettings();
   if (m_mainWindow) ShowWindow(m_mainWindow, SW_HIDE);
+  // A device that never came back must not keep a queued print job
+  // waiting for the render lock, and this wait with it.
+  m_deviceLossHold.reset();
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
   m_lensesDatabase.reset();
   ReleaseSharedResources();
@@ -263,7 +269,7 @@ HRESULT ConvertDXApp::OnDestroy() {
 }
 
 HRESULT ConvertDXApp::OnLostDevice() {
-  EnterRenderLock();
+  if (!m_deviceLossHold) m_deviceLossHold.emplace(*this);
   if (m_depthMapEffect) m_depthMapEffect->OnLostDevice();
   if (m_transparentBackgroundEffect) m_transparentBackgroundEffect->OnLostDevice();
   if (m_workPlace) m_workPlace->OnLostDevice();
@@ -282,9 +288,11 @@ HRESULT ConvertDXApp::OnResetDevice() {
   if (m_font) m_font->OnResetDevice();
   if (m_engine) m_engine->OnResetDevice();
   if (m_printerQueue) m_printerQueue->OnResetDevice();
-  LeaveRenderLock();
+  m_deviceLossHold.reset();
   return 0;
 }
+
+HICON ConvertDXApp::GetIcon() { return LoadIconA(m_instance, MAKEINTRESOURCEA(program_info::kApplicationIcon)); }
 
 HRESULT ConvertDXApp::EnterRenderLock() {
   if (!TryEnterCriticalSection(&m_renderLock)) {

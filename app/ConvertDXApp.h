@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+#include "app/RenderLockHold.h"
 #include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
@@ -63,7 +65,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
     kCommandNewProject = 16,
     kCommandOpenProject = 17,
     kCommandUpdatesDialog = 27,
-    kCommandQuit = 31
+    kCommandQuit = 31,
+    kCommandAbortGeneration = 260
   };
   // OnPreCreate's code after an update was installed and the program was
   // started again: the run ends here (Create stops at a negative code),
@@ -85,14 +88,17 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Saves the settings and frees every part that exists; safe after a
   // failed or partial start. Returns 0.
   HRESULT OnDestroy() override;
-  // Enter the render lock and pass the loss on; the lock stays held until
-  // OnResetDevice.
+  // Takes the render lock (once, however often a failed reset makes the
+  // framework call it again) and passes the loss on; the lock stays held
+  // until OnResetDevice, or OnDestroy when the device never came back.
   HRESULT OnLostDevice() override;
+  // Passes the reset on and leaves the render lock OnLostDevice took.
   HRESULT OnResetDevice() override;
   // Re-entrant for the thread that holds it; both return 0.
   HRESULT EnterRenderLock() override;
   HRESULT LeaveRenderLock() override;
-  HICON GetIcon() override { return nullptr; }
+  // The program's icon (resource 106); null when it is missing.
+  HICON GetIcon() override;
 
   // --- frames and progress (ConvertDXAppFrame.cpp) ---
   // Shows the print jobs that failed on the print worker. Returns 0.
@@ -134,8 +140,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int NewProject() override;
   // Asks for a project file (the project filter, single choice) and opens
   // it in place of the current project: 1 when it was loaded; 0 when the
-  // dialog was cancelled (nothing changed) or the file could not be loaded
-  // (the project is then empty and unnamed, the message shown).
+  // dialog was cancelled or the file could not be loaded (the message
+  // shown), and then the open project, its name and its modified state
+  // stay as they were.
   int OpenProject() override;
   // useCurrentName 1 with a named project saves in place; otherwise the
   // save dialog asks for the name first (cancel: 0, nothing changed). 1
@@ -301,6 +308,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   WorkPlace* GetGUIWorkPlace() override;
   // The save-file dialog the panels ask for, starting in the images folder.
   int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
+  // The printer list's print dialog; in full screen the windows are hidden
+  // while it shows.
+  int ShowPrintDialog() override;
   History* GetHistory() override { return m_history; }
   // The work area's pitch-test renderer (null for a stand-in work area).
   PitchTestRender* GetPitchTestRender() override;
@@ -370,6 +380,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_generationRequested = 0;
   int m_generationRunning = 0;
   int m_abortRequested = 0;
+  // The close box (or SIGTERM) was used during a generation: the quit
+  // command runs once the run has ended.
+  int m_closeAfterGeneration = 0;
   int m_icmMode = 0;
   int m_anagliphType = 0;
   char m_projectPath[260] = {};
@@ -414,6 +427,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   VlxPrinter m_printer{nullptr};
   VlxPrinterQueue* m_printerQueue = nullptr;
   CRITICAL_SECTION m_renderLock;
+  // The render lock from a device loss until its reset.
+  std::optional<RenderLockHold> m_deviceLossHold;
   int m_forcedMaxTextureSize = 0;
   int m_depthMeshGridSize = 0;
   // Read on the update worker, written on the main thread.

@@ -2,6 +2,7 @@
 // GUI double and the scripted zenity for the file dialogs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ class CommandsApp : public ConvertDXApp {
     m_log->Add(call);
     return 1;
   }
+  // The display mode applied again (as a dialog's hidden full-screen
+  // windows come back) ends here.
+  HRESULT SaveWindowSettings() override {
+    m_log->Add("DisplayMode");
+    return 0;
+  }
+  void SetFullscreen(int on) { m_fullscreen = on; }
   int loadResult = 1;
   int saveResult = 1;
 
@@ -92,6 +100,7 @@ TEST_F(Commands, NewProjectEmptiesTheProjectTheHistoryAndTheName) {
   EXPECT_EQ(app.NewProject(), 1);
   EXPECT_EQ(model->GetLayerGroupCount(), 0u);
   EXPECT_EQ(history.GetCount(), 0u);
+  EXPECT_EQ(history.IsModified(), 0u) << "the new project replaced the modified one";
   EXPECT_STREQ(app.GetProjectFileName(), "");
   EXPECT_TRUE(log.Has("ResetLayersPanel"));
   EXPECT_EQ(log.calls.back(), "RebuildAfterNewProject");
@@ -388,6 +397,51 @@ TEST_F(Commands, SaveAndLoadGoThroughTheProjectFile) {
   EXPECT_EQ(real.LoadProject(damaged.c_str()), 0);
   EXPECT_DOUBLE_EQ(project.GetLenseSize(), 60);
   ConvertDXAppTestAccess::ClearParts(real);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, DesktopDialogsInFullScreenHideTheProgramsWindowsWhileTheyAreOpen) {
+  struct Dialog {
+    const char* what;
+    std::function<void(CommandsApp&)> open;
+    int runs;  // of the desktop's dialog
+  } dialogs[] = {
+      {"open project", [](CommandsApp& a) { a.OpenProject(); }, 1},
+      {"save as", [](CommandsApp& a) { a.SaveProjectAs(0); }, 1},
+      {"add images", [](CommandsApp& a) { a.AddImageFiles(AddFilesTarget{}); }, 1},
+      {"browse for a result name",
+       [](CommandsApp& a) {
+         VlxArray<VlxFileToOpenFormatDesc, true> rows;
+         char path[MAX_PATH] = {};
+         a.ShowSaveFileDialog(rows, path);
+       },
+       1},
+      {"name of a GIF",
+       [this](CommandsApp& a) {
+         gui.generationType = ConvertInfo::kOutputGif;
+         a.StartConversion();
+       },
+       1},
+      // Without a printer the print dialog does not come up, but the
+      // windows are handled the same way.
+      {"print dialog", [](CommandsApp& a) { a.ShowPrintDialog(); }, 0},
+  };
+  for (int fullscreen : {0, 1}) {
+    app.SetFullscreen(fullscreen);
+    for (const Dialog& d : dialogs) {
+      SCOPED_TRACE(std::string(d.what) + (fullscreen ? " in full screen" : " in a window"));
+      FakeZenity zenity;
+      zenity.Script({});  // cancelled
+      log.calls.clear();
+      d.open(app);
+      EXPECT_EQ(zenity.Runs(), d.runs);
+      EXPECT_EQ(log.Has("DisplayMode"), fullscreen == 1) << "the windows come back in the display mode";
+    }
+  }
+  app.SetFullscreen(0);
 }
 
 }  // namespace

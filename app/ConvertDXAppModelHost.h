@@ -13,6 +13,9 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
  public:
   explicit ConvertDXAppModelHost(ConvertDXApp& app);
 
+  // The GUI's processing dialog in its save (0) or load (1) form, drawn
+  // at once with the progress at 0; hidden again. The work area is not
+  // drawn while it stands.
   void ShowProcessingDialog(int loading) override;
   void HideProcessingDialog() override;
   void ShowProcessingProgress(float fraction) override;
@@ -38,10 +41,13 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
   void RefreshOutputSizeFields() override;
   void OnImageReloaded(ConvertInfo::Sublayer* image) override { (void)image; }
   int IsRecording() override;
+  // Also pauses (0) and restores (1) the GUI's recording flag, which the
+  // model reads.
   void SetRecording(int recording) override;
 
  private:
   ConvertDXApp& m_app;
   char m_tempFolder[4096] = {};
   int m_recording = 1;
+  int m_guiRecording = 1;
 };

@@ -132,7 +132,10 @@ HRESULT VlxApplicationWINAPI::Destroy() {
 
 HRESULT VlxApplicationWINAPI::Frame() {
   if (m_deviceLost || !m_active) Sleep(50);
-  if (CheckDevice() == kSkipFrame) return 0;
+  // A device whose reset failed is not drawn on: the lost flag stays, so
+  // the next frame tests it again and retries the reset.
+  const HRESULT device = CheckDevice();
+  if (device == kSkipFrame || (FAILED(device) && m_deviceLost)) return 0;
   HRESULT hr = VlxBaseApplication::Frame();
   if (hr == D3DERR_DEVICELOST) {
     m_deviceLost = 1;

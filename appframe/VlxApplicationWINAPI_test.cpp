@@ -475,15 +475,34 @@ TEST_F(SkeletonTest, ALostDeviceSleepsSkipsFramesAndIsResetWhenReady) {
   EXPECT_EQ(app.Frame(), 0);
   EXPECT_EQ(app.IsDeviceLost(), 1);
 
-  // A failed reset is not fatal: the frame runs and the next one tests again.
+  // A failed reset is not fatal: it gives no OnResetDevice, the frame is
+  // not drawn on the device that was never reset, and the next frame tries
+  // the reset again until it succeeds.
   video->cooperative = {D3DERR_DEVICENOTRESET};
   video->resetResult = E_FAIL;
   g_log.clear();
   EXPECT_EQ(app.CheckDevice(), E_FAIL);
-  video->cooperative = {D3DERR_DEVICENOTRESET};
-  g_log.clear();
-  EXPECT_EQ(app.Frame(), 0);
-  EXPECT_EQ(Count("OnFrameMove"), 1u);
+  EXPECT_EQ(Count("OnResetDevice"), 0u);
+  struct Retry {
+    HRESULT reset;
+    std::vector<std::string> log;
+    int lost;
+  } retries[] = {
+      {E_FAIL, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset"}, 1},
+      {E_FAIL, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset"}, 1},
+      {0, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset", "OnResetDevice"}, 1},
+      {0, {"Sleep(50)", "video.Test", "OnFrameMove", "OnFrameRender", "EnterRenderLock", "video.Present",
+           "LeaveRenderLock"},
+       0},
+  };
+  video->cooperative = {D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, 0};
+  for (const Retry& r : retries) {
+    video->resetResult = r.reset;
+    g_log.clear();
+    EXPECT_EQ(app.Frame(), 0);
+    EXPECT_EQ(g_log, r.log);
+    EXPECT_EQ(app.IsDeviceLost(), r.lost);
+  }
   app.Destroy();
 }
 

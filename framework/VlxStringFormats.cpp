@@ -13,6 +13,7 @@ const VlxStringFormat kFormats[] = {
     {"message_error_no_ps_14", ""},
     {"message_error_unknown_process_error", "d"},
     {"message_error_print_error", "sd"},
+    {"message_error_update_downloaded_file_unusable", "s"},
     {"message_error_cannot_create_file", "sd"},
     {"message_error_cannot_write_used_file", "s"},
     {"message_warning_load_skipped_records", "sd"},

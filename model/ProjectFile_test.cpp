@@ -14,6 +14,7 @@
 #include "framework/AesCipher.h"
 #include "framework/XmlTextConvert.h"
 #include "model/ProjectFileWriter.h"
+#include "model/ovp/OvpHeader.h"
 #include "model/ProjectLoad.h"
 #include "model/ProjectRecordTypes.h"
 #include "model/ProjectSave.h"
@@ -596,6 +597,94 @@ TEST(ProjectFileSeeds, FilesOfAnotherWriterLoadWhole) {
       for (std::uint64_t i = 0; i < p->GetPixelBytes(); ++i)
         ASSERT_EQ(const_cast<TextureCache*>(p)->GetPixels()[i], static_cast<std::uint8_t>((i * 37 + 11) & 0xFF));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, AFileWithoutTheIcmRecordKeepsTheProgramsMode) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("icm.ovp", source);
+  // The root table without its ICM record: the records after it and the
+  // table's end marker move up.
+  OpenedFile f(good);
+  const std::uint32_t icm = f.Record(f.root, ProjectRecord::kIcmMode);
+  ASSERT_NE(icm, 0u);
+  const std::uint32_t count = f.U32(f.root);
+  const std::uint32_t end = f.root + 4 + 16 * count + 4;
+  std::memmove(&f.content[icm], &f.content[icm + 16], end - icm - 16);
+  f.SetU32(f.root, count - 1);
+  const std::string path = dir.File("no icm.ovp");
+  f.Write(path);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost h;
+    h.icmMode = mode;
+    const ProjectLoadResult r = LoadProject(m, h, path.c_str());
+    EXPECT_EQ(r.Result, 1) << h.OnlyMessage();
+    EXPECT_EQ(h.loadedVersion, 25);
+    EXPECT_EQ(h.icmMode, mode);
+  }
+}
+
+// The saved file rewritten as a writer that leaves flag bit 0 clear does:
+// no u32 at 20, the table right after the header; the bytes after the table
+// stay where they were, so the pixel and preview offsets still hold.
+std::vector<std::uint8_t> WithoutField20(std::vector<std::uint8_t> b, std::uint8_t version) {
+  std::uint32_t flags, tableAt, e;
+  std::memcpy(&flags, &b[12], 4);
+  std::memcpy(&tableAt, &b[16], 4);
+  std::memcpy(&e, &b[tableAt], 4);
+  const std::uint32_t tableEnd = tableAt + 8 + e;
+  b[4] = version;
+  flags &= ~1u;
+  std::memcpy(&b[12], &flags, 4);
+  tableAt -= 4;
+  std::memcpy(&b[16], &tableAt, 4);
+  b.erase(b.begin() + 20, b.begin() + 24);
+  b.insert(b.begin() + (tableEnd - 4), 4, 0);
+  return b;
+}
+
+TEST_F(ProjectFileTest, FlagBitZeroSaysOnlyWhetherTheFieldAt20IsPresent) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("field20.ovp", source);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(good);
+  struct Case {
+    std::uint8_t version;
+    const char* message;  // null: the project loads
+  } cases[] = {
+      {16, nullptr},
+      {21, nullptr},
+      {25, nullptr},
+      {15, "message_error_load_old_file_format"},
+      {26, "message_error_load_new_unknown_file_format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    const std::vector<std::uint8_t> b = WithoutField20(bytes, c.version);
+    const std::string path = dir.File("bit 0 clear " + std::to_string(c.version) + ".ovp");
+    TempDir::Write(path, std::string(b.begin(), b.end()));
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(m, h, path.c_str());
+    if (!c.message) {
+      EXPECT_EQ(r.Result, 1) << h.OnlyMessage();
+      EXPECT_EQ(h.loadedVersion, c.version);
+      ASSERT_EQ(Surfaces(m).size(), Surfaces(source).size());
+      EXPECT_EQ(FirstPixelByte(m), FirstPixelByte(source)) << "the pixel data is found where it lies";
+    } else {
+      EXPECT_FALSE(r.ModelReplaced);
+      EXPECT_NE(h.OnlyMessage().find(c.message), std::string::npos) << h.OnlyMessage();
+    }
+    // The thumbnailer still turns such a file down.
+    OvpFileSource file;
+    ASSERT_TRUE(file.Open(path));
+    OvpHeader header;
+    EXPECT_EQ(ReadOvpHeader(file, header), OvpStatus::BadHeader);
   }
 }
 

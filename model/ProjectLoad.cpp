@@ -79,7 +79,9 @@ class ProjectReader {
   }
 
   std::uint32_t Skipped() const { return m_skipped; }
+  // The ICM record's value; HasIcmMode says whether the file had one.
   int IcmMode() const { return m_icmMode; }
+  bool HasIcmMode() const { return m_hasIcmMode; }
 
  private:
   std::vector<TableRecord> Parse(std::uint32_t offset) {
@@ -204,7 +206,10 @@ class ProjectReader {
       }
       case R::kLockWidth: m.LockWidth = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kLockHeight: m.LockHeight = static_cast<std::uint32_t>(I32(r)); return true;
-      case R::kIcmMode: m_icmMode = I32(r); return true;
+      case R::kIcmMode:
+        m_icmMode = I32(r);
+        m_hasIcmMode = true;
+        return true;
       case R::kDepthSetupType:
         m.DepthSetupType = static_cast<std::uint32_t>(I32(r));
         m.FindDepthReferenceLayer();
@@ -351,6 +356,7 @@ class ProjectReader {
   std::uint32_t m_skipped = 0;
   std::uint32_t m_totalSurfaces = 0, m_doneSurfaces = 0;
   int m_icmMode = 0;
+  bool m_hasIcmMode = false;
 };
 
 // Reads and deciphers the table block; false when it is damaged.
@@ -392,7 +398,7 @@ ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const c
 ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, const OvpSource& file, const char* path) {
   ProjectLoadResult out;
   OvpHeader header;
-  switch (ReadOvpHeader(file, header)) {
+  switch (ReadOvpHeaderFields(file, header)) {
     case OvpStatus::Ok: break;
     case OvpStatus::NotProject: ShowProjectMessage(host, "message_error_load_not_orvalen_project", path); return out;
     default: ShowProjectMessage(host, "message_error_load_bad_file", path); return out;
@@ -415,7 +421,8 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
   loaded.CopyParametersFrom(model);
   for (std::uint32_t& flag : loaded.SaveFlags) flag = 0;
   for (char* name : loaded.OutputFileNames) name[0] = '\0';
-  int icmMode = 0;
+  // A file without the ICM record keeps the mode the program has.
+  int icmMode = host.GetIcmMode();
   try {
     std::vector<std::uint8_t> content;
     std::uint32_t root = 0;
@@ -426,7 +433,10 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
     ProjectReader reader(loaded, host, file, content, header.version);
     out.Result = reader.ReadRoot(root) ? 1 : 0;
     out.SkippedRecords = reader.Skipped();
-    icmMode = header.version < 21 ? 0 : reader.IcmMode();
+    if (header.version < 21)
+      icmMode = 0;
+    else if (reader.HasIcmMode())
+      icmMode = reader.IcmMode();
   } catch (const LoadFailure& failure) {
     if (failure.code == E_OUTOFMEMORY)
       ShowProjectCodeMessage(host, "message_error_out_of_memory", E_OUTOFMEMORY);

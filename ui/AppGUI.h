@@ -31,6 +31,10 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual int IsModalDialogOpen() = 0;
   virtual int IsMouseOverTopBar() = 0;
   virtual int IsProcessingDialogShown() = 0;
+  // The processing dialog in its save (loading 0) or load (1) form, shown
+  // while a project is saved or opened or images are loaded; hidden again.
+  virtual void ShowProcessingDialog(int loading) = 0;
+  virtual void HideProcessingDialog() = 0;
   virtual int IsPitchTestWindowOpen() = 0;
   virtual void SelectPreviewOff() = 0;
   virtual void OnImagesReloaded() = 0;

@@ -151,8 +151,8 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // application calls are declared with AppGUI's below) ---
   int IsOpenWhenGeneratedChecked() const override;
   // loading 1: "images load" text, else "images save"; the dialog opens.
-  void ShowProcessingDialog(int loading);
-  void HideProcessingDialog();
+  void ShowProcessingDialog(int loading) override;
+  void HideProcessingDialog() override;
   void ShowGenerateProcessingDialog() override;
   void HideGenerateProcessingDialog() override;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
@@ -494,6 +494,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
 
   // Dispatcher state.
   int m_pendingCommand = 0;
+  // The user answered "No" to the save question: the pending command runs
+  // once without asking again, and the project stays marked modified until
+  // another project actually replaced it.
+  int m_skipSaveQuestion = 0;
   int m_chainedEvent = 0;
   int m_newLens = 0;
   int m_lensDatabaseChanged = 0;

@@ -87,6 +87,10 @@ class GUIApplication {
   // A save-file dialog with the windows hidden while it shows (full
   // screen): 1 with `path` (260 bytes) set, 0 when cancelled.
   virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, char* /*path*/) { return 0; }
+  // The print dialog of the printer list (VlxPrinter::ShowPrintDialog),
+  // with the windows hidden while it shows where the application hides
+  // them: its result; 0 without a printer list.
+  virtual int ShowPrintDialog();
 
   // Preferences: the flags of the [Preferences] settings.
   struct Preferences {

@@ -151,18 +151,22 @@ TEST_F(ControlEventsTest, UnsavedChangesAskFirstAndTheAnswerDecides) {
     int command;
     int answer;
     int saveResult;
+    int openResult;
     std::vector<std::string> calls;
+    // Only a project that replaced this one (or a save) clears the mark.
     bool modifiedAfter;
   };
   const Case cases[] = {
-      {16, 577, 1, {"Save", "NewProject"}, false}, {16, 577, 0, {"Save"}, true},
-      {17, 578, 1, {"OpenProject"}, false},        {31, 578, 1, {"Quit"}, false},
-      {31, 579, 1, {}, true},
+      {16, 577, 1, 1, {"Save", "NewProject"}, false}, {16, 577, 0, 1, {"Save"}, true},
+      {16, 578, 1, 1, {"NewProject"}, false},         {17, 578, 1, 1, {"OpenProject"}, false},
+      {17, 578, 1, 0, {"OpenProject"}, true},         {31, 578, 1, 1, {"Quit"}, true},
+      {31, 579, 1, 1, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " answered " + std::to_string(c.answer));
     app->calls.clear();
     app->saveResult = c.saveResult;
+    app->openResult = c.openResult;
     Toggle(Check(gui->parametersPanel, 41));  // an unsaved change
     ASSERT_TRUE(gui->IsProjectModified());
     Fire(c.command);
@@ -173,8 +177,17 @@ TEST_F(ControlEventsTest, UnsavedChangesAskFirstAndTheAnswerDecides) {
     EXPECT_FALSE(gui->saveChangesDialog->visible);
     EXPECT_EQ(app->calls, c.calls);
     EXPECT_EQ(gui->IsProjectModified() != 0, c.modifiedAfter);
+    if (c.modifiedAfter) {
+      // The next command asks again.
+      app->calls.clear();
+      Fire(31);
+      EXPECT_TRUE(gui->saveChangesDialog->visible);
+      EXPECT_TRUE(app->calls.empty());
+      Fire(579, VLX_GUI_EVENT_BUTTON_CLICKED);
+    }
     history().ClearModified();
   }
+  app->openResult = 1;
   // Without changes the command runs at once.
   app->calls.clear();
   Fire(16);

@@ -290,7 +290,7 @@ void GUI::OnPrintPanelEvent(int id) {
       break;
     }
     case 401:
-      if (printers && printers->ShowPrintDialog()) {
+      if (printers && m_application->ShowPrintDialog()) {
         RefreshPrinterList();
         RefreshPrinterOrientation();
         RefreshPrinterCopies();
