@@ -39,6 +39,16 @@ void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const cha
   Show(host, text);
 }
 
+void ShowProjectFileCodeMessage(ProjectFileHost& host, const char* identifier, const char* fileName,
+                                std::uint32_t code) {
+  char text[1024];
+  if (const char* format = Text(identifier))
+    std::snprintf(text, sizeof text, format, fileName, code);
+  else
+    std::snprintf(text, sizeof text, "%s: %s (%08x)", identifier, fileName, code);
+  Show(host, text);
+}
+
 void ShowProjectCodeMessage(ProjectFileHost& host, const char* identifier, std::int32_t number) {
   char text[1024];
   if (const char* format = Text(identifier))
