@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/AppFolders.h"
+#include "app/CommandLine.h"
 #include "app/ConvertDXApp.h"
 #include "app/ProgramInfo.h"
 #include "app/SplashWindow.h"
@@ -65,17 +70,6 @@ std::string Now() {
   std::string text = std::ctime(&t);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
-}
-
-// The command line as one text: the arguments joined by single spaces, so
-// that a project path with spaces works quoted or not.
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
 }
 
 int WinMain(HINSTANCE instance, const char* commandLine) {
@@ -170,6 +164,12 @@ int main(int argc, char** argv) {
   // A crashed copy of the program starts it again to write its report.
   int reportExit = 0;
   if (VlxCrashDump::RunReportProcess(argc, argv, &reportExit)) return reportExit;
-  const std::string commandLine = CommandLine(argc, argv);
+  // Taken before WinMain changes to the program's folder.
+  std::string currentFolder;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    currentFolder = here;
+    std::free(here);
+  }
+  const std::string commandLine = ProjectPathFromCommandLine(argc, argv, currentFolder);
   return WinMain(nullptr, commandLine.c_str());
 }

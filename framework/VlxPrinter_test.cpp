@@ -15,6 +15,7 @@
 #include "framework/VlxSettingsFile.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/testing/CupsTestServer.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -344,6 +345,45 @@ TEST_F(VlxPrinterSettingsTest, AFailedSaveKeepsTheOldFileAndKeysAndSaysSo) {
 
   VlxPrinter noFiles(nullptr);
   EXPECT_EQ(noFiles.SaveSettings(ini_.c_str(), "Printer", dat_.c_str()), E_FAIL);
+}
+
+// The printer data is written, then the settings file cannot take the
+// keys (its disk is full, or its folder is gone): the save says so and
+// takes the new data back, so the data file and the keys of the next run
+// still belong together.
+TEST_F(VlxPrinterSettingsTest, KeysThatCannotBeWrittenTakeTheNewDataBack) {
+  SmallDisk disk(64 * 1024);
+  struct Place {
+    const char* what;
+    std::string ini;
+    HRESULT expected;
+  };
+  std::vector<Place> places = {{"missing folder", dir_.File("gone/Orvalen.ini"), E_FAIL}};
+  if (disk.Mounted()) {
+    // Fill the small disk to its last byte.
+    const std::string filler = disk.File("filler");
+    FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+    places.push_back({"full disk", disk.File("Orvalen.ini"), STG_E_MEDIUMFULL});
+  }
+  mine_->SetNumberCopies(3);
+  for (const Place& place : places) {
+    for (bool earlier : {false, true}) {
+      SCOPED_TRACE(std::string(place.what) + (earlier ? ", earlier data" : ", first save"));
+      std::remove(dat_.c_str());
+      if (earlier) TempDir::Write(dat_, "the data the keys describe");
+      const HRESULT hr = list_.SaveSettings(place.ini.c_str(), "Printer", dat_.c_str());
+      if (place.expected == E_FAIL) EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      else EXPECT_EQ(hr, place.expected);
+      struct stat st;
+      if (earlier) EXPECT_EQ(TempDir::Read(dat_), "the data the keys describe");
+      else EXPECT_NE(::stat(dat_.c_str(), &st), 0) << "a data file without keys stays";
+    }
+  }
 }
 
 // ---- the print dialog, with a scripted zenity first on PATH ----

@@ -1,6 +1,8 @@
 #include "framework/VlxSettingsFile.h"
 
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileEdit.h"
+#include "platform/win32/OsError.h"
 
 #include <cerrno>
 #include <climits>
@@ -75,6 +77,29 @@ BOOL IniWriteInt(const char* file, const char* section, const char* key, int val
   char text[512];
   std::snprintf(text, sizeof text, "%d", value);
   return IniWriteString(file, section, key, text);
+}
+
+BOOL IniWriteInts(const char* file, const char* section,
+                  const std::vector<std::pair<std::string, int>>& values) {
+  if (!file || !*file || !section) {
+    SetLastError(Win32ErrorFromErrno(EINVAL));
+    return 0;
+  }
+  bool refused = false;
+  const BOOL ok = EditProfile(file, true, [&](IniDocument& doc) {
+    for (const auto& [key, value] : values) {
+      if (!doc.Set(section, key, std::to_string(value))) {
+        refused = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  if (refused) {
+    SetLastError(Win32ErrorFromErrno(EINVAL));
+    return 0;
+  }
+  return ok ? 1 : 0;
 }
 
 BOOL IniWriteFloat(const char* file, const char* section, const char* key, float value) {

@@ -7,6 +7,10 @@
 // success, 0 for failure.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/win32/BaseTypes.h"
 
 // Size of the value buffer: longer values read as their first 259 bytes.
@@ -27,6 +31,11 @@ BOOL IniReadDouble(const char* file, const char* section, const char* key, doubl
 BOOL IniWriteString(const char* file, const char* section, const char* key, const char* text);
 // "%d".
 BOOL IniWriteInt(const char* file, const char* section, const char* key, int value);
+// Writes every key of `values` ("%d") in one change of the file: all of
+// them reach the file, or none does (the file stays as it was). 1 when
+// written; 0 with GetLastError telling why (ERROR_DISK_FULL, ...).
+BOOL IniWriteInts(const char* file, const char* section,
+                  const std::vector<std::pair<std::string, int>>& values);
 // "%f" (six decimals).
 BOOL IniWriteFloat(const char* file, const char* section, const char* key, float value);
 BOOL IniWriteDouble(const char* file, const char* section, const char* key, double value);

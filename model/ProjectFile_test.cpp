@@ -3,6 +3,10 @@
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxMemoryContainer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +322,10 @@ TEST_F(ProjectFileTest, AFolderThatCannotBeWrittenIsReportedWithItsCode) {
   const HRESULT hr = SaveProject(source, host, path.c_str(), 1);
   EXPECT_TRUE(FAILED(hr));
   EXPECT_NE(host.OnlyMessage().find("message_error_cannot_create_file"), std::string::npos);
+  // The code in hexadecimal, as the language texts show it: the folder is
+  // missing.
+  EXPECT_NE(host.OnlyMessage().find("(80070002)"), std::string::npos) << host.OnlyMessage();
+  EXPECT_EQ(host.OnlyMessage().find("(-"), std::string::npos) << host.OnlyMessage();
   EXPECT_EQ(host.dialogShown, host.dialogHidden);
   for (const ConvertInfo::Surface* s : Surfaces(source)) EXPECT_EQ(s->Image->ProjectDataOffset, ~0ull);
 }
@@ -332,6 +340,14 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
     std::function<void(const std::string&)> make;
   } cases[] = {
       {"missing file", "message_error_cannot_open_file", [](const std::string&) {}},
+      // Names that open but hold no project: said in words, never with an
+      // error number left over from an earlier call.
+      {"folder", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"named pipe", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"endless device", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
       {"not a project", "message_error_load_not_orvalen_project",
        [](const std::string& p) { TempDir::Write(p, "GIF89a and so on, long enough for a header"); }},
       {"version 15", "message_error_load_old_file_format",
@@ -442,10 +458,14 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
     TestProjectHost h;
     h.loadedVersion = 7;
     h.icmMode = 1;
+    errno = EEXIST;  // what an earlier call may have left
     const ProjectLoadResult r = LoadProject(open, h, path.c_str());
     EXPECT_EQ(r.Result, 0);
     EXPECT_FALSE(r.ModelReplaced);
     EXPECT_NE(h.OnlyMessage().find(c.message), std::string::npos) << h.OnlyMessage();
+    EXPECT_EQ(h.OnlyMessage().find("(17)"), std::string::npos) << h.OnlyMessage();
+    if (std::string(c.what) == "missing file")
+      EXPECT_NE(h.OnlyMessage().find("(" + std::to_string(ENOENT) + ")"), std::string::npos) << h.OnlyMessage();
     EXPECT_NE(h.OnlyMessage().find(path), std::string::npos) << "the message names the file";
     EXPECT_EQ(h.loadedVersion, 7);
     EXPECT_EQ(h.icmMode, 1);

@@ -383,8 +383,13 @@ ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const c
   VLX_LOG(6, "FileName = %s", path);
   ProjectLoadResult out;
   OvpFileSource file;
-  if (!file.Open(path)) {
-    ShowProjectMessage(host, "message_error_cannot_open_file", path, errno);
+  int error = 0;
+  if (!file.Open(path, &error)) {
+    // A folder, a pipe or a device opens but holds no project.
+    if (error == 0)
+      ShowProjectMessage(host, "message_error_load_not_orvalen_project", path);
+    else
+      ShowProjectMessage(host, "message_error_cannot_open_file", path, error);
     VLX_LOG(6, "Ret = %d", 0);
     return out;
   }

@@ -140,7 +140,7 @@ HRESULT Fail(ProjectFileHost& host, const char* path, HRESULT hr) {
   if (hr == STG_E_MEDIUMFULL)
     ShowProjectMessage(host, "message_error_out_of_disk_space", path);
   else
-    ShowProjectMessage(host, "message_error_cannot_create_file", path, hr);
+    ShowProjectFileCodeMessage(host, "message_error_cannot_create_file", path, static_cast<std::uint32_t>(hr));
   return hr;
 }
 
