@@ -407,7 +407,15 @@ class VlxPrinterDialogTest : public VlxPrinterTest {
                    "  esac\n"
                    "done\n"
                    "case \"$1\" in\n"
-                   "  --list) printf '%s\\n' \"$FAKE_ZENITY_LIST\"; exit \"${FAKE_ZENITY_LIST_RC:-0}\";;\n"
+                   // The list's rows come on standard input, four cells a
+                   // row (tick, index, name, description); the row named
+                   // $FAKE_ZENITY_LIST is chosen and its index printed,
+                   // anything else is printed as it is.
+                   "  --list) rows=$(cat)\n"
+                   "    printf '%s\\n' \"$rows\" | awk 'ORS=(NR%4?\"|\":\"\\n\")' >> \"$FAKE_ZENITY_LOG\"\n"
+                   "    row=$(printf '%s\\n' \"$rows\" | awk -v want=\"$FAKE_ZENITY_LIST\" "
+                   "'NR%4==3 && $0==want {print prev; exit} {prev=$0}')\n"
+                   "    printf '%s\\n' \"${row:-$FAKE_ZENITY_LIST}\"; exit \"${FAKE_ZENITY_LIST_RC:-0}\";;\n"
                    "  --forms) printf '%s\\n' \"$FAKE_ZENITY_FORM\"; exit \"${FAKE_ZENITY_FORM_RC:-0}\";;\n"
                    "esac\n"
                    "exit 5\n");
@@ -434,7 +442,8 @@ TEST_F(VlxPrinterDialogTest, TheChosenPrinterBecomesCurrentWithTheChosenSettings
   setenv("FAKE_ZENITY_FORM", "Letter|Landscape|600 x 300 dpi|2", 1);
   EXPECT_EQ(list_.ShowPrintDialog(), 1);
   EXPECT_EQ(list_.GetCurrentPrinter(), mine_);
-  EXPECT_NE(Log().find("TRUE Orvalen_PDF"), std::string::npos) << "the current printer is marked";
+  EXPECT_NE(Log().find("\nTRUE|"), std::string::npos) << "the current printer is marked";
+  EXPECT_NE(Log().find("|Orvalen_PDF|"), std::string::npos) << Log();
   EXPECT_NE(Log().find("--combo-values=A4|Letter"), std::string::npos) << Log();
   DEVMODEA* dm = ModeOf(mine_);
   EXPECT_STREQ(DevModeExtra(dm)->media, "na_letter_8.5x11in");
@@ -477,7 +486,11 @@ TEST_F(VlxPrinterDialogTest, PrinterNamesAndDescriptionsAreRowsNotOptions) {
     orvalen_test::RunProgram({"lpadmin", "-h", server_.Socket(), "-x", queue});
   EXPECT_EQ(shown, 1);
   EXPECT_STREQ(list.GetCurrentPrinter()->name, server_.Queue().c_str());
-  EXPECT_NE(Log().find("--print-column=2 -- TRUE Orvalen_PDF"), std::string::npos) << Log();
+  // Nothing from the print server is an argument: the rows came on
+  // standard input, each whole.
+  EXPECT_EQ(Log().find("--timeout=1 "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("|" + timeout + "|--timeout=1\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("|" + version + "|--version\n"), std::string::npos) << Log();
 }
 
 TEST_F(VlxPrinterDialogTest, CancelIsShownAndFailureIsReported) {

@@ -200,7 +200,8 @@ TEST_F(LoadImagesTest, BadInputChangesNothing) {
   const std::string folder = dir.Folder("x.psd");
   const std::string tooLong = dir.path + "/" + std::string(300, 'a') + ".png";
   for (const std::string& path :
-       {Fixture("images/truncated.png"), Fixture("images/claims_100000.png"), Fixture("images/document.png"), fifo,
+       {Fixture("images/truncated.png"), Fixture("images/truncated.jpg"), Fixture("images/pages_3x7000.tif"),
+        Fixture("images/huge_screen.gif"), Fixture("images/claims_100000.png"), Fixture("images/document.png"), fifo,
         folder, dir.path + "/missing.png", dir.Copy("images/rgba8.png", "png.psd"), tooLong}) {
     SCOPED_TRACE(path);
     p.host.messages.clear();

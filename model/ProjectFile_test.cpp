@@ -708,4 +708,69 @@ TEST_F(ProjectFileTest, FlagBitZeroSaysOnlyWhetherTheFieldAt20IsPresent) {
   }
 }
 
+// A project of `n` groups of one layer each, then a group of `n` layers,
+// then a layer of `n` surfaces of one pixel: every list of the file long.
+void MakeLongLists(ConvertInfo& m, int n) {
+  ConvertInfo::LayerGroup* group = m.LayerGroups;
+  for (int i = 0; i < n + 2; ++i) group = group->Next = new ConvertInfo::LayerGroup();
+  ConvertInfo::LayerGroup* g = m.LayerGroups->Next;
+  for (int i = 0; i < n; ++i, g = g->Next) g->Layers->Next = new ConvertInfo::Layer();
+  ConvertInfo::Layer* layer = g->Layers;
+  for (int i = 0; i < n; ++i) layer = layer->Next = new ConvertInfo::Layer();
+  ConvertInfo::Layer* surfaces = g->Next->Layers->Next = new ConvertInfo::Layer();
+  ConvertInfo::Surface* s = surfaces->Surfaces;
+  for (int i = 0; i < n; ++i) {
+    s = s->Next = new ConvertInfo::Surface();
+    s->Image = AddTestImage(m, 1, 1, TextureCache::kRgba, static_cast<std::uint32_t>(i), "/dot.png", "dot");
+  }
+}
+
+// Each group, layer and surface of a file costs a bounded amount of work,
+// however long its list: loading stays linear in the number of records.
+TEST(ProjectLoadWork, LongListsCostABoundedNumberOfStepsPerNode) {
+  for (int n : {300, 1200}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    TestProjectHost host;
+    ConvertInfo source(nullptr, nullptr);
+    MakeLongLists(source, n);
+    const std::string path = dir.File("long.ovp");
+    ASSERT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
+    ConvertInfo loaded(nullptr, nullptr);
+    const ProjectLoadResult r = LoadProject(loaded, host, path.c_str());
+    ASSERT_EQ(r.Result, 1) << host.OnlyMessage();
+    const std::uint64_t nodes = 4u * static_cast<std::uint64_t>(n) + 3;
+    EXPECT_EQ(loaded.GetAllLayers().size(), 2u * n + 1);
+    EXPECT_EQ(Surfaces(loaded).size(), static_cast<std::size_t>(n));
+    EXPECT_LE(r.ListSteps, nodes);
+  }
+}
+
+// The hostile seeds of the fuzz target: ten thousand groups and a group of
+// ten thousand layers load in steps proportional to their number; three
+// hundred surfaces that all name one 64 KiB block would decode 19 MiB from a
+// 192 KiB file, and are refused as more than the project may make.
+TEST(ProjectFileSeeds, HostileFilesCostWhatTheyHold) {
+  if (Key() != "OrvalenCipherKey") GTEST_SKIP() << "the seeds are enciphered with the default key";
+  {
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/many-groups.ovp").c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
+    EXPECT_EQ(m.GetLayerGroupCount(), 10001u);
+    EXPECT_EQ(m.GetAllLayers().size(), 10000u);
+    EXPECT_LE(r.ListSteps, 20001u);
+  }
+  {
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/shared-blocks.ovp").c_str());
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_FALSE(r.ModelReplaced);
+    EXPECT_NE(host.OnlyMessage().find("message_error_out_of_memory"), std::string::npos) << host.OnlyMessage();
+    EXPECT_TRUE(Surfaces(m).empty());
+  }
+}
+
 }  // namespace

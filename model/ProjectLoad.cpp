@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -79,6 +80,7 @@ class ProjectReader {
   }
 
   std::uint32_t Skipped() const { return m_skipped; }
+  std::uint64_t ListSteps() const { return m_listSteps; }
   // The ICM record's value; HasIcmMode says whether the file had one.
   int IcmMode() const { return m_icmMode; }
   bool HasIcmMode() const { return m_hasIcmMode; }
@@ -146,11 +148,15 @@ class ProjectReader {
     for (std::uint32_t o : offsets) make(o);
   }
 
-  template <class Node, class Head>
-  static Node* Append(Head* head) {
-    Node* tail = head;
-    while (tail->Next) tail = tail->Next;
+  // Each list is built at its end, which is remembered: walking from the
+  // head for every new node made a file of n nodes cost n²/2 steps.
+  template <class Node>
+  Node* Append(Node* head) {
+    void*& end = m_listEnds[head];
+    Node* tail = end ? static_cast<Node*>(end) : head;
+    for (; tail->Next; tail = tail->Next) ++m_listSteps;
     tail->Next = new Node();
+    end = tail->Next;
     return tail->Next;
   }
 
@@ -216,7 +222,7 @@ class ProjectReader {
         return true;
       case R::kGroups:
         Children(r, [&](std::uint32_t o) {
-          Group* g = Append<Group>(m.LayerGroups);
+          Group* g = Append(m.LayerGroups);
           ProcessTable(TableKind::Group, o, g, nullptr, nullptr);
         });
         return true;
@@ -237,7 +243,7 @@ class ProjectReader {
   bool GroupRecord(const TableRecord& r, Group* group) {
     if (r.Type != R::kLayers) return false;
     Children(r, [&](std::uint32_t o) {
-      Layer* l = Append<Layer>(group->Layers);
+      Layer* l = Append(group->Layers);
       ProcessTable(TableKind::Layer, o, group, l, nullptr);
     });
     return true;
@@ -247,7 +253,7 @@ class ProjectReader {
     switch (r.Type) {
       case R::kSurfaces:
         Children(r, [&](std::uint32_t o) {
-          Surface* s = Append<Surface>(l->Surfaces);
+          Surface* s = Append(l->Surfaces);
           ProcessTable(TableKind::Surface, o, nullptr, l, s);
         });
         return true;
@@ -328,6 +334,13 @@ class ProjectReader {
   // missing, cut short, of a size the file cannot hold) makes the file
   // bad.
   void MakeImage(Surface* s, const SurfaceValues& v) {
+    // Blocks never overlap in a file the program writes, so all surfaces
+    // together decode less than the file holds; surfaces naming one block
+    // over and over would each decode a copy of it, without bound.
+    // (A block larger than the file by itself is damage, found below.)
+    const std::uint64_t bytes =
+        v.width > 0 && v.height > 0 ? std::uint64_t(v.width) * std::uint64_t(v.height) * (v.pixelKind == 2 ? 5u : 4u) : 0;
+    if (bytes <= m_file.Size() && (m_decodedBytes += bytes) > m_file.Size()) throw LoadFailure{E_OUTOFMEMORY};
     HRESULT hr = E_FAIL;
     ConvertInfo::ImageFile* image = m_model.CreateImageFromProject(
         v.width, v.height, v.x, v.y, v.fileWidth, v.fileHeight, m_file, kProjectChunkSize, v.pixelOffset, m_version,
@@ -353,6 +366,9 @@ class ProjectReader {
   std::uint32_t m_version;
   std::uint32_t m_maxWidth = 0, m_maxHeight = 0;
   std::unordered_set<std::uint32_t> m_visited;
+  std::unordered_map<const void*, void*> m_listEnds;  // list head -> last node
+  std::uint64_t m_listSteps = 0;
+  std::uint64_t m_decodedBytes = 0;  // pixel blocks of the surfaces made so far
   std::uint32_t m_skipped = 0;
   std::uint32_t m_totalSurfaces = 0, m_doneSurfaces = 0;
   int m_icmMode = 0;
@@ -438,6 +454,7 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
     ProjectReader reader(loaded, host, file, content, header.version);
     out.Result = reader.ReadRoot(root) ? 1 : 0;
     out.SkippedRecords = reader.Skipped();
+    out.ListSteps = reader.ListSteps();
     if (header.version < 21)
       icmMode = 0;
     else if (reader.HasIcmMode())

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnImageReloaded(ConvertInfo::Sublayer* image) { UpdateImageThumbnails(image); }
   // Sets every picture again.
   void RefreshAllThumbnails();
+  // Gives every thumbnail of an item in `model` that shows one of `images`
+  // its picture again; one pass over the thumbnails.
+  void RefreshThumbnailsShowing(const ConvertInfo& model,
+                                const std::unordered_set<const ConvertInfo::Sublayer*>& images);
   // The first holder bound to the group, or the layer, or the surface
   // (null arguments skipped), or null.
   ImageButtonsHolder* FindImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
@@ -431,6 +437,14 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   VlxArray<ImageButtonsHolder*> imageButtons;
   VlxArray<PlusButtonsHolder*> plusButtons;
   VlxArray<DepthEditBoxHolder*> depthBoxes;
+  // The holders above by the group, layer or surface they show (the first
+  // made for it), so that finding one costs the same in any project.
+  std::unordered_map<const void*, ImageButtonsHolder*> imageButtonIndex;
+  std::unordered_map<const void*, PlusButtonsHolder*> plusButtonIndex;
+  std::unordered_map<const void*, DepthEditBoxHolder*> depthBoxIndex;
+  // Holders looked at to find the one of a group, layer or surface: held
+  // in proportion to the project's size by the tests.
+  std::uint64_t layerPanelSteps = 0;
   VlxArray<CustomPitchTestImageHolder> customImages;
   GUIImageButton* rightClickTarget = nullptr;
   VlxGUIStaticTexture* layerDropMarker = nullptr;  // owned by the lists

@@ -340,6 +340,28 @@ TEST_F(LayerPanelTest, ThumbnailSlotsAreReusedAcrossRebuilds) {
   EXPECT_LE(gui->surfaceList->textureIndices.GetCount(), ThumbnailSlots::kFirstSlot + thumbnails + 1);
 }
 
+// Opening a project of many groups, and of a group of many layers, costs
+// each item a bounded number of looks at the panel's holders, however many
+// items there are.
+TEST_F(LayerPanelTest, OpeningAndRebuildingCostBoundedWorkPerItem) {
+  for (int n : {150, 600}) {
+    SCOPED_TRACE(n);
+    history().Clear();
+    gui->ResetLayersPanel();
+    model().Clear();
+    std::vector<std::vector<int>> shape(n, std::vector<int>{1});
+    shape.push_back(std::vector<int>(n, 1));
+    const std::uint64_t items = 5u * static_cast<std::uint64_t>(n) + 1;  // groups, layers, surfaces
+    gui->layerPanelSteps = 0;
+    Project(shape);
+    EXPECT_LE(gui->layerPanelSteps, 8 * items);
+    gui->layerPanelSteps = 0;
+    gui->RebuildLayersPanel();
+    EXPECT_LE(gui->layerPanelSteps, 8 * items);
+    EXPECT_EQ(gui->imageButtons.GetCount(), items);
+  }
+}
+
 TEST(ThumbnailSlots, FreedSlotsComeBackLowestFirstAndOnce) {
   ThumbnailSlots slots;
   const std::uint32_t a = slots.Take(), b = slots.Take(), c = slots.Take();
