@@ -103,7 +103,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   m_depthFormat = 19;      // D24X8
   m_vertexShaderVersion = 0xFFFE0101;
 
-  std::snprintf(m_projectPath, sizeof m_projectPath, "%s", commandLine ? commandLine : "");
+  m_projectPath = commandLine ? commandLine : "";
   std::snprintf(m_title, sizeof m_title, "%s", title ? title : "");
   InitializeCriticalSection(&m_renderLock);
   IniReadInt(ini, "Parameters", "ICM_mode", &m_icmMode);
@@ -146,7 +146,7 @@ HRESULT ConvertDXApp::OnCreate() {
   log->Log(6, "ConvertDXApp::OnCreate()");
   VlxCrashDump::Instance()->AddCallback(this);
   m_printer.SetFileManager(GetFileManager());
-  SetProjectFileName(m_projectPath);
+  SetProjectFileName(std::string(m_projectPath).c_str());
   m_imagesFolder.SetKey("DirectoryImages", m_settingsFile);
 
   VlxBaseVideoManager* video = GetVideoManager();
@@ -214,9 +214,9 @@ HRESULT ConvertDXApp::OnCreate() {
 
   if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->StartThread();
 
-  if (m_projectPath[0]) {
+  if (!m_projectPath.empty()) {
     if (m_gui) m_gui->ResetLayersPanel();
-    if (LoadProject(m_projectPath)) {
+    if (LoadProject(m_projectPath.c_str())) {
       m_projectHasHeightMap = m_model ? m_model->HasHeightMapLayer() : 0;
       if (m_gui) m_gui->RebuildAfterProjectLoad();
     } else {
@@ -301,15 +301,10 @@ void ConvertDXApp::FireCommand(int command) {
 }
 
 void ConvertDXApp::SetProjectFileName(const char* name) {
-  char copy[260];
-  std::snprintf(copy, sizeof copy, "%s", name ? name : "");
-  std::memcpy(m_projectPath, copy, sizeof copy);
-  char caption[1024];
-  if (copy[0])
-    std::snprintf(caption, sizeof caption, "%s - %s", m_title, copy);
-  else
-    std::snprintf(caption, sizeof caption, "%s", m_title);
-  if (m_mainWindow) SetWindowTextA(m_mainWindow, caption);
+  m_projectPath = name ? name : "";
+  std::string caption = m_title;
+  if (!m_projectPath.empty()) caption += " - " + m_projectPath;
+  if (m_mainWindow) SetWindowTextA(m_mainWindow, caption.c_str());
 }
 
 int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
@@ -349,10 +344,10 @@ int ConvertDXApp::LoadProject(const char* path) {
 }
 
 bool ConvertDXApp::ReadEncipheredFile(const char* file, std::vector<std::uint8_t>* plain) {
-  char program[MAX_PATH], path[MAX_PATH * 2];
+  char program[kAppPathSize];
   GetProgramAndTempFolders(program, nullptr);
-  std::snprintf(path, sizeof path, "%s/%s", program, file);
-  VlxRawFile raw(path, GENERIC_READ, OPEN_EXISTING);
+  const std::string path = std::string(program) + "/" + file;
+  VlxRawFile raw(path.c_str(), GENERIC_READ, OPEN_EXISTING);
   if (!raw.Open()) return false;
   const ULONGLONG size = raw.GetSize();
   // Assets are small; anything this large is not one of ours.
@@ -376,11 +371,11 @@ int ConvertDXApp::CreateEffect(const char* file, _VlxEffect** out, int enciphere
   VlxBaseVideoManager* video = GetVideoManager();
   if (!video) return 0;
   if (!enciphered) {
-    char program[MAX_PATH], path[MAX_PATH * 2];
+    char program[kAppPathSize];
     GetProgramAndTempFolders(program, nullptr);
-    std::snprintf(path, sizeof path, "%s/%s", program, file);
-    log->Log(6, "ConvertDXApp::CreateEffect::CreateFromFile = %s", path);
-    video->CreateEffectFromFile(path, out);
+    const std::string path = std::string(program) + "/" + file;
+    log->Log(6, "ConvertDXApp::CreateEffect::CreateFromFile = %s", path.c_str());
+    video->CreateEffectFromFile(path.c_str(), out);
     return 1;
   }
   std::vector<std::uint8_t> plain;

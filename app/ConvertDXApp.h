@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+#include "app/AppFolders.h"
 #include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
@@ -198,7 +200,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   virtual int SaveProject(const char* path, int newFile);
   // The window title follows the project name ("title - name").
   void SetProjectFileName(const char* name);
-  const char* GetProjectFileName() const { return m_projectPath; }
+  const char* GetProjectFileName() const { return m_projectPath.c_str(); }
 
   // --- assets ---
   // file is relative to the program folder. 1, or 0 when an enciphered
@@ -300,7 +302,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The work area when it is the real one (null for a stand-in).
   WorkPlace* GetGUIWorkPlace() override;
   // The save-file dialog the panels ask for, starting in the images folder.
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override;
   History* GetHistory() override { return m_history; }
   // The work area's pitch-test renderer (null for a stand-in work area).
   PitchTestRender* GetPitchTestRender() override;
@@ -372,7 +374,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_abortRequested = 0;
   int m_icmMode = 0;
   int m_anagliphType = 0;
-  char m_projectPath[260] = {};
+  std::string m_projectPath;  // whole, whatever its length
   int m_loadedBlockCount = -1;
   int m_loadedVersion = 0;
   int m_heightMapAllowed = 0;
@@ -419,8 +421,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Read on the update worker, written on the main thread.
   std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
-  char m_settingsFile[260] = {};
-  char m_lensesDatabaseFile[260] = {};
+  char m_settingsFile[kAppPathSize] = {};
+  char m_lensesDatabaseFile[kAppPathSize] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
   // What the work area asks of the application; lives while the work area
   // may use it.

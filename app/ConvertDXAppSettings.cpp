@@ -3,6 +3,8 @@
 // change of the window.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
@@ -14,10 +16,10 @@
 
 namespace {
 
-void PrinterDataPath(char* path) {
-  char folder[MAX_PATH];
+std::string PrinterDataPath() {
+  char folder[kAppPathSize];
   GetAppDataFolder(folder);
-  std::snprintf(path, MAX_PATH, "%s/Printers.dat", folder);
+  return std::string(folder) + "/Printers.dat";
 }
 
 }  // namespace
@@ -46,9 +48,7 @@ int ConvertDXApp::LoadParameters() {
   IniReadInt(ini, "LoadDialog", "LayersAsSurfaces", &m_layersAsSurfaces);
   IniReadInt(ini, "LoadDialog", "LayersInGroupAsSurfaces", &m_layersInGroupAsSurfaces);
 
-  char printers[MAX_PATH];
-  PrinterDataPath(printers);
-  m_printer.LoadSettings(ini, "Printer", printers);
+  m_printer.LoadSettings(ini, "Printer", PrinterDataPath().c_str());
   char name[VLX_INI_VALUE_SIZE];
   if (IniReadString(ini, "Printer", "Default", name)) {
     if (!m_printer.SelectPrinterByName(name)) m_printer.SelectDefaultPrinter();
@@ -91,9 +91,7 @@ int ConvertDXApp::SaveSettings() {
     IniWriteString(ini, "Printer", "Default", current->name);
   else
     IniDeleteKey(ini, "Printer", "Default");
-  char printers[MAX_PATH];
-  PrinterDataPath(printers);
-  m_printer.SaveSettings(ini, "Printer", printers);
+  m_printer.SaveSettings(ini, "Printer", PrinterDataPath().c_str());
 
   IniWriteInt(ini, "Preferences", "FloatingMenu", m_floatingMenu);
   IniWriteInt(ini, "Preferences", "ShowTransparentBackground", m_showTransparentBackground);

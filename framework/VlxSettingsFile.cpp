@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,19 @@ BOOL WriteNumber(const char* file, const char* section, const char* key, const c
 
 BOOL IniReadString(const char* file, const char* section, const char* key, char* out) {
   return ReadValue(file, section, key, out);
+}
+
+BOOL IniReadPath(const char* file, const char* section, const char* key, char* out, DWORD size) {
+  if (!out || size < 2) return 0;
+  // Room beyond what the caller holds tells a path that does not fit (the
+  // reader cuts only between UTF-8 characters).
+  std::string value(2 * std::size_t(size) + 8, '\0');
+  GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
+  const std::size_t length = std::strlen(value.c_str());
+  out[0] = '\0';
+  if (length == 0 || length >= size) return 0;
+  std::memcpy(out, value.c_str(), length + 1);
+  return 1;
 }
 
 BOOL IniReadInt(const char* file, const char* section, const char* key, int* out) {

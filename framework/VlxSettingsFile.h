@@ -15,6 +15,10 @@ constexpr int VLX_INI_VALUE_SIZE = 260;
 // 1 when the value is not empty. `out` (260 bytes) receives the value, or
 // the empty text when the key is missing or empty.
 BOOL IniReadString(const char* file, const char* section, const char* key, char* out);
+// A path, read whole: 1 when the value is not empty and shorter than
+// `size` bytes, with `out` (`size` bytes) holding it; otherwise 0 and `out`
+// empty (a path is never cut).
+BOOL IniReadPath(const char* file, const char* section, const char* key, char* out, DWORD size);
 // 1 when the value is not empty; only then *out := the value as strtol
 // base 10 reads it (text without digits gives 0; out-of-range values are
 // clamped to the int range).

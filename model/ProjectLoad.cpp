@@ -61,7 +61,17 @@ std::string AsPath(std::string text) {
   return text;
 }
 
-void CopyText(char* out, std::size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+// A path longer than its field is left out rather than cut into the name
+// of another file, which a reload or a generation would then use.
+void CopyPath(char* out, std::size_t size, const std::string& text) {
+  if (text.size() >= size) {
+    VLX_LOG(1, "A name of %zu bytes does not fit its field of %zu and is left out: %s", text.size(), size,
+            text.c_str());
+    out[0] = '\0';
+    return;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+}
 
 class ProjectReader {
  public:
@@ -219,7 +229,7 @@ class ProjectReader {
     }
     for (std::uint32_t slot = 0; slot < ConvertInfo::kTargetCount; ++slot)
       if (r.Type == R::kOutputFileNames[slot]) {
-        CopyText(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
+        CopyPath(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
         return true;
       }
     if (r.Type >= R::kSaveFlagsFirst && r.Type < R::kSaveFlagsFirst + ConvertInfo::kSaveFlagCount) {
@@ -328,12 +338,12 @@ class ProjectReader {
         v.width, v.height, v.x, v.y, v.fileWidth, v.fileHeight, m_file, kProjectChunkSize, v.pixelOffset, m_version,
         v.pixelKind, m_host.GetTempFolder(), m_maxWidth, m_maxHeight, &hr);
     if (!image) throw LoadFailure{hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_FAIL};
-    CopyText(image->FileName, sizeof image->FileName, v.fileName);
+    CopyPath(image->FileName, sizeof image->FileName, v.fileName);
     image->LoadKind = v.loadKind;
     image->CreationTime = v.created;
     image->LastWriteTime = v.written;
     ConvertInfo::Sublayer* sub = image->Sublayers->Next;
-    CopyText(sub->Name, sizeof sub->Name, v.name);
+    std::snprintf(sub->Name, sizeof sub->Name, "%s", v.name.c_str());
     std::memcpy(sub->Bounds, v.bounds, sizeof sub->Bounds);
     s->Image = sub;
     ++m_doneSurfaces;

@@ -470,6 +470,12 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnColourEditorEvent(int id);
   void OnLensDialogEvent(int id);
   void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  // A result name typed into `box` for the model's fixed field `field`:
+  // stored whole when it fits; a longer one is never cut: the field is
+  // emptied and a notice says why, once as the text grows past the limit.
+  void StoreTypedOutputName(VlxGUIEditBox* box, char* field);
+  // Shows the notice that `path` is too long to be used.
+  void ShowPathTooLong(const char* path);
   void OnLensTypeChosen();
   int GetPrintCopies(int across, int* count, int* fromSettings);
   // With a selected image: fits it to the current printer and appends an
