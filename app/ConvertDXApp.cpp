@@ -82,22 +82,20 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   m_lensesDatabase = std::make_unique<LensesDatabase>(m_lensesDatabaseFile);
 
   const char* ini = m_settingsFile;
-  IniReadInt(ini, "Window", "Width", &m_width);
-  IniReadInt(ini, "Window", "Height", &m_height);
-  IniReadInt(ini, "Window", "OffsetX", &m_x);
-  IniReadInt(ini, "Window", "OffsetY", &m_y);
-  IniReadInt(ini, "Window", "Maximized", &m_maximized);
-  IniReadInt(ini, "Setup", "ForceSoftwareVertexProcessing", &m_forceSoftwareVertexProcessing);
+  // Every value is checked against its range; anything else keeps the
+  // default (a window sized absurdly would fail to open).
+  IniReadIntInRange(ini, "Window", "Width", &m_width, 320, 16384);
+  IniReadIntInRange(ini, "Window", "Height", &m_height, 240, 16384);
+  IniReadIntInRange(ini, "Window", "OffsetX", &m_x, -16384, 16384);
+  IniReadIntInRange(ini, "Window", "OffsetY", &m_y, -16384, 16384);
+  IniReadIntInRange(ini, "Window", "Maximized", &m_maximized, 0, 1);
+  IniReadIntInRange(ini, "Setup", "ForceSoftwareVertexProcessing", &m_forceSoftwareVertexProcessing, 0, 1);
   m_fullscreen = 0;
   m_multiMonitor = 0;
-  IniReadInt(ini, "Preferences", "Multimonitor", &m_multiMonitor);
-  IniReadInt(ini, "Window", "ForceUseMultimonitor", &m_forceTwoHeads);
+  IniReadIntInRange(ini, "Preferences", "Multimonitor", &m_multiMonitor, 0, 1);
+  IniReadIntInRange(ini, "Window", "ForceUseMultimonitor", &m_forceTwoHeads, 0, 1);
   m_forcedMaxTextureSize = 0;
-  IniReadInt(ini, "Setup", "ForceMaxTextureSize", &m_forcedMaxTextureSize);
-  // A window the settings file sizes absurdly would fail to open: keep
-  // the client size within what a display can show.
-  if (m_width < 320 || m_width > 16384) m_width = 1024;
-  if (m_height < 240 || m_height > 16384) m_height = 768;
+  IniReadIntInRange(ini, "Setup", "ForceMaxTextureSize", &m_forcedMaxTextureSize, 0, 65536);
 
   m_backBufferFormat = 2;  // X8R8G8B8
   m_depthFormat = 19;      // D24X8
@@ -106,7 +104,7 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   m_projectPath = commandLine ? commandLine : "";
   std::snprintf(m_title, sizeof m_title, "%s", title ? title : "");
   InitializeCriticalSection(&m_renderLock);
-  IniReadInt(ini, "Parameters", "ICM_mode", &m_icmMode);
+  IniReadIntInRange(ini, "Parameters", "ICM_mode", &m_icmMode, 0, 1);
 }
 
 ConvertDXApp::~ConvertDXApp() {
@@ -125,7 +123,8 @@ HRESULT ConvertDXApp::OnPreCreate() {
   }
   auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
   int updateType = 0;
-  if (updates && IniReadInt(ini, "AutomaticUpdates", "UpdateType", &updateType)) updates->SetUpdateType(updateType);
+  if (updates && IniReadIntInRange(ini, "AutomaticUpdates", "UpdateType", &updateType, 0, 2))
+    updates->SetUpdateType(updateType);
   const HRESULT installed = RunPendingInstaller();
   if (installed == kRestartingForUpdate) return installed;
   int firstRun = 0;
@@ -135,8 +134,10 @@ HRESULT ConvertDXApp::OnPreCreate() {
   m_heightMapAllowed = 1;
   if (VlxBaseVideoManager* video = GetVideoManager()) {
     int adapter = 0;
-    if (IniReadInt(ini, "Window", "Monitor0", &adapter)) video->SetHeadAdapter(0, static_cast<std::uint32_t>(adapter));
-    if (IniReadInt(ini, "Window", "Monitor1", &adapter)) video->SetHeadAdapter(1, static_cast<std::uint32_t>(adapter));
+    if (IniReadIntInRange(ini, "Window", "Monitor0", &adapter, 0, 63))
+      video->SetHeadAdapter(0, static_cast<std::uint32_t>(adapter));
+    if (IniReadIntInRange(ini, "Window", "Monitor1", &adapter, 0, 63))
+      video->SetHeadAdapter(1, static_cast<std::uint32_t>(adapter));
   }
   return 0;
 }

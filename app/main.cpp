@@ -91,9 +91,9 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
   log->SetFileName(0, logsFolder);
   CreateDirectoryA(logsFolder, nullptr);
   int level = 0;
-  if (IniReadInt(settingsFile, "Debug", "ErrorLevel", &level)) log->SetLevel(level);
+  if (IniReadIntInRange(settingsFile, "Debug", "ErrorLevel", &level, 0, 10)) log->SetLevel(level);
   int reportsSend = 0;
-  IniReadInt(settingsFile, "Debug", "ReportsSend", &reportsSend);
+  IniReadIntInRange(settingsFile, "Debug", "ReportsSend", &reportsSend, 0, 2);
   VlxCrashDump::Instance()->SetReportsSendMode(reportsSend);
 
   log->Log(4, "Log Started %s", Now().c_str());

@@ -2,6 +2,7 @@
 
 #include "platform/profile/PrivateProfile.h"
 
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -79,6 +80,29 @@ BOOL IniReadDouble(const char* file, const char* section, const char* key, doubl
   char value[VLX_INI_VALUE_SIZE];
   if (!ReadValue(file, section, key, value)) return 0;
   *out = ToDouble(value);
+  return 1;
+}
+
+BOOL IniReadIntInRange(const char* file, const char* section, const char* key, int* out, int low, int high) {
+  int v = 0;
+  if (!IniReadInt(file, section, key, &v) || v < low || v > high) return 0;
+  *out = v;
+  return 1;
+}
+
+BOOL IniReadDoubleInRange(const char* file, const char* section, const char* key, double* out, double low,
+                          double high) {
+  double v = 0;
+  if (!IniReadDouble(file, section, key, &v) || !std::isfinite(v) || v < low || v > high) return 0;
+  *out = v;
+  return 1;
+}
+
+BOOL IniReadFloatInRange(const char* file, const char* section, const char* key, float* out, double low,
+                         double high) {
+  double v = 0;
+  if (!IniReadDoubleInRange(file, section, key, &v, low, high)) return 0;
+  *out = static_cast<float>(v);
   return 1;
 }
 

@@ -26,6 +26,15 @@ BOOL IniReadInt(const char* file, const char* section, const char* key, int* out
 // As IniReadInt, converted as atof does.
 BOOL IniReadFloat(const char* file, const char* section, const char* key, float* out);
 BOOL IniReadDouble(const char* file, const char* section, const char* key, double* out);
+// As IniReadInt, but only a value within [low, high] is stored: anything
+// else leaves *out (the default) as it was and gives 0.
+BOOL IniReadIntInRange(const char* file, const char* section, const char* key, int* out, int low, int high);
+// As IniReadFloat and IniReadDouble, but only a finite value within
+// [low, high] is stored; anything else leaves *out as it was and gives 0.
+BOOL IniReadFloatInRange(const char* file, const char* section, const char* key, float* out, double low,
+                         double high);
+BOOL IniReadDoubleInRange(const char* file, const char* section, const char* key, double* out, double low,
+                          double high);
 
 // Write the value, creating file, section and key as needed; 1 when written.
 BOOL IniWriteString(const char* file, const char* section, const char* key, const char* text);
