@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
+#include "model/ValueRanges.h"
 #include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
@@ -482,9 +484,24 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // element that restores its list's page offset.
   void AppendPageOffsetElement(HistoryGroup* step);
   void OnStereoscopeFieldEvent(int id);
-  // While recording: an edit-box step from the box's previous text to its
-  // text.
-  void RecordEdit(VlxGUIEditBox* box);
+  // While recording: an edit-box step from the box's last accepted text
+  // (the text before the first refused keystroke of the edit, else its
+  // previous text) to its text. Ends the box's refused edit. 1 when a step
+  // was recorded (not when the text is the accepted one again).
+  int RecordEdit(VlxGUIEditBox* box);
+  // The text an accepted keystroke in `box` replaces for undo: the text
+  // before the edit's refused keystrokes, else the box's previous text.
+  // Ends the box's refused edit.
+  std::string TakeAcceptedText(VlxGUIEditBox* box);
+  // A number typed into `box`: 1 with *value set when the text reads as a
+  // finite number within `range`. Otherwise 0 and nothing is stored: the
+  // first refused keystroke of an edit shows the out-of-range notice with
+  // the range, and Enter (`event` the edit box's string event) puts back
+  // the last accepted text.
+  int ReadTypedNumber(VlxGUIEditBox* box, std::uint32_t event, const value_ranges::Range& range, double* value);
+  // Counts a refused keystroke of `box`: the first of an edit remembers the
+  // text it replaced and shows `notice`.
+  void RefuseKeystroke(VlxGUIEditBox* box, const char* notice);
   // While recording: a check-box step of save flag `flagIndex` (joining the
   // newest step while a browse fires it).
   void RecordSaveBox(VlxGUICheckBox* box, int flagIndex);
@@ -496,6 +513,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
 
   // Dispatcher state.
   int m_pendingCommand = 0;
+  // The edit box whose edit has refused keystrokes, and its last accepted
+  // text: one notice per edit, and undo goes back to that text.
+  VlxGUIEditBox* m_refusedBox = nullptr;
+  std::string m_refusedFrom;
   int m_chainedEvent = 0;
   int m_newLens = 0;
   int m_lensDatabaseChanged = 0;
