@@ -110,7 +110,9 @@ TEST_F(ControlEventsTest, TypedLensPitchOutsideFiveToHundredFiftyIsRefused) {
     ASSERT_EQ(model().SetLenseSize(70.0), 0);
     history().Clear();
     gui->informationMessage->queue.Clear();
+    // Each case is an edit of its own, ended by Enter.
     Type(box, c.text);
+    if (!c.accepted) gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_STRING, 39, box);
     if (c.accepted) {
       EXPECT_EQ(model().GetLenseSize(), std::strtod(c.text, nullptr));
       EXPECT_EQ(history().GetCount(), 1u);
