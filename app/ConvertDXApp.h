@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
 #include "app/RenderLockHold.h"
+#include "app/AppFolders.h"
 #include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
@@ -205,7 +207,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   virtual int SaveProject(const char* path, int newFile);
   // The window title follows the project name ("title - name").
   void SetProjectFileName(const char* name);
-  const char* GetProjectFileName() const { return m_projectPath; }
+  const char* GetProjectFileName() const { return m_projectPath.c_str(); }
 
   // --- assets ---
   // file is relative to the program folder. 1, or 0 when an enciphered
@@ -307,7 +309,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The work area when it is the real one (null for a stand-in).
   WorkPlace* GetGUIWorkPlace() override;
   // The save-file dialog the panels ask for, starting in the images folder.
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override;
   // The printer list's print dialog; in full screen the windows are hidden
   // while it shows.
   int ShowPrintDialog() override;
@@ -385,7 +387,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_closeAfterGeneration = 0;
   int m_icmMode = 0;
   int m_anagliphType = 0;
-  char m_projectPath[260] = {};
+  std::string m_projectPath;  // whole, whatever its length
   int m_loadedBlockCount = -1;
   int m_loadedVersion = 0;
   int m_heightMapAllowed = 0;
@@ -434,8 +436,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Read on the update worker, written on the main thread.
   std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
-  char m_settingsFile[260] = {};
-  char m_lensesDatabaseFile[260] = {};
+  char m_settingsFile[kAppPathSize] = {};
+  char m_lensesDatabaseFile[kAppPathSize] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
   // What the work area asks of the application; lives while the work area
   // may use it.

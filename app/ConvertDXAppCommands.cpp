@@ -86,17 +86,17 @@ int ConvertDXApp::OpenProject() {
 
 int ConvertDXApp::SaveProjectAs(int useCurrentName) {
   int saved = 0;
-  if (useCurrentName && m_projectPath[0]) {
-    saved = SaveProject(m_projectPath, 0);
+  if (useCurrentName && !m_projectPath.empty()) {
+    saved = SaveProject(m_projectPath.c_str(), 0);
   } else {
-    char path[MAX_PATH] = {};
+    std::string path;
     {
       HiddenWindowsScope hidden(this);
       if (!::ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
     }
     // The project takes the new name only once it is saved under it.
-    saved = SaveProject(path, 1);
-    if (saved == 1) SetProjectFileName(path);
+    saved = SaveProject(path.c_str(), 1);
+    if (saved == 1) SetProjectFileName(path.c_str());
   }
   if (saved == 1 && m_history) m_history->ClearModified();
   return saved;
@@ -125,15 +125,21 @@ int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
     AddRow(rows, "Photoshop (large)", "*.psb");
     AddRow(rows, "JPS", "*.jps");
   }
-  char path[MAX_PATH] = {};
+  std::string name;
   {
     HiddenWindowsScope hidden(this);
-    if (!::ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
+    if (!::ShowSaveFileDialog(rows, name, &m_imagesFolder)) return 0;
   }
-  std::string name = path;
   // The GIF is written by its own writer, which its name's kind selects.
   if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";
-  if (name.size() >= ConvertInfo::kPathSize) return 0;
+  // The project keeps result names in fixed fields: a longer one is refused
+  // rather than cut into another file's name.
+  if (name.size() >= ConvertInfo::kPathSize) {
+    char text[4096];
+    std::snprintf(text, sizeof text, AppText("message_error_path_too_long"), name.c_str());
+    ShowErrorMessage(text);
+    return 0;
+  }
   std::memcpy(m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)], name.c_str(), name.size() + 1);
   return 1;
 }
@@ -294,7 +300,7 @@ int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& ta
   return m_model->AddFiles(chosen, target, loadKind, host);
 }
 
-int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) {
+int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) {
   HiddenWindowsScope hidden(this);
   return ::ShowSaveFileDialog(rows, path, &m_imagesFolder);
 }

@@ -61,6 +61,7 @@ class Commands : public ::testing::Test {
     ASSERT_EQ(UseEnglishTexts(texts, {{"message_error_no_save_filename_when_no_printer", "No printer: name a file"},
                                       {"message_error_no_save_filename", "No file name"},
                                       {"message_error_cannot_create_file", "Cannot create %s (%08x)"},
+                                      {"message_error_path_too_long", "Too long: %s"},
                                       {"app_about", "About"},
                                       {"app_copyright", "(c) us"},
                                       {"app_about_support", "support"},
@@ -245,6 +246,23 @@ TEST_F(Commands, GifAndPerspectivesWithoutANameAskForOneFirst) {
   }
   EXPECT_EQ(zenity.Runs(), 3);
   EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(0), "*.gif"));
+}
+
+// A result name longer than the project's field is refused with a message
+// naming it, never cut into another file's name; nothing is generated.
+TEST_F(Commands, AResultNameTooLongForTheProjectIsRefusedWithAMessage) {
+  FakeZenity zenity;
+  std::string deep = zenity.Dir().Path();
+  while (deep.size() < 330) deep += "/Результаты заказа";
+  zenity.Script({{deep + "/анимация\n", 0}});
+  gui.generationType = static_cast<int>(ConvertInfo::kOutputGif);
+  EXPECT_EQ(app.StartConversion(), 0);
+  EXPECT_EQ(ConvertDXAppTestAccess::GenerationRequested(app), 0);
+  EXPECT_STREQ(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputGif)], "");
+  bool told = false;
+  for (const std::string& call : log.calls)
+    told = told || call == "Message Too long: " + deep + "/анимация.gif";
+  EXPECT_TRUE(told) << "the message names the whole path";
 }
 
 TEST_F(Commands, ThePitchTestIsRefusedWithoutATarget) {

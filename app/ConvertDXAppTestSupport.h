@@ -190,7 +190,7 @@ class TestDataFolder {
   TestDataFolder() {
     setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     ResetAppDataFolderForTests();
-    char data[MAX_PATH];
+    char data[kAppPathSize];
     GetAppDataFolder(data);
   }
   ~TestDataFolder() { unsetenv("XDG_CONFIG_HOME"); }

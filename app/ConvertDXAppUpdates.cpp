@@ -65,7 +65,7 @@ std::string PrivateDownloadFolder() {
 
 // An executable regular file (not a link) inside the program folder.
 bool IsProgramFolderExecutable(const char* name) {
-  char program[MAX_PATH] = {};
+  char program[kAppPathSize] = {};
   GetProgramAndTempFolders(program, nullptr);
   char* resolvedProgram = ::realpath(program, nullptr);
   char* resolved = ::realpath(name, nullptr);

@@ -263,7 +263,7 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
 }
 
 TEST_F(Updates, ADifferentProgramOfTheProgramFolderIsStartedInstead) {
-  char program[MAX_PATH] = {};
+  char program[kAppPathSize] = {};
   GetProgramAndTempFolders(program, nullptr);
   const std::string other = std::string(program) + "/orvalen-other-test";
   TempDir::Write(other, "#!/bin/sh\n");

@@ -75,19 +75,19 @@ std::string Now() {
 int WinMain(HINSTANCE instance, const char* commandLine) {
   SetLastError(0);
   SetProgramFolderAsCurrentDirectory();
-  char dataFolder[MAX_PATH], settingsFile[MAX_PATH];
+  char dataFolder[kAppPathSize], settingsFile[kAppPathSize];
   GetAppDataFolder(dataFolder);
   GetSettingsFilePath(settingsFile, 0);
 
   VlxErrorLog* log = VlxErrorLog::Instance();
-  char logsFolder[MAX_PATH];
+  char logsFolder[kAppPathSize];
   GetLogsDirectory(settingsFile, dataFolder, logsFolder);
   log->SetFileName(0, logsFolder);
   CreateDirectoryA(logsFolder, nullptr);
   int level = 0;
-  if (IniReadInt(settingsFile, "Debug", "ErrorLevel", &level)) log->SetLevel(level);
+  if (IniReadIntInRange(settingsFile, "Debug", "ErrorLevel", &level, 0, 10)) log->SetLevel(level);
   int reportsSend = 0;
-  IniReadInt(settingsFile, "Debug", "ReportsSend", &reportsSend);
+  IniReadIntInRange(settingsFile, "Debug", "ReportsSend", &reportsSend, 0, 2);
   VlxCrashDump::Instance()->SetReportsSendMode(reportsSend);
 
   log->Log(4, "Log Started %s", Now().c_str());
@@ -96,10 +96,10 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
   log->Log(4, "ProgrammWordType = %s", program_info::kWordType);
 
   VlxStringTable languages;
-  char program[MAX_PATH], languageFile[MAX_PATH * 2];
+  char program[kAppPathSize];
   GetProgramAndTempFolders(program, nullptr);
-  std::snprintf(languageFile, sizeof languageFile, "%s/Languages.lng", program);
-  if (!languages.Load(languageFile)) {
+  const std::string languageFile = std::string(program) + "/Languages.lng";
+  if (!languages.Load(languageFile.c_str())) {
     MessageBoxA(nullptr, kLocalisationError, "Error", MB_OK);
     return -1;
   }
@@ -132,7 +132,7 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
     net->Release();
     updates->Release();
 
-    char reportsFolder[MAX_PATH], reportPath[MAX_PATH];
+    char reportsFolder[kAppPathSize], reportPath[kAppPathSize];
     GetReportsDirectory(dataFolder, reportsFolder);
     CreateDirectoryA(reportsFolder, nullptr);
     FindReportPath(reportsFolder, reportPath);

@@ -209,7 +209,9 @@ TEST_F(LoadImagesTest, BadInputChangesNothing) {
     EXPECT_TRUE(loaded.empty());
     EXPECT_TRUE(p.ImageFiles().empty());
     ASSERT_EQ(p.host.messages.size(), 1u);
-    EXPECT_EQ(p.host.messages[0], "message_error_loading_texture: " + path);
+    // A name the project could not hold whole says that it is too long.
+    EXPECT_EQ(p.host.messages[0],
+              (path == tooLong ? "message_error_path_too_long: " : "message_error_loading_texture: ") + path);
     EXPECT_EQ(p.host.titles[0], "message_text_error");
     EXPECT_EQ(p.host.dialogOpen, 0);
   }

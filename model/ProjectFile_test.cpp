@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -471,6 +473,95 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
     EXPECT_EQ(h.icmMode, 1);
     EXPECT_EQ(h.dialogShown, h.dialogHidden);
     ExpectOpenProjectKept(open);
+  }
+}
+
+// A number that is not finite never goes into a file: the save is refused
+// before the file is touched, whichever record would hold it.
+TEST_F(ProjectFileTest, ANumberThatIsNotFiniteIsRefusedBeforeTheFileIsTouched) {
+  struct Case {
+    const char* what;
+    void (*spoil)(ConvertInfo&);
+  } cases[] = {
+      {"view distance", [](ConvertInfo& m) { m.ViewDistance = std::numeric_limits<float>::infinity(); }},
+      {"stereoscope offset", [](ConvertInfo& m) { m.SetStereoscopeOffsetTop(std::nanf("")); }},
+      {"layer depth", [](ConvertInfo& m) { m.LayerGroups->Next->Layers->Next->Depth = std::nanf(""); }},
+      {"surface scale",
+       [](ConvertInfo& m) { m.LayerGroups->Next->Layers->Next->Surfaces->Next->Scale.x = -std::numeric_limits<float>::infinity(); }},
+  };
+  ConvertInfo saved(nullptr, nullptr);
+  const std::string path = SaveTestProject("finite.ovp", saved);
+  const std::vector<std::uint8_t> before = ReadWholeFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConvertInfo m(nullptr, nullptr);
+    ASSERT_EQ(LoadProject(m, host, path.c_str()).Result, 1);
+    c.spoil(m);
+    for (int newFile : {0, 1}) {
+      TestProjectHost h;
+      h.loadedVersion = 25;
+      EXPECT_EQ(SaveProject(m, h, path.c_str(), newFile), E_INVALIDARG);
+      EXPECT_NE(h.OnlyMessage().find("message_error_save_value_not_finite"), std::string::npos) << h.OnlyMessage();
+      EXPECT_EQ(ReadWholeFile(path), before);
+    }
+    const std::string fresh = dir.File("never.ovp");
+    EXPECT_EQ(SaveProject(m, host, fresh.c_str(), 1), E_INVALIDARG);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+  }
+}
+
+// A file holding a number that is not finite (another writer's, or a
+// damaged one) still opens: the value gives way to the field's default and
+// the log says so.
+TEST_F(ProjectFileTest, ANumberThatIsNotFiniteInAFileGivesItsDefault) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("nan.ovp", source);
+  const ConvertInfo defaults(nullptr, nullptr);
+  const ConvertInfo::Layer freshLayer;
+  const ConvertInfo::Surface freshSurface;
+  struct Case {
+    const char* what;
+    std::uint32_t (*record)(const OpenedFile&);
+    std::uint32_t bits;
+    std::function<float(const ConvertInfo&)> value;
+    float expected;
+  } cases[] = {
+      {"view distance NaN", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
+       0x7FC00000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"view distance infinite", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
+       0x7F800000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"layer depth", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
+       0xFF800000u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Depth; }, freshLayer.Depth},
+      {"layer scale", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kScaleX); },
+       0x7FC00001u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Scale.x; },
+       freshLayer.Scale.x},
+      {"surface scale", [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kSurfaceScaleY); },
+       0x7F800000u,
+       [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Surfaces->Next->Scale.y; },
+       freshSurface.Scale.y},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenedFile f(good);
+    const std::uint32_t at = c.record(f);
+    ASSERT_NE(at, 0u);
+    f.SetU32(at + 12, c.bits);
+    const std::string path = dir.File("spoilt.ovp");
+    f.Write(path);
+    VlxMemoryContainer before;
+    VlxErrorLog::Instance()->AppendMemoryTo(&before);
+    ConvertInfo loaded(nullptr, nullptr);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(loaded, h, path.c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.SkippedRecords, 0u);
+    EXPECT_TRUE(h.messages.empty());
+    EXPECT_EQ(c.value(loaded), c.expected);
+    EXPECT_EQ(Surfaces(loaded).size(), Surfaces(source).size());
+    VlxMemoryContainer after;
+    VlxErrorLog::Instance()->AppendMemoryTo(&after);
+    const std::string log = std::string(after.GetData()).substr(std::string(before.GetData()).size());
+    EXPECT_NE(log.find("which is not finite"), std::string::npos) << log;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "model/ProjectLoad.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -62,7 +63,17 @@ std::string AsPath(std::string text) {
   return text;
 }
 
-void CopyText(char* out, std::size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+// A path longer than its field is left out rather than cut into the name
+// of another file, which a reload or a generation would then use.
+void CopyPath(char* out, std::size_t size, const std::string& text) {
+  if (text.size() >= size) {
+    VLX_LOG(1, "A name of %zu bytes does not fit its field of %zu and is left out: %s", text.size(), size,
+            text.c_str());
+    out[0] = '\0';
+    return;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+}
 
 class ProjectReader {
  public:
@@ -169,10 +180,16 @@ class ProjectReader {
     if (!m_tables.GetI32(r, v)) throw LoadFailure{E_FAIL};
     return v;
   }
-  float F32(const TableRecord& r, bool bitsInI32 = false) {
+  // A number that is not finite (written by a damaged or foreign writer)
+  // gives `kept`, the field's default, and the log says so: the file
+  // still opens.
+  float F32(const TableRecord& r, float kept, bool bitsInI32 = false) {
     float v;
     if (!m_tables.GetF32(r, v, bitsInI32)) throw LoadFailure{E_FAIL};
-    return v;
+    if (std::isfinite(v)) return v;
+    VLX_LOG(1, "Record 0x%x holds %f, which is not finite: %f is kept", static_cast<unsigned>(r.Type),
+            static_cast<double>(v), static_cast<double>(kept));
+    return kept;
   }
   std::string Text(const TableRecord& r) {
     std::string v;
@@ -186,9 +203,9 @@ class ProjectReader {
       case R::kPhotoOrientation: m.SetHorizontalPhoto(I32(r) == 100 ? 0 : 1); return true;
       case R::kCustomOutputHeight: m.SetCustomOutputHeight(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
       case R::kCustomOutputWidth: m.SetCustomOutputWidth(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
-      case R::kStereoscopeImageWidth: m.SetStereoscopeImageWidth(F32(r), 1); return true;
-      case R::kStereoscopeImageHeight: m.SetStereoscopeImageHeight(F32(r), 1); return true;
-      case R::kStereoscopeOffsetTop: m.SetStereoscopeOffsetTop(F32(r)); return true;
+      case R::kStereoscopeImageWidth: m.SetStereoscopeImageWidth(F32(r, m.GetStereoscopeImageWidth()), 1); return true;
+      case R::kStereoscopeImageHeight: m.SetStereoscopeImageHeight(F32(r, m.GetStereoscopeImageHeight()), 1); return true;
+      case R::kStereoscopeOffsetTop: m.SetStereoscopeOffsetTop(F32(r, m.GetStereoscopeOffsetTop())); return true;
       case R::kStereoscopeCentersDistance: m.SetStereoscopeCentersDistance(I32(r)); return true;
       case R::kLenseSize:
       case R::kOldLenseSize: {
@@ -200,7 +217,7 @@ class ProjectReader {
         return true;
       }
       case R::kLenseType: SetLenseType(m, m_host.GetLensesDatabase(), Text(r).c_str()); return true;
-      case R::kViewDistance: m.ViewDistance = F32(r); return true;
+      case R::kViewDistance: m.ViewDistance = F32(r, m.ViewDistance); return true;
       case R::kLenseSetupManual:
         m.LenseSetupType = I32(r) ? ConvertInfo::kLenseSetupAuto : ConvertInfo::kLenseSetupManual;
         return true;
@@ -230,7 +247,7 @@ class ProjectReader {
     }
     for (std::uint32_t slot = 0; slot < ConvertInfo::kTargetCount; ++slot)
       if (r.Type == R::kOutputFileNames[slot]) {
-        CopyText(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
+        CopyPath(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
         return true;
       }
     if (r.Type >= R::kSaveFlagsFirst && r.Type < R::kSaveFlagsFirst + ConvertInfo::kSaveFlagCount) {
@@ -257,12 +274,12 @@ class ProjectReader {
           ProcessTable(TableKind::Surface, o, nullptr, l, s);
         });
         return true;
-      case R::kDepth: l->Depth = F32(r); return true;
-      case R::kPositionX: l->Position.x = F32(r); return true;
-      case R::kPositionY: l->Position.y = F32(r); return true;
-      case R::kScaleX: l->Scale.x = F32(r); return true;
-      case R::kScaleY: l->Scale.y = F32(r); return true;
-      case R::kRotation: l->Rotation = F32(r); return true;
+      case R::kDepth: l->Depth = F32(r, l->Depth); return true;
+      case R::kPositionX: l->Position.x = F32(r, l->Position.x); return true;
+      case R::kPositionY: l->Position.y = F32(r, l->Position.y); return true;
+      case R::kScaleX: l->Scale.x = F32(r, l->Scale.x); return true;
+      case R::kScaleY: l->Scale.y = F32(r, l->Scale.y); return true;
+      case R::kRotation: l->Rotation = F32(r, l->Rotation); return true;
       case R::kPixelWidth: l->PixelWidth = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kPixelHeight: l->PixelHeight = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kSurfacesType: {
@@ -273,7 +290,7 @@ class ProjectReader {
           Skip();
         return true;
       }
-      case R::kHeightMapHeight: l->HeightMapHeight = F32(r); return true;
+      case R::kHeightMapHeight: l->HeightMapHeight = F32(r, l->HeightMapHeight); return true;
       case R::kEnabled: l->Enabled = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kMirror: l->Mirror = static_cast<std::uint32_t>(I32(r)); return true;
       default: return false;
@@ -293,11 +310,11 @@ class ProjectReader {
       case R::kPixelOffset:
         if (!m_tables.GetU64(r, v.pixelOffset)) throw LoadFailure{E_FAIL};
         return true;
-      case R::kSurfacePositionX: s->Position.x = F32(r); return true;
-      case R::kSurfacePositionY: s->Position.y = F32(r); return true;
-      case R::kSurfaceScaleX: s->Scale.x = F32(r); return true;
-      case R::kSurfaceScaleY: s->Scale.y = F32(r); return true;
-      case R::kSurfaceRotation: s->Rotation = F32(r); return true;
+      case R::kSurfacePositionX: s->Position.x = F32(r, s->Position.x); return true;
+      case R::kSurfacePositionY: s->Position.y = F32(r, s->Position.y); return true;
+      case R::kSurfaceScaleX: s->Scale.x = F32(r, s->Scale.x); return true;
+      case R::kSurfaceScaleY: s->Scale.y = F32(r, s->Scale.y); return true;
+      case R::kSurfaceRotation: s->Rotation = F32(r, s->Rotation); return true;
       case R::kSublayerName: v.name = Text(r); return true;
       case R::kLoadKind: {
         const std::int32_t kind = I32(r);
@@ -315,11 +332,11 @@ class ProjectReader {
       case R::kCreationTimeHigh: v.created.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeLow: v.written.dwLowDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeHigh: v.written.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
-      case R::kCanvasPositionX: s->CanvasPosition.x = F32(r, true); return true;
-      case R::kCanvasPositionY: s->CanvasPosition.y = F32(r, true); return true;
-      case R::kCanvasSizeX: s->CanvasSize.x = F32(r, true); return true;
-      case R::kCanvasSizeY: s->CanvasSize.y = F32(r, true); return true;
-      case R::kCanvasRotation: s->CanvasRotation = F32(r, true); return true;
+      case R::kCanvasPositionX: s->CanvasPosition.x = F32(r, s->CanvasPosition.x, true); return true;
+      case R::kCanvasPositionY: s->CanvasPosition.y = F32(r, s->CanvasPosition.y, true); return true;
+      case R::kCanvasSizeX: s->CanvasSize.x = F32(r, s->CanvasSize.x, true); return true;
+      case R::kCanvasSizeY: s->CanvasSize.y = F32(r, s->CanvasSize.y, true); return true;
+      case R::kCanvasRotation: s->CanvasRotation = F32(r, s->CanvasRotation, true); return true;
       case R::kIgnored: return true;
       default:
         if (r.Type >= R::kBoundsFirst && r.Type < R::kBoundsFirst + 4) {
@@ -346,12 +363,12 @@ class ProjectReader {
         v.width, v.height, v.x, v.y, v.fileWidth, v.fileHeight, m_file, kProjectChunkSize, v.pixelOffset, m_version,
         v.pixelKind, m_host.GetTempFolder(), m_maxWidth, m_maxHeight, &hr);
     if (!image) throw LoadFailure{hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_FAIL};
-    CopyText(image->FileName, sizeof image->FileName, v.fileName);
+    CopyPath(image->FileName, sizeof image->FileName, v.fileName);
     image->LoadKind = v.loadKind;
     image->CreationTime = v.created;
     image->LastWriteTime = v.written;
     ConvertInfo::Sublayer* sub = image->Sublayers->Next;
-    CopyText(sub->Name, sizeof sub->Name, v.name);
+    std::snprintf(sub->Name, sizeof sub->Name, "%s", v.name.c_str());
     std::memcpy(sub->Bounds, v.bounds, sizeof sub->Bounds);
     s->Image = sub;
     ++m_doneSurfaces;

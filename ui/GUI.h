@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
+#include "model/ValueRanges.h"
 #include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
@@ -488,15 +490,36 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnColourEditorEvent(int id);
   void OnLensDialogEvent(int id);
   void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  // A result name typed into `box` for the model's fixed field `field`:
+  // stored whole when it fits; a longer one is never cut: the field is
+  // emptied and a notice says why, once as the text grows past the limit.
+  void StoreTypedOutputName(VlxGUIEditBox* box, char* field);
+  // Shows the notice that `path` is too long to be used.
+  void ShowPathTooLong(const char* path);
   void OnLensTypeChosen();
   int GetPrintCopies(int across, int* count, int* fromSettings);
   // With a selected image: fits it to the current printer and appends an
   // element that restores its list's page offset.
   void AppendPageOffsetElement(HistoryGroup* step);
   void OnStereoscopeFieldEvent(int id);
-  // While recording: an edit-box step from the box's previous text to its
-  // text.
-  void RecordEdit(VlxGUIEditBox* box);
+  // While recording: an edit-box step from the box's last accepted text
+  // (the text before the first refused keystroke of the edit, else its
+  // previous text) to its text. Ends the box's refused edit. 1 when a step
+  // was recorded (not when the text is the accepted one again).
+  int RecordEdit(VlxGUIEditBox* box);
+  // The text an accepted keystroke in `box` replaces for undo: the text
+  // before the edit's refused keystrokes, else the box's previous text.
+  // Ends the box's refused edit.
+  std::string TakeAcceptedText(VlxGUIEditBox* box);
+  // A number typed into `box`: 1 with *value set when the text reads as a
+  // finite number within `range`. Otherwise 0 and nothing is stored: the
+  // first refused keystroke of an edit shows the out-of-range notice with
+  // the range, and Enter (`event` the edit box's string event) puts back
+  // the last accepted text.
+  int ReadTypedNumber(VlxGUIEditBox* box, std::uint32_t event, const value_ranges::Range& range, double* value);
+  // Counts a refused keystroke of `box`: the first of an edit remembers the
+  // text it replaced and shows `notice`.
+  void RefuseKeystroke(VlxGUIEditBox* box, const char* notice);
   // While recording: a check-box step of save flag `flagIndex` (joining the
   // newest step while a browse fires it).
   void RecordSaveBox(VlxGUICheckBox* box, int flagIndex);
@@ -512,6 +535,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // once without asking again, and the project stays marked modified until
   // another project actually replaced it.
   int m_skipSaveQuestion = 0;
+  // The edit box whose edit has refused keystrokes, and its last accepted
+  // text: one notice per edit, and undo goes back to that text.
+  VlxGUIEditBox* m_refusedBox = nullptr;
+  std::string m_refusedFrom;
   int m_chainedEvent = 0;
   int m_newLens = 0;
   int m_lensDatabaseChanged = 0;

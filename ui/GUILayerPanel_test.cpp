@@ -9,6 +9,8 @@
 #include "model/History.h"
 #include "ui/history/HistoryElementLayerPanel.h"
 #include "ui/history/HistoryElementSelection.h"
+#include "render/VlxGUICodes.h"
+#include "ui/GUIInformationMessage.h"
 #include "ui/LayerPanelTestSupport.h"
 
 namespace {
@@ -307,6 +309,44 @@ TEST_F(LayerPanelTest, DepthAndEnableStepsSurviveARebuiltPanel) {
   EXPECT_FLOAT_EQ(layers[1]->Depth, 7.5f);
   EXPECT_EQ(history().GetCount(), 2u);
   EXPECT_EQ(gui->IsRecording(), 1);
+}
+
+
+// A depth outside -1000..1000 pixels, or not finite, is refused: the layer
+// keeps its depth, nothing is recorded, one notice tells the range, Enter
+// shows the depth kept, and undo of the next accepted depth goes back to
+// the depth before the edit.
+TEST_F(LayerPanelTest, ATypedDepthOutsideItsRangeIsRefused) {
+  const auto layers = Project({{1}, {1}});
+  GUIDepthEditBox* box = gui->FindLayerControls(layers[1])->depthBox;
+  layers[1]->Depth = 4.0f;
+  box->SetText("4.0");
+  gui->informationMessage->queue.Clear();
+  const std::uint32_t steps = history().GetCount();
+  for (const char* bad : {"1000.5", "-1001", "1e39", "inf", "nan", "99999999999999999999999999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    box->SetText(bad);
+    gui->OnControlEvent(1538, box->id, box);
+    EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
+  }
+  EXPECT_EQ(history().GetCount(), steps);
+  EXPECT_EQ(gui->informationMessage->queue.GetCount(), 1u);
+  gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_STRING, box->id, box);
+  EXPECT_STREQ(box->GetText(), "4.0");
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
+
+  box->SetText("-1000");
+  gui->OnControlEvent(1538, box->id, box);
+  EXPECT_FLOAT_EQ(layers[1]->Depth, -1000.0f);
+  box->SetText("1e39");
+  gui->OnControlEvent(1538, box->id, box);
+  box->SetText("1000");
+  gui->OnControlEvent(1538, box->id, box);
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 1000.0f);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, -1000.0f) << "the refused key left no step";
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
 }
 
 TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {

@@ -93,10 +93,10 @@ class PanelsApplication : public TestApplication {
   void SetIcmMode(int mode) override { icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &anaglyph; }
   int GetAnagliphType() override { return anaglyph; }
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override {
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override {
     lastRowCount = static_cast<int>(rows.GetCount());
     if (chosenPath.empty()) return 0;
-    std::snprintf(path, 260, "%s", chosenPath.c_str());
+    path = chosenPath;
     return 1;
   }
   Preferences GetPreferences() override { return preferences; }

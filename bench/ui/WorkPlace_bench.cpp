@@ -77,7 +77,7 @@ class BenchHost : public WorkPlaceHost {
   void AddPitchTestPrintType() override {}
   void RemovePitchTestPrintType() override {}
   int IsPrintTaskQueued(const char*) override { return 0; }
-  void GetTempFolder(char folder[260]) override { folder[0] = 0; }
+  std::string GetTempFolder() override { return {}; }
   VlxPrinter::Printer* GetCurrentPrinter() override { return nullptr; }
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
     if (image) *image = nullptr;

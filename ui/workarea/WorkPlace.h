@@ -172,6 +172,9 @@ class WorkPlace : public AppWorkPlace, private VlxVideoManagerOwner {
   void GetViewProjection(VlxMatrix* out) const;
   // Pixel of the back buffer to clip space. window is unused.
   void ScreenToClipSpace(void* window, float x, float y, float* cx, float* cy) const;
+  // The active view's scale times or over 1.3 (the content gets smaller or
+  // larger); the 3D view stays within 1.3^-4..1.3^4, the flat views within
+  // 1.3^-16..1.3^12.
   void ZoomIn();
   void ZoomOut();
 

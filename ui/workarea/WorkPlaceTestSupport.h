@@ -221,7 +221,7 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   void AddPitchTestPrintType() override { printTypes.push_back(+7); }
   void RemovePitchTestPrintType() override { printTypes.push_back(-7); }
   int IsPrintTaskQueued(const char* path) override { return queuedPath == path; }
-  void GetTempFolder(char folder[260]) override { std::snprintf(folder, 260, "%s", tempFolder.c_str()); }
+  std::string GetTempFolder() override { return tempFolder; }
   VlxPrinter::Printer* GetCurrentPrinter() override { return printer; }
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
     if (image) *image = selectedImage;
