@@ -4,6 +4,7 @@
 
 #include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIDialog.h"
+#include "framework/VlxFrameRequests.h"
 
 ResizebleWindowManager::RWM_Element ResizebleWindowManager::RWM_Element::ForControl(VlxGUIControl* control) {
   RWM_Element e;
@@ -106,6 +107,14 @@ void ResizebleWindowManager::Update(float elapsed) {
   GetWeights(targets.data());
   const float k = elapsed < 0.0f ? 0.0f : std::pow(0.001f, elapsed);
   for (std::uint32_t i = 0; i < n; ++i) m_weights[i] = (1.0f - k) * targets[i] + k * m_weights[i];
+  // The weights approach their targets without end; they rest where a
+  // step of one refresh no longer changes them.
+  const float step = std::pow(0.001f, 1.0f / 60.0f);
+  for (std::uint32_t i = 0; i < n; ++i)
+    if ((1.0f - step) * targets[i] + step * m_weights[i] != m_weights[i]) {
+      VlxRequestFrame();
+      break;
+    }
 
   int fixed = 0;
   for (std::uint32_t i = 0; i < n; ++i) {

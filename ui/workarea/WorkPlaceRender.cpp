@@ -18,6 +18,7 @@
 #include "ui/workarea/WorkPlace.h"
 #include "ui/workarea/WorkPlaceHost.h"
 #include "ui/workarea/WorkPlaceTextureRect.h"
+#include "framework/VlxFrameRequests.h"
 
 using workplace_drawing::TextureRect;
 
@@ -200,6 +201,8 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       pass.t = static_cast<float>(head);
     } else {
       pass.t = AnimationPhase;
+      // The layers rock between the eyes as long as this view shows.
+      if (AnimationSpeed != 0.0f) VlxRequestFrame();
     }
     (void)video;
 
