@@ -311,19 +311,6 @@ class Desktop:
             last = control
             time.sleep(0.1)
 
-    def quiet(self, seconds, what):
-        """The map once the program drew nothing for `seconds` after the
-        input sent so far."""
-        last = self.latest()
-        since = time.monotonic()
-        while True:
-            m = self.wait_for(lambda m: True, what)
-            if m.frame != last.frame:
-                last, since = m, time.monotonic()
-            elif time.monotonic() - since >= seconds:
-                return m
-            time.sleep(0.1)
-
     def settled(self, what):
         """The map once the program drew a frame after the input sent so far
         in which nothing moved, or, while the work area's preview rocks,

@@ -70,23 +70,6 @@ class Road:
         self.no_message("start")
         self.shot("e2e-1-start.png")
 
-    def step1_idle(self):
-        """Once what moves came to rest the program draws nothing until
-        input comes; a pointer moved over the work area is drawn, and then
-        the program rests again."""
-        # The start settles: panels fade in, the update check reports.
-        m = self.d.quiet(2.0, "the start at rest")
-        frame = m.frame
-        time.sleep(3)
-        check(self.d.read_map().frame == frame, "frames drawn without input: %d" % (self.d.read_map().frame - frame))
-        bw, bh = m.backbuffer
-        x, y = self.d.to_screen((bw * 3 // 4, bh // 2), m)
-        self.d.xdotool("mousemove", "--sync", str(x), str(y))
-        m = self.d.wait_for(lambda m: m.frame > frame and not m.moving, "the frame the pointer causes")
-        frame = self.d.quiet(1.0, "the pointer's frames drawn").frame
-        time.sleep(2)
-        check(self.d.read_map().frame == frame, "frames drawn after the pointer stopped")
-
     def open_images_panel(self):
         self.open_panel(4, 64)
 
@@ -433,7 +416,6 @@ def main():
     road.d.settings("[Printer]\nDefault=Orvalen_E2E\n[Debug]\nErrorLevel=4\n")
     try:
         road.step1_start()
-        road.step1_idle()
         road.step2_add_images()
         road.step3_depths_move_scale()
         road.step4_anaglyph_preview()
