@@ -107,11 +107,12 @@ void ResizebleWindowManager::Update(float elapsed) {
   GetWeights(targets.data());
   const float k = elapsed < 0.0f ? 0.0f : std::pow(0.001f, elapsed);
   for (std::uint32_t i = 0; i < n; ++i) m_weights[i] = (1.0f - k) * targets[i] + k * m_weights[i];
-  // The weights approach their targets without end; they rest where a
-  // step of one refresh no longer changes them.
-  const float step = std::pow(0.001f, 1.0f / 60.0f);
+  // The weights approach their targets without end (towards 0 for many
+  // seconds through ever smaller numbers); closer than kRest no laid-out
+  // height changes any more, so the panels rest there.
+  constexpr float kRest = 1e-5f;
   for (std::uint32_t i = 0; i < n; ++i)
-    if ((1.0f - step) * targets[i] + step * m_weights[i] != m_weights[i]) {
+    if (std::fabs(m_weights[i] - targets[i]) > kRest) {
       VlxRequestFrame();
       break;
     }
