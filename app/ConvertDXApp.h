@@ -105,6 +105,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // --- frames and progress (ConvertDXAppFrame.cpp) ---
   // Shows the print jobs that failed on the print worker. Returns 0.
   HRESULT OnFrameMove() override;
+  // A generation asked for, print jobs queued or failed, results of the
+  // update worker to show: frames keep coming without input.
+  int IsWorkPending() override;
   // Runs a requested generation, then draws every head; the last EndScene
   // result or the first failure, with the render lock always left.
   HRESULT OnFrameRender() override;

@@ -41,6 +41,11 @@ HRESULT ConvertDXApp::OnFrameMove() {
   return 0;
 }
 
+int ConvertDXApp::IsWorkPending() {
+  if (m_generationRequested || HasResults()) return 1;
+  return m_printerQueue && (m_printerQueue->GetTaskCount() > 0 || m_printerQueue->HasErrors()) ? 1 : 0;
+}
+
 HRESULT ConvertDXApp::OnFrameRender() {
   VlxBaseVideoManager* video = GetVideoManager();
   if (m_generationRequested) {

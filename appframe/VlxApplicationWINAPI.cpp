@@ -43,8 +43,13 @@ HRESULT VlxApplicationWINAPI::PumpMessages() {
     }
     TranslateMessage(&m_lastMessage);
     DispatchMessageA(&m_lastMessage);
+    NoteMessage();
   }
   return 0;
+}
+
+bool VlxApplicationWINAPI::WaitForMessages(DWORD ms) {
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_FAILED;
 }
 
 HRESULT VlxApplicationWINAPI::Create() {

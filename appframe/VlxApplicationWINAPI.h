@@ -17,7 +17,8 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   // Neither destroys windows nor releases managers (Destroy does).
   ~VlxApplicationWINAPI() override;
 
-  // Takes every queued message and dispatches it; never waits. Returns 0.
+  // Takes every queued message and dispatches it (each one makes a frame
+  // due); never waits. Returns 0.
   HRESULT PumpMessages() override;
   HRESULT OnPreInitVideoManager() override { return 0; }
   // Initialises the video manager, creates the main window (and the
@@ -37,6 +38,8 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   // Asks the main window to close unless WM_QUIT was already seen.
   HRESULT OnDestroy() override;
   int IsDeviceLost() override { return m_deviceLost; }
+  // Sleeps in MsgWaitForMultipleObjects until a message comes or `ms` pass.
+  bool WaitForMessages(DWORD ms) override;
 
   // The derived procedure passes what it does not take to this one.
   // WM_CLOSE requests the quit and returns 0; window-size messages of the

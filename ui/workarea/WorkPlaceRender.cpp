@@ -21,6 +21,7 @@
 #include "ui/workarea/WorkPlaceGUI.h"
 #include "ui/workarea/WorkPlaceHost.h"
 #include "ui/workarea/WorkPlaceTextureRect.h"
+#include "framework/VlxFrameRequests.h"
 
 using workplace_drawing::TextureRect;
 
@@ -204,6 +205,8 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       pass.t = static_cast<float>(head);
     } else {
       pass.t = AnimationPhase;
+      // The layers rock between the eyes as long as this view shows.
+      if (AnimationSpeed != 0.0f) VlxRequestFrame();
     }
     (void)video;
 
