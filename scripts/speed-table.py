@@ -4,8 +4,10 @@
 Measures every row of the README's Speed table side by side: for each row,
 our benchmark and the anchor (the tool a user would otherwise reach for) run
 one after the other, N times in alternation, so that a change in the
-machine's load falls on both. Prints min / median / max of each side and the
-ratio of the medians (our time / the anchor's time; below 1 is faster).
+machine's load falls on both. Dirty pages are written out before every run
+of either side, so that neither pays for the other's unsynced writes.
+Prints min / median / max of each side, the ratio of the medians (our time /
+the anchor's time; below 1 is faster) and the load average before and after.
 
 The benchmarks come from scripts/bench.sh (build/bench/benchmarks). Rows are
 named on the command line to measure only some; --list names them.
@@ -115,17 +117,21 @@ def main():
             print("%-18s %s" % (r[0], r[1]))
         return 0
     rows = [r for r in ROWS if not a.rows or r[0] in a.rows]
+    print("load average before: %.1f %.1f %.1f (%d cores)" % (os.getloadavg() + (os.cpu_count(),)))
     print("| row | ours min / median / max | anchor min / median / max | ratio of medians | anchor |")
     print("|---|---|---|---|---|")
     for name, what, ours, anchor, command in rows:
         o, t = [], []
         for _ in range(a.runs):
+            os.sync()
             o.append(ours(a.build))
+            os.sync()
             t.append(anchor(a.build))
         mo, mt = statistics.median(o), statistics.median(t)
         print("| %s | %s / %s / %s | %s / %s / %s | %.2f | `%s` |" % (
             what, fmt(min(o)), fmt(mo), fmt(max(o)), fmt(min(t)), fmt(mt), fmt(max(t)), mo / mt, command))
         sys.stdout.flush()
+    print("load average after: %.1f %.1f %.1f" % os.getloadavg())
     return 0
 
 
