@@ -51,20 +51,7 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 class ApplicationParts : public WholeProgramTest {
  protected:
   // A project of one picture, made and saved by the program itself.
-  std::string MakeProject() {
-    const std::string picture = data.dir.File("picture.png");
-    char colour[32];
-    std::snprintf(colour, sizeof colour, "xc:#%06X", kPicture);
-    EXPECT_EQ(RunProgram({"convert", "-size", "140x90", colour, "-depth", "8", "PNG24:" + picture}).status, 0);
-    const std::string project = data.dir.File("project.ovp");
-    RunningApp maker("");
-    EXPECT_GE(maker.created, 0);
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{picture});
-    EXPECT_EQ(maker.app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
-    EXPECT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
-    return project;
-  }
+  std::string MakeProject() { return WholeProgramTest::MakeProject(kPicture); }
 };
 
 TEST_F(ApplicationParts, AnOpenedProjectShowsThePanelsAndItsPictureAndSurvivesADeviceLoss) {

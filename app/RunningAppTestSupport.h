@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -151,6 +152,23 @@ class WholeProgramTest : public ::testing::Test {
   void WriteSettings(const std::string& more) {
     data.WriteSettings("[Window]\nWidth=" + std::to_string(RunningApp::kWidth) + "\nHeight=" +
                        std::to_string(RunningApp::kHeight) + "\nMaximized=0\n" + more);
+  }
+
+  // A project of one 140 x 90 picture of colour `rgb` (0xRRGGBB), made and
+  // saved by the program itself in the data folder; its path.
+  std::string MakeProject(std::uint32_t rgb) {
+    const std::string picture = data.dir.File("picture.png");
+    char colour[32];
+    std::snprintf(colour, sizeof colour, "xc:#%06X", static_cast<unsigned>(rgb & 0xFFFFFFu));
+    EXPECT_EQ(RunProgram({"convert", "-size", "140x90", colour, "-depth", "8", "PNG24:" + picture}).status, 0);
+    const std::string project = data.dir.File("project.ovp");
+    RunningApp maker("");
+    EXPECT_GE(maker.created, 0);
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{picture});
+    EXPECT_EQ(maker.app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    EXPECT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
+    return project;
   }
 
   TestDataFolder data;

@@ -168,6 +168,7 @@ class TestApp : public VlxApplicationWINAPI {
   int frames = 0;
   bool animate = false;  // every frame asks for the next one
   std::atomic<bool> working{false};
+  std::atomic<bool> blinking{false};  // every frame asks for one 20 ms later
 
   void SetMaximized(int m) { m_maximized = m; }
   void SetMultiMonitor(int m) { m_multiMonitor = m; }
@@ -195,6 +196,7 @@ class TestApp : public VlxApplicationWINAPI {
   HRESULT OnFrameRender() override {
     Log("OnFrameRender");
     if (animate) VlxRequestFrame();
+    if (blinking) VlxRequestFrameAt(GetFrameTimer().GetTime() + 0.02);
     return 0;
   }
   int IsWorkPending() override { return working ? 1 : 0; }
@@ -567,15 +569,27 @@ TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
     return last;
   };
   unsigned started = 0, afterMessage = 0, working = 0, afterWork = 0;
+  bool restingStarted = false, restingWhileWorking = true, restingWhileBlinking = true, restingAfterBlink = false;
   std::thread user([&] {
     started = quiet();
+    restingStarted = app.IsResting();
     PostMessageA(main, WM_USER, 0, 0);
     afterMessage = quiet();
     app.working = true;
     while (app.GetFramesRun() < afterMessage + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    restingWhileWorking = app.IsResting();
     app.working = false;
     working = app.GetFramesRun();
     afterWork = quiet();
+    // A frame asked for at a later time: the loop waits for it, not for a
+    // message.
+    app.blinking = true;
+    PostMessageA(main, WM_USER, 0, 0);
+    while (app.GetFramesRun() < afterWork + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    restingWhileBlinking = app.IsResting();
+    app.blinking = false;
+    quiet();
+    restingAfterBlink = app.IsResting();
     PostMessageA(main, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(app.Run(), 0);
@@ -584,6 +598,10 @@ TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
   EXPECT_EQ(afterMessage, started + 1);
   EXPECT_GE(afterWork, working);
   EXPECT_LE(afterWork, working + 2) << "frames stop once the work ended";
+  EXPECT_TRUE(restingStarted);
+  EXPECT_FALSE(restingWhileWorking);
+  EXPECT_FALSE(restingWhileBlinking);
+  EXPECT_TRUE(restingAfterBlink);
 }
 
 TEST_F(SkeletonTest, TwoHeadsGetASecondDisabledWindowOwnedByTheMain) {

@@ -76,6 +76,9 @@ int VlxBaseApplication::Run() {
     bool due = m_frameWanted || timeCame || pending || m_workPending || IsDeviceLost();
     m_workPending = pending;
     if (!due) {
+      // With nothing asked for at a later time only a message brings the
+      // next frame.
+      m_resting = !m_frameAtSet;
       DWORD wait = kIdlePollMs;
       if (m_frameAtSet) wait = std::min<DWORD>(wait, m_frameAt - now);
       if (WaitForMessages(wait))
@@ -84,6 +87,7 @@ int VlxBaseApplication::Run() {
         due = true;
     }
     if (due) {
+      m_resting = false;
       m_frameWanted = false;
       if (FAILED(Frame())) m_quit = 1;
       ++m_framesRun;

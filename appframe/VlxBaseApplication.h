@@ -68,6 +68,10 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   int Run();
   // Frames the loop has run; any thread may read it.
   unsigned GetFramesRun() const { return m_framesRun.load(); }
+  // Whether the loop waits with no frame due, none asked for at a later
+  // time and no work pending: until a message comes it draws nothing. Any
+  // thread may read it; it turns false before the next frame is drawn.
+  bool IsResting() const { return m_resting.load(); }
   static constexpr DWORD kIdlePollMs = 100;
 
   // Starts the set managers in their order (file, video with its device,
@@ -140,6 +144,7 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   bool m_frameAtSet = false;
   DWORD m_frameAt = 0;  // VlxGetTimerMilliseconds
   std::atomic<unsigned> m_framesRun{0};
+  std::atomic<bool> m_resting{false};
   VlxBaseFileManager* m_fileManager = nullptr;
   VlxBaseVideoManager* m_videoManager = nullptr;
   VlxBaseManager* m_manager3 = nullptr;

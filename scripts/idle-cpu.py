@@ -6,8 +6,11 @@ used, the frames it drew and its minor page faults a second. With a project
 file it opens that project first (its panels closed, as the program starts).
 With --pointer the pointer keeps moving over the empty work area instead
 (every move makes a frame that changes nothing): the cost of a bare frame.
+With --screenshot the window is shot after the watch, once a pointer move
+over the work area was drawn: what the first input after the rest shows.
 
 usage: idle-cpu.py BUILD_DIR SOURCE_DIR [--seconds N] [--project FILE.ovp] [--pointer]
+                  [--screenshot FILE.png]
        (BUILD_DIR: build/release for the README's figure)
 """
 
@@ -36,6 +39,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--project")
     parser.add_argument("--pointer", action="store_true")
+    parser.add_argument("--screenshot")
     args = parser.parse_args()
     d = Desktop(os.path.abspath(args.build), os.path.abspath(args.source),
                 os.path.join(os.path.abspath(args.build), "idle-cpu"))
@@ -70,6 +74,13 @@ def main():
         if frames:
             print("  per frame: %.1f ms of process CPU, %.0f minor page faults"
                   % ((cpu1 - cpu0) * 1000 / frames, (faults1 - faults0) / frames))
+        if args.screenshot:
+            m = d.read_map()
+            bw, bh = m.backbuffer
+            x, y = d.to_screen((bw * 3 // 4 - 7, bh // 2 + 5), m)
+            d.xdotool("mousemove", "--sync", str(x), str(y))
+            d.wait_for(lambda later: later.frame > m.frame and not later.moving, "the pointer's frame")
+            d.screenshot(os.path.abspath(args.screenshot))
     finally:
         d.stop()
 

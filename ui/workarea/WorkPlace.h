@@ -296,6 +296,10 @@ class WorkPlace : public AppWorkPlace, private VlxVideoManagerOwner {
 
  private:
   struct LayerPass;  // one pass of the photo view's layers
+  // Whether the frames move the rocking layers' phase: the images or the
+  // generation panel open, the print panel closed and a speed set.
+  bool IsAnimationStepping() const;
+  // Advances the phase by the frame's time while it steps.
   void StepAnimation();
   void RenderPhotoView(std::uint32_t head, float extent);
   void RenderSurfaceView(float extent);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/VlxFrameRequests.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
@@ -241,3 +242,35 @@ TEST_F(WorkPlacePreviewTest, SavedProjectCarriesThePreviewForTheThumbnailer) {
 }
 
 }  // namespace
+
+// The photo view asks for the next frame only while its layers rock: the
+// images or generation panel open, the print panel closed, a layer to
+// draw. Otherwise an idle program draws nothing.
+TEST_F(WorkPlacePreviewTest, OnlyRockingLayersAskForTheNextFrame) {
+  struct Case {
+    const char* what;
+    bool layer;
+    int images, generation, print;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"panels closed", true, 0, 0, 0, false},
+      {"images panel open", true, 1, 0, 0, true},
+      {"generation panel open", true, 0, 1, 0, true},
+      {"print panel over the images panel", true, 1, 0, 1, false},
+      {"no layer to rock", false, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ConvertInfo::Layer* l = group->Layers->Next; l; l = l->Next) l->Enabled = c.layer;
+    if (c.layer && !group->Layers->Next) AddLayer(4, 4, Solid(0xFFFF0000u), VlxVector3(0.5f, 0.5f, 0), VlxVector3(1, 1, 0));
+    wp->SetImagesPanelOpen(c.images);
+    wp->SetGenerationPanelOpen(c.generation);
+    wp->SetPrintPanelOpen(c.print);
+    VlxTakeFrameRequests(0.0);
+    ASSERT_EQ(video->BeginScene(), 0);
+    wp->Render(0);
+    ASSERT_EQ(video->EndScene(), 0);
+    EXPECT_EQ(VlxTakeFrameRequests(0.0).now, c.asks);
+  }
+}

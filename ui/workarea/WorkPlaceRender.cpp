@@ -89,8 +89,12 @@ struct WorkPlace::LayerPass {
   VlxMatrix M;  // content to clip space, for the clip planes
 };
 
+bool WorkPlace::IsAnimationStepping() const {
+  return !PrintPanelOpen && (ImagesPanelOpen || GenerationPanelOpen) && AnimationSpeed != 0.0f;
+}
+
 void WorkPlace::StepAnimation() {
-  if (PrintPanelOpen || !(ImagesPanelOpen || GenerationPanelOpen)) return;
+  if (!IsAnimationStepping()) return;
   AnimationPhase += Application->GetFrameTime() * static_cast<float>(AnimationDirection) * AnimationSpeed;
   if (AnimationPhase > 1.0f) {
     AnimationPhase = 1.0f;
@@ -174,6 +178,9 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
   const bool throughTarget = mode == kModeAnaglyph || mode == kModeStereoscope || mode == kModeNVidia;
   const std::uint32_t passes = (throughTarget || mode == kModeParallel || mode == kModeCross) ? 2 : 1;
   auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(VideoManager);
+  // The layers rock between the eyes while the phase steps; with no layer
+  // to draw nothing moves.
+  bool rocking = false;
   for (std::uint32_t p = 0; p < passes; ++p) {
     LayerPass pass{mode, 0.0f, W, H, VlxMatrix::Identity()};
     VlxMatrix eye = VlxMatrix::Identity();
@@ -205,8 +212,7 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       pass.t = static_cast<float>(head);
     } else {
       pass.t = AnimationPhase;
-      // The layers rock between the eyes as long as this view shows.
-      if (AnimationSpeed != 0.0f) VlxRequestFrame();
+      rocking = IsAnimationStepping();
     }
     (void)video;
 
@@ -222,6 +228,7 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
     for (ConvertInfo::LayerGroup* g = Model->LayerGroups->Next; g; g = g->Next)
       for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next)
         if (l->Enabled) layers.emplace_back(l, static_cast<std::uint32_t>(layers.size()));
+    if (rocking && !layers.empty()) VlxRequestFrame();
     if (mode == kMode3D) {
       // Farthest first: a layer writes depth wherever it is not fully
       // transparent, so a soft shadow drawn before a layer behind it

@@ -1,0 +1,139 @@
+// The whole application in its own frame loop (Run), watched from another
+// thread: once what moves has come to rest it draws nothing until input
+// comes, and an input draws the frames it needs and no more. The watcher
+// waits on the loop's own state (IsResting), never on how fast frames come,
+// so a slow machine changes how long the test takes, not what it sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/RunningAppTestSupport.h"
+#include "ui/GUI.h"
+#include "ui/GUIDialogNewDesign.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Frames the loop drew, read once it had come to rest after at least
+// `after` frames, into *frames; false when it had not come to rest within
+// five minutes.
+bool WaitForRest(const ConvertDXApp& app, unsigned after, unsigned* frames) {
+  for (int turn = 0; turn < 15000; ++turn) {
+    // Frames first: resting seen after them is a rest that followed them.
+    const unsigned drawn = app.GetFramesRun();
+    if (drawn >= after && app.IsResting()) {
+      *frames = app.GetFramesRun();
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+LPARAM At(int x, int y) { return static_cast<LPARAM>((y << 16) | (x & 0xFFFF)); }
+
+struct Input {
+  const char* what;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  // The frames the input causes; 0: one or more (a fade runs its course).
+  unsigned frames;
+};
+
+// What the watcher saw of one input.
+struct Seen {
+  bool rested = false;      // the loop came to rest after the input's frames
+  unsigned frames = 0;      // frames drawn for the input
+  unsigned afterQuiet = 0;  // frames drawn over a quiet while after that
+};
+
+class IdleApplication : public WholeProgramTest {
+ protected:
+  // Runs the application on `commandLine` until it rests, then sends each
+  // of the inputs `inputsFor` gives for it alone and waits for the rest
+  // after it; finally closes it.
+  void Watch(const std::string& commandLine, const std::function<std::vector<Input>(ConvertDXApp&)>& inputsFor) {
+    RunningApp running(commandLine);
+    ASSERT_EQ(running.created, 0);
+    ConvertDXApp& app = running.app;
+    const std::vector<Input> inputs = inputsFor(app);
+    const HWND window = app.GetMainWindow();
+    bool started = false;
+    unsigned atRest = 0, startQuiet = 0;
+    std::vector<Seen> seen(inputs.size());
+    std::thread watcher([&] {
+      started = WaitForRest(app, 1, &atRest);
+      std::this_thread::sleep_for(1s);
+      startQuiet = app.GetFramesRun() - atRest;
+      unsigned before = app.GetFramesRun();
+      for (std::size_t i = 0; started && i < inputs.size(); ++i) {
+        PostMessageA(window, inputs[i].message, inputs[i].wParam, inputs[i].lParam);
+        unsigned rest = 0;
+        seen[i].rested = WaitForRest(app, before + 1, &rest);
+        if (!seen[i].rested) break;
+        seen[i].frames = rest - before;
+        std::this_thread::sleep_for(1s);
+        before = app.GetFramesRun();
+        seen[i].afterQuiet = before - rest;
+      }
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    const int exitCode = app.Run();
+    watcher.join();
+    running.created = E_FAIL;  // Run has shut the application down
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(started) << "the start never came to rest: " << app.GetFramesRun() << " frames";
+    EXPECT_GE(atRest, 1u) << "the loop draws while it starts";
+    EXPECT_EQ(startQuiet, 0u) << "frames without input";
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      SCOPED_TRACE(inputs[i].what);
+      ASSERT_TRUE(seen[i].rested) << "frames never stopped after the input";
+      if (inputs[i].frames)
+        EXPECT_EQ(seen[i].frames, inputs[i].frames);
+      else
+        EXPECT_GE(seen[i].frames, 1u);
+      EXPECT_EQ(seen[i].afterQuiet, 0u) << "frames after the input's were drawn";
+    }
+  }
+};
+
+// Every message handed out makes one frame; nothing in the program asks
+// for another when the pointer moves over the bare work area or the window
+// is exposed.
+std::vector<Input> BareInputs(ConvertDXApp&) {
+  constexpr int kWidth = RunningApp::kWidth;
+  return {
+      {"the window exposed", WM_PAINT, 0, 0, 1},
+      {"the pointer over the work area's corner", WM_MOUSEMOVE, 0, At(kWidth - 20, 100), 1},
+      {"the pointer moved on in that corner", WM_MOUSEMOVE, 0, At(kWidth - 24, 104), 1},
+  };
+}
+
+TEST_F(IdleApplication, AnEmptyProjectDrawsOnlyTheFramesInputCauses) { Watch("", BareInputs); }
+
+TEST_F(IdleApplication, AnOpenProjectDrawsOnlyTheFramesInputCauses) { Watch(MakeProject(0xE62814), BareInputs); }
+
+// A pointer over the top bar's first header fades its colour in, and out
+// again when the pointer leaves: frames until each fade is done, then none.
+TEST_F(IdleApplication, AHoverFadeIsDrawnToItsEndAndThenTheProgramRests) {
+  Watch("", [](ConvertDXApp& app) -> std::vector<Input> {
+    auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+    const VlxGUIControl* header = gui ? gui->topBar->GetControl(3) : nullptr;
+    EXPECT_NE(header, nullptr);
+    if (!header) return {};
+    const int hx = gui->topBar->x + header->x + header->width / 2;
+    const int hy = gui->topBar->y + header->y + header->height / 2;
+    return {{"the pointer over the first header", WM_MOUSEMOVE, 0, At(hx, hy), 0},
+            {"the pointer back over the work area", WM_MOUSEMOVE, 0, At(RunningApp::kWidth - 20, 100), 0}};
+  });
+}
+
+}  // namespace
