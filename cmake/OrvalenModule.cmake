@@ -56,6 +56,16 @@ function(orvalen_tests target dir excluded)
   # Most of the build's time goes into the test files: GoogleTest's and
   # GoogleMock's headers are parsed once per test program, not per file.
   target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(ORVALEN_TEST_BATCH GREATER 1)
+    # A test file costs little beyond the headers it shares with the files
+    # beside it; compiled in batches, those headers are parsed, and their
+    # inline code generated, once a batch instead of once a file. A batch is
+    # one translation unit: helpers at file scope (anonymous namespace
+    # included) need names of their own within a test program, and shared
+    # ones belong in a test-support header.
+    set_target_properties(${target}_tests PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ORVALEN_TEST_BATCH})
+  endif()
   if(ORVALEN_SANITIZE)
     # The code under test keeps the build's -O1; the test files themselves
     # (assertions, fixtures, small reference loops) compile in about two
