@@ -39,7 +39,8 @@ function(orvalen_module target)
 endfunction()
 
 # orvalen_tests(<target> <dir> <excluded subfolders> [extra libs...]): the
-# *_test.cpp files below <dir>, outside the excluded subfolders.
+# *_test.cpp files below <dir>, outside the excluded subfolders; CTest runs
+# each of its test suites as a test of its own.
 function(orvalen_tests target dir excluded)
   if(NOT ORVALEN_TESTS)
     return()
@@ -72,14 +73,22 @@ function(orvalen_tests target dir excluded)
     # thirds of the time at -Og and still run at a usable speed.
     target_compile_options(${target}_tests PRIVATE -Og)
   endif()
-  # The environment goes through `env` in front of the test program:
-  # gtest_discover_tests splits a list-valued ENVIRONMENT property into
-  # separate properties, which dropped every entry after the first.
-  set_target_properties(${target}_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ORVALEN_TEST_ENVIRONMENT}")
-  gtest_discover_tests(${target}_tests
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # One CTest test per suite of the program (cmake/OrvalenTestSuites.cmake),
+  # listed when CTest runs, so that new tests need no new configure; the
+  # suites the calling folder names in ORVALEN_SEPARATE_TEST_SUITES get one
+  # test per test.
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_list.txt")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_suites.cmake")
+  set(env_args "")
+  foreach(entry ${ORVALEN_TEST_ENVIRONMENT})
+    string(APPEND env_args " [==[${entry}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"include([==[${CMAKE_SOURCE_DIR}/cmake/OrvalenTestSuites.cmake]==])
+orvalen_add_test_suites([==[$<TARGET_FILE:${target}_tests>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${listing}]==]
+                        SEPARATE ${ORVALEN_SEPARATE_TEST_SUITES} ENV${env_args})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # orvalen_suggest_override(<target>): g++ warns of an overriding member of
