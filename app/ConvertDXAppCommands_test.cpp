@@ -48,7 +48,7 @@ class CommandsApp : public ConvertDXApp {
 };
 
 // A project-changing step, so that the history has something to forget.
-class Edit : public HistoryElement {
+class ProjectEdit : public HistoryElement {
  public:
   void Undo() override {}
   void Redo() override {}
@@ -81,7 +81,7 @@ class Commands : public ::testing::Test {
   void TearDown() override { ConvertDXAppTestAccess::ClearParts(app); }
 
   // Records one step that changes the project.
-  void Edit() { history.AddElement(std::make_unique<::Edit>(), 1); }
+  void Edit() { history.AddElement(std::make_unique<ProjectEdit>(), 1); }
 
   TestDataFolder folder;
   VlxStringTable texts;
@@ -401,7 +401,7 @@ TEST_F(Commands, SaveAndLoadGoThroughTheProjectFile) {
   ASSERT_EQ(real.SaveProject(file.c_str(), 1), 1);
 
   ASSERT_EQ(project.SetLenseSize(60), S_OK);
-  steps.AddElement(std::make_unique<::Edit>(), 1);
+  steps.AddElement(std::make_unique<ProjectEdit>(), 1);
   ASSERT_EQ(real.LoadProject(file.c_str()), 1);
   EXPECT_DOUBLE_EQ(project.GetLenseSize(), 75);
   EXPECT_EQ(steps.GetCount(), 0u);

@@ -39,7 +39,8 @@ function(orvalen_module target)
 endfunction()
 
 # orvalen_tests(<target> <dir> <excluded subfolders> [extra libs...]): the
-# *_test.cpp files below <dir>, outside the excluded subfolders.
+# *_test.cpp files below <dir>, outside the excluded subfolders; CTest runs
+# each of its test suites as a test of its own.
 function(orvalen_tests target dir excluded)
   if(NOT ORVALEN_TESTS)
     return()
@@ -56,20 +57,38 @@ function(orvalen_tests target dir excluded)
   # Most of the build's time goes into the test files: GoogleTest's and
   # GoogleMock's headers are parsed once per test program, not per file.
   target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(ORVALEN_TEST_BATCH GREATER 1)
+    # A test file costs little beyond the headers it shares with the files
+    # beside it; compiled in batches, those headers are parsed, and their
+    # inline code generated, once a batch instead of once a file. A batch is
+    # one translation unit: helpers at file scope (anonymous namespace
+    # included) need names of their own within a test program, and shared
+    # ones belong in a test-support header.
+    set_target_properties(${target}_tests PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ORVALEN_TEST_BATCH})
+  endif()
   if(ORVALEN_SANITIZE)
     # The code under test keeps the build's -O1; the test files themselves
     # (assertions, fixtures, small reference loops) compile in about two
     # thirds of the time at -Og and still run at a usable speed.
     target_compile_options(${target}_tests PRIVATE -Og)
   endif()
-  # The environment goes through `env` in front of the test program:
-  # gtest_discover_tests splits a list-valued ENVIRONMENT property into
-  # separate properties, which dropped every entry after the first.
-  set_target_properties(${target}_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ORVALEN_TEST_ENVIRONMENT}")
-  gtest_discover_tests(${target}_tests
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # One CTest test per suite of the program (cmake/OrvalenTestSuites.cmake),
+  # listed when CTest runs, so that new tests need no new configure; the
+  # suites the calling folder names in ORVALEN_SEPARATE_TEST_SUITES get one
+  # test per test.
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_list.txt")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_suites.cmake")
+  set(env_args "")
+  foreach(entry ${ORVALEN_TEST_ENVIRONMENT})
+    string(APPEND env_args " [==[${entry}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"include([==[${CMAKE_SOURCE_DIR}/cmake/OrvalenTestSuites.cmake]==])
+orvalen_add_test_suites([==[$<TARGET_FILE:${target}_tests>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${listing}]==]
+                        SEPARATE ${ORVALEN_SEPARATE_TEST_SUITES} ENV${env_args})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # orvalen_suggest_override(<target>): g++ warns of an overriding member of

@@ -17,6 +17,12 @@
 #include "render/RenderTestSupport.h"
 #include "render/VlxFont.h"
 
+// An 8-bit RGB colour, and two the picture tests paint their layers with.
+struct Colour {
+  std::uint8_t r, g, b;
+};
+constexpr Colour kLayerRed{220, 30, 40}, kLayerGreen{30, 200, 60};
+
 class TestConvertGUI : public NovarConvertGUI {
  public:
   std::uint32_t GetGenerationType() override { return generationType; }

@@ -12,7 +12,7 @@ namespace {
 using engine_test::Argb;
 using engine_test::EngineRig;
 
-std::uint32_t Pattern(int x, int y) {
+std::uint32_t PicturePattern(int x, int y) {
   return Argb((x * 3) % 256, (y * 5) % 256, ((x + y) * 2) % 256);
 }
 
@@ -26,7 +26,7 @@ class CacheTest : public testing::Test {
   }
   ConvertInfo::Layer* AddReplacing(int surfaces) {
     std::vector<ConvertInfo::Sublayer*> pictures;
-    for (int i = 0; i < surfaces; ++i) pictures.push_back(rig.AddPicture(96, 64, Pattern));
+    for (int i = 0; i < surfaces; ++i) pictures.push_back(rig.AddPicture(96, 64, PicturePattern));
     ConvertInfo::Layer* layer = rig.AddLayer(pictures);
     layer->SurfacesType = ConvertInfo::kSurfacesReplacing;
     layer->Replace.Index = 0;
@@ -50,11 +50,11 @@ class CacheTest : public testing::Test {
 // not; the caches are named after the item and surface, sized to the
 // scaled picture, and all freed at the end.
 TEST_F(CacheTest, SinglePicturesAndReplacingLayersAreCached) {
-  rig.AddLayer({rig.AddPicture(64, 40, Pattern), rig.AddPicture(64, 40, Pattern), rig.AddPicture(64, 40, Pattern),
-                rig.AddPicture(64, 40, Pattern)});
+  rig.AddLayer({rig.AddPicture(64, 40, PicturePattern), rig.AddPicture(64, 40, PicturePattern), rig.AddPicture(64, 40, PicturePattern),
+                rig.AddPicture(64, 40, PicturePattern)});
   AddReplacing(3);
   AddReplacing(3);
-  ConvertInfo::Layer* single = rig.AddLayer({rig.AddPicture(50, 50, Pattern)}, 0.0f, 0.5f, 0.5f, 0.3f, 0.3f);
+  ConvertInfo::Layer* single = rig.AddLayer({rig.AddPicture(50, 50, PicturePattern)}, 0.0f, 0.5f, 0.5f, 0.3f, 0.3f);
   ASSERT_EQ(rig.StartJob(0), 0);
   ASSERT_EQ(rig.engine->PrepareScaledTexturesToCacheFiles(&rig.j->job), 0);
   EXPECT_EQ(CacheCount(), 7);
@@ -87,7 +87,7 @@ TEST_F(CacheTest, AnAbortStopsThePreparation) {
 // pixels from the caches as without them, within 1 per channel (the two
 // paths cut the picture into different cells).
 TEST_F(CacheTest, CachedTilesMatchTheDirectPath) {
-  ConvertInfo::Layer* turned = rig.AddLayer({rig.AddPicture(300, 200, Pattern)}, 0.0f, 0.4f, 0.45f, 0.5f, 0.6f);
+  ConvertInfo::Layer* turned = rig.AddLayer({rig.AddPicture(300, 200, PicturePattern)}, 0.0f, 0.4f, 0.45f, 0.5f, 0.6f);
   turned->Rotation = 0.25f;
   AddReplacing(2);
   ASSERT_EQ(rig.StartJob(0), 0);

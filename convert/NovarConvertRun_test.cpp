@@ -33,10 +33,6 @@ using namespace result_file_test;
 
 namespace {
 
-struct Colour {
-  std::uint8_t r, g, b;
-};
-
 // The application double with what a run needs besides: a temporary
 // folder, a print queue, the print-type list and the layer-name option.
 class RunApplication : public TestConvertApplication {
@@ -142,7 +138,7 @@ class RunTest : public ::testing::Test {
   TempDir out;
 };
 
-constexpr Colour kRed{220, 30, 40}, kGreen{30, 200, 60}, kBlue{20, 40, 210};
+constexpr Colour kBlue{20, 40, 210};
 
 // Copies a file a test made under $ORVALEN_PICTURES (nothing when unset),
 // to be looked at.
@@ -157,8 +153,8 @@ constexpr std::uint32_t kW = 4251, kH = 2834;
 
 TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
   ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
-  AddSolidLayer(group, std::vector<Colour>(12, kRed));
-  AddSolidLayer(group, {kGreen}, 0.3f);
+  AddSolidLayer(group, std::vector<Colour>(12, kLayerRed));
+  AddSolidLayer(group, {kLayerGreen}, 0.3f);
   const std::string path = SaveLensPrintAs("print.tif");
   info().PageOffsets[0] = VlxVector3(-50, -50, 0);
 
@@ -167,9 +163,9 @@ TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
   const Bytes rgb = Decode(path);
   ASSERT_EQ(rgb.size(), std::size_t(kW) * kH * 3);
   auto at = [&](std::uint32_t x, std::uint32_t y) { return &rgb[(std::size_t(y) * kW + x) * 3]; };
-  EXPECT_TRUE(Near(at(kW / 2, kH / 2), kGreen)) << "the front layer in the middle";
-  EXPECT_TRUE(Near(at(400, 400), kRed)) << "the back layer around it";
-  EXPECT_TRUE(Near(at(kW - 400, kH - 400), kRed));
+  EXPECT_TRUE(Near(at(kW / 2, kH / 2), kLayerGreen)) << "the front layer in the middle";
+  EXPECT_TRUE(Near(at(400, 400), kLayerRed)) << "the back layer around it";
+  EXPECT_TRUE(Near(at(kW - 400, kH - 400), kLayerRed));
   // The margins hold the lens pattern: black and white only.
   for (std::uint32_t x = 0; x < 200; ++x) {
     const std::uint8_t* p = at(x, 50);
@@ -190,7 +186,7 @@ TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
 
 TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
   ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
-  ConvertInfo::Layer* replacing = AddSolidLayer(group, {kRed, kGreen, kBlue}, 1.0f, "Sky");
+  ConvertInfo::Layer* replacing = AddSolidLayer(group, {kLayerRed, kLayerGreen, kBlue}, 1.0f, "Sky");
   replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
   for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
     s->CanvasPosition = {0.5f, 0.5f, 0};
@@ -202,7 +198,7 @@ TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
   ResultFile* list = info().GetResultFile(1);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 3u);
-  const Colour colours[] = {kRed, kGreen, kBlue};
+  const Colour colours[] = {kLayerRed, kLayerGreen, kBlue};
   for (std::uint32_t m = 0; m < 3; ++m) {
     const std::string name = list->GetImage(m)->GetName();
     char variant[16];
@@ -241,7 +237,7 @@ class HeldTask : public VlxPrinterQueue::Task {
 };
 
 TEST_F(RunTest, AFileAQueuedPrintStillUsesRefusesTheRunBeforeAnythingIsWritten) {
-  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  AddSolidLayer(model_test::AddGroup(info()), {kLayerRed});
   const std::string path = SaveLensPrintAs("print.tif");
   std::mutex m;
   std::condition_variable cv;
@@ -273,7 +269,7 @@ class BrokenRun : public RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    AddSolidLayer(model_test::AddGroup(info()), {kRed});
+    AddSolidLayer(model_test::AddGroup(info()), {kLayerRed});
     path = SaveLensPrintAs("print.tif");
     ASSERT_EQ(engine->ProcessNewVariant(), 0);
     before = ReadFileBytes(path);
@@ -351,7 +347,7 @@ TEST_F(BrokenRun, AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {
 }
 
 TEST_F(RunTest, ACmykPrintHoldsTheInksOfItsColours) {
-  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  AddSolidLayer(model_test::AddGroup(info()), {kLayerRed});
   app->icmMode = 1;
   const std::string path = SaveLensPrintAs("cmyk.tif");
   ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
@@ -364,15 +360,15 @@ TEST_F(RunTest, ACmykPrintHoldsTheInksOfItsColours) {
   ASSERT_EQ(cmyk.size(), std::size_t(kW) * kH * 4);
   // K is the smallest inverted channel; each ink is scaled into what is
   // left above K.
-  const int k = 255 - std::max({kRed.r, kRed.g, kRed.b});
+  const int k = 255 - std::max({kLayerRed.r, kLayerRed.g, kLayerRed.b});
   auto ink = [k](int v) { return (255 - v - k) * 255 / (255 - k); };
   const std::uint8_t* p = &cmyk[(std::size_t(kH / 2) * kW + kW / 2) * 4];
-  EXPECT_NEAR(p[0], ink(kRed.r), 2);
-  EXPECT_NEAR(p[1], ink(kRed.g), 2);
-  EXPECT_NEAR(p[2], ink(kRed.b), 2);
+  EXPECT_NEAR(p[0], ink(kLayerRed.r), 2);
+  EXPECT_NEAR(p[1], ink(kLayerRed.g), 2);
+  EXPECT_NEAR(p[2], ink(kLayerRed.b), 2);
   EXPECT_NEAR(p[3], k, 2);
   const Bytes rgb = Decode(path);
-  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed)) << "back to RGB";
+  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kLayerRed)) << "back to RGB";
 }
 
 // An anaglyph's formulas work on light; in CMYK its inks are those of the
@@ -431,7 +427,7 @@ TEST_F(RunTest, APreviewThatCannotBeMadeKeepsThePageAndItsListEntry) {
     PreviewLimit() { ResultFile::Image::SetMaxTextureSize(1, 1); }
     ~PreviewLimit() { ResultFile::Image::SetMaxTextureSize(1024, 1024); }
   } limit;
-  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  AddSolidLayer(model_test::AddGroup(info()), {kLayerRed});
   const std::string path = SaveLensPrintAs("print.tif");
   ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
   EXPECT_TRUE(app->gui.messages.empty());
@@ -441,7 +437,7 @@ TEST_F(RunTest, APreviewThatCannotBeMadeKeepsThePageAndItsListEntry) {
   EXPECT_STREQ(list->GetImage(0)->GetName(), path.c_str());
   const Bytes rgb = Decode(path);
   ASSERT_EQ(rgb.size(), std::size_t(kW) * kH * 3);
-  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed));
+  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kLayerRed));
   EXPECT_EQ(list->GetImage(0)->GetPreviewTextureScale().x, 0.0f) << "nothing of the preview is shown";
   EXPECT_NE(VlxErrorLog::Instance()->GetMemoryText().find("The preview of " + path), std::string::npos);
   EXPECT_EQ(app->printTypes, (std::vector<std::string>{"-0", "+0"}));
@@ -453,7 +449,7 @@ TEST_F(RunTest, ARunThatCannotStartNamesItsCause) {
   // Two replacing layers of 100 and 101 pictures: 10100 variants.
   ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
   for (int count : {100, 101}) {
-    ConvertInfo::Layer* replacing = AddSolidLayer(group, std::vector<Colour>(std::size_t(count), kRed));
+    ConvertInfo::Layer* replacing = AddSolidLayer(group, std::vector<Colour>(std::size_t(count), kLayerRed));
     replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
     for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
       s->CanvasPosition = {0.5f, 0.5f, 0};

@@ -23,10 +23,7 @@ using namespace result_file_test;
 
 namespace {
 
-struct Colour {
-  std::uint8_t r, g, b;
-};
-constexpr Colour kSky{40, 90, 160}, kRed{220, 30, 40}, kGreen{30, 200, 60};
+constexpr Colour kSky{40, 90, 160};
 
 struct Image {
   std::uint32_t width = 0, height = 0;
@@ -34,7 +31,7 @@ struct Image {
   const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
 };
 
-bool Near(const std::uint8_t* p, Colour c, int tolerance = 3) {
+bool NearColour(const std::uint8_t* p, Colour c, int tolerance = 3) {
   return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
 }
 
@@ -50,8 +47,8 @@ class PictureOutputs : public EngineFixture {
     ASSERT_EQ(info().SetLenseSize(60), S_OK);
     ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
     AddSolidLayer(group, kSky, 0.5f, 0.5f, 1.0f, 1.0f, 0.0f);
-    AddSolidLayer(group, kRed, 0.35f, 0.5f, 0.3f, 0.4f, 6.0f);
-    AddSolidLayer(group, kGreen, 0.7f, 0.5f, 0.2f, 0.3f, -6.0f);
+    AddSolidLayer(group, kLayerRed, 0.35f, 0.5f, 0.3f, 0.4f, 6.0f);
+    AddSolidLayer(group, kLayerGreen, 0.7f, 0.5f, 0.2f, 0.3f, -6.0f);
   }
 
   // A layer of one solid picture, centred at (x, y) of the photo, w x h of
@@ -104,7 +101,7 @@ class PictureOutputs : public EngineFixture {
   // The first column, on row y, from x0 on, whose pixel is near `c`.
   static int FirstColumn(const Image& image, std::uint32_t y, std::uint32_t x0, std::uint32_t x1, Colour c) {
     for (std::uint32_t x = x0; x < x1; ++x)
-      if (Near(image.At(x, y), c)) return int(x);
+      if (NearColour(image.At(x, y), c)) return int(x);
     return -1;
   }
 
@@ -136,18 +133,18 @@ TEST_F(PictureOutputs, PairsShowTheAnaglyphsEyesSideBySideAtTheirRealSize) {
       }
   EXPECT_EQ(differ, 0u);
   // Outside the pictures the page is white.
-  EXPECT_TRUE(Near(d.At(5, 5), {255, 255, 255}, 0));
-  EXPECT_TRUE(Near(d.At(1765, 1175), {255, 255, 255}, 0));
+  EXPECT_TRUE(NearColour(d.At(5, 5), {255, 255, 255}, 0));
+  EXPECT_TRUE(NearColour(d.At(1765, 1175), {255, 255, 255}, 0));
 
   // The red layer (depth 6) lies further right in the left eye than in the
   // right one, by two times 1.27 mm; the green one (depth -6) the other
   // way. 885 px show 140 mm.
   const std::uint32_t row = std::uint32_t(l.y + l.height / 2);
   const float pxPerMm = float(l.width) / 140.0f;
-  const int redLeft = FirstColumn(d, row, l.x, l.x + l.width, kRed) - l.x;
-  const int redRight = FirstColumn(d, row, r.x, r.x + r.width, kRed) - r.x;
-  const int greenLeft = FirstColumn(d, row, l.x, l.x + l.width, kGreen) - l.x;
-  const int greenRight = FirstColumn(d, row, r.x, r.x + r.width, kGreen) - r.x;
+  const int redLeft = FirstColumn(d, row, l.x, l.x + l.width, kLayerRed) - l.x;
+  const int redRight = FirstColumn(d, row, r.x, r.x + r.width, kLayerRed) - r.x;
+  const int greenLeft = FirstColumn(d, row, l.x, l.x + l.width, kLayerGreen) - l.x;
+  const int greenRight = FirstColumn(d, row, r.x, r.x + r.width, kLayerGreen) - r.x;
   EXPECT_NEAR(redLeft - redRight, 2 * 1.27f * pxPerMm, 2.0f);
   EXPECT_NEAR(greenRight - greenLeft, 2 * 1.27f * pxPerMm, 2.0f);
   // The red layer's middle: 0.35 of the photo plus its shift.
@@ -167,8 +164,8 @@ TEST_F(PictureOutputs, PairsShowTheAnaglyphsEyesSideBySideAtTheirRealSize) {
     // Away from the layers' edges, where resampling differs.
     for (std::uint32_t y = 20; y < 320; y += 7)
       for (std::uint32_t x = 20; x < 490; x += 7) {
-        const bool flat = Near(e.At(x - 3, y), {e.At(x, y)[0], e.At(x, y)[1], e.At(x, y)[2]}, 2) &&
-                          Near(e.At(x + 3, y), {e.At(x, y)[0], e.At(x, y)[1], e.At(x, y)[2]}, 2);
+        const bool flat = NearColour(e.At(x - 3, y), {e.At(x, y)[0], e.At(x, y)[1], e.At(x, y)[2]}, 2) &&
+                          NearColour(e.At(x + 3, y), {e.At(x, y)[0], e.At(x, y)[1], e.At(x, y)[2]}, 2);
         if (!flat) continue;
         ++compared;
         if (eye == 0) far += std::abs(a.At(x, y)[0] - e.At(x, y)[0]) > 6;
@@ -204,7 +201,7 @@ TEST_F(PictureOutputs, TheCardsPicturesSitWhereTheLayoutPutsThemOnBlack) {
       int left = 9999, right = -1, upper = 9999, lower = -1;
       for (std::uint32_t y = 0; y < 685; ++y)
         for (std::uint32_t x = x0; x < x1; ++x)
-          if (!Near(card.At(x, y), {0, 0, 0}, 0)) {
+          if (!NearColour(card.At(x, y), {0, 0, 0}, 0)) {
             left = std::min(left, int(x)), right = std::max(right, int(x));
             upper = std::min(upper, int(y)), lower = std::max(lower, int(y));
           }

@@ -30,14 +30,14 @@ using orvalen_test::Raster;
 struct Rgb {
   std::uint8_t r, g, b;
 };
-constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr Rgb kPureRed{255, 0, 0}, kPureBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 // A result TIFF whose left half is red and right half blue.
 void WriteHalves(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint32_t dpi) {
   std::vector<std::uint8_t> px(std::size_t(width) * height * 3);
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgb c = x < width / 2 ? kRed : kBlue;
+      const Rgb c = x < width / 2 ? kPureRed : kPureBlue;
       std::uint8_t* p = &px[(std::size_t(y) * width + x) * 3];
       p[0] = c.r, p[1] = c.g, p[2] = c.b;
     }
@@ -47,7 +47,7 @@ void WriteHalves(const std::string& path, std::uint32_t width, std::uint32_t hei
   ASSERT_EQ(w.Finish(), 1);
 }
 
-bool Near(const unsigned char* p, Rgb c) {
+bool NearRgb(const unsigned char* p, Rgb c) {
   return std::abs(p[0] - c.r) <= 2 && std::abs(p[1] - c.g) <= 2 && std::abs(p[2] - c.b) <= 2;
 }
 
@@ -113,12 +113,12 @@ TEST_F(ResultPrint, CopiesOfAnImageAtThePrintersResolutionLandWhereTheLayoutPuts
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 3; ++j) {
         const double x = c.x0 + i, y = c.y0 + j * 0.5;
-        EXPECT_TRUE(Near(at(x + 0.2, y + 0.25), kRed)) << c.centre << " copy " << i << "," << j;
-        EXPECT_TRUE(Near(at(x + 0.8, y + 0.25), kBlue)) << c.centre << " copy " << i << "," << j;
+        EXPECT_TRUE(NearRgb(at(x + 0.2, y + 0.25), kPureRed)) << c.centre << " copy " << i << "," << j;
+        EXPECT_TRUE(NearRgb(at(x + 0.8, y + 0.25), kPureBlue)) << c.centre << " copy " << i << "," << j;
       }
-    EXPECT_TRUE(Near(at(c.x0 - 0.1, c.y0 + 0.25), kWhite)) << "left of the copies";
-    EXPECT_TRUE(Near(at(c.x0 + 2.1, c.y0 + 0.25), kWhite)) << "right of the copies";
-    EXPECT_TRUE(Near(at(c.x0 + 0.5, c.y0 + 1.6), kWhite)) << "below the copies";
+    EXPECT_TRUE(NearRgb(at(c.x0 - 0.1, c.y0 + 0.25), kWhite)) << "left of the copies";
+    EXPECT_TRUE(NearRgb(at(c.x0 + 2.1, c.y0 + 0.25), kWhite)) << "right of the copies";
+    EXPECT_TRUE(NearRgb(at(c.x0 + 0.5, c.y0 + 1.6), kWhite)) << "below the copies";
     std::filesystem::remove(server_.Output());
     list_.Clear();
   }
@@ -136,7 +136,7 @@ TEST_F(ResultPrint, ATemporaryResultStaysOnDiskUntilItsQueuedCopyHasPrinted) {
   EXPECT_EQ(queue.HasErrors(), 0);
   EXPECT_FALSE(std::filesystem::exists(path)) << "gone with its last holder";
   const Raster page = Page();
-  EXPECT_TRUE(Near(page.At(120, 125), kRed));
+  EXPECT_TRUE(NearRgb(page.At(120, 125), kPureRed));
 }
 
 TEST_F(ResultPrint, AFailedJobIsReportedAndNothingReachesThePrinter) {
@@ -329,13 +329,13 @@ TEST_F(ScaledPrint, AnImageAtAnotherResolutionIsRescaledToItsSizeOnPaper) {
     const Raster paper = Page(++jobs);
     auto at = [&](double x, double y) { return PagePixel(paper, c.orientation, x, y); };
     for (int i = 0; i < 2; ++i) {
-      EXPECT_TRUE(Near(at(1.0 + i + 0.2, 1.25), kRed)) << "copy " << i;
-      EXPECT_TRUE(Near(at(1.0 + i + 0.8, 1.25), kBlue)) << "copy " << i;
+      EXPECT_TRUE(NearRgb(at(1.0 + i + 0.2, 1.25), kPureRed)) << "copy " << i;
+      EXPECT_TRUE(NearRgb(at(1.0 + i + 0.8, 1.25), kPureBlue)) << "copy " << i;
     }
-    EXPECT_TRUE(Near(at(0.9, 1.25), kWhite)) << "left of the copies";
-    EXPECT_TRUE(Near(at(3.1, 1.25), kWhite)) << "one inch wide a copy, not more";
-    EXPECT_TRUE(Near(at(1.5, 0.9), kWhite)) << "above the copies";
-    EXPECT_TRUE(Near(at(1.5, 1.6), kWhite)) << "half an inch high, not more";
+    EXPECT_TRUE(NearRgb(at(0.9, 1.25), kWhite)) << "left of the copies";
+    EXPECT_TRUE(NearRgb(at(3.1, 1.25), kWhite)) << "one inch wide a copy, not more";
+    EXPECT_TRUE(NearRgb(at(1.5, 0.9), kWhite)) << "above the copies";
+    EXPECT_TRUE(NearRgb(at(1.5, 1.6), kWhite)) << "half an inch high, not more";
     std::filesystem::remove(server_.Output());
     list_.Clear();
   }
@@ -441,7 +441,7 @@ TEST_F(ScaledPrint, ACmykResultIsPrintedInTheLightItsInksLeave) {
   ASSERT_EQ(Print(image), S_OK);
   const Raster page = Page();
   // Each channel: (65280 - ink (255 - K) - 256 K) / 256.
-  EXPECT_TRUE(Near(page.At(150, 125), Rgb{33, 155, 155}));
+  EXPECT_TRUE(NearRgb(page.At(150, 125), Rgb{33, 155, 155}));
 }
 
 }  // namespace

@@ -15,18 +15,18 @@ using namespace result_file_test;
 
 namespace {
 
-constexpr std::uint32_t kW = 150, kH = 100;
+constexpr std::uint32_t kFrameW = 150, kFrameH = 100;
 
 // Frame k: a colour ramp across, another down, and a blue level of its
 // own, so every frame has far more than 256 colours and differs from the
 // others.
 Bytes Frame(std::uint32_t k) {
-  Bytes px(std::size_t(kW) * kH * 3);
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) {
-      std::uint8_t* p = &px[(std::size_t(y) * kW + x) * 3];
-      p[0] = std::uint8_t(x * 255 / (kW - 1));
-      p[1] = std::uint8_t(y * 255 / (kH - 1));
+  Bytes px(std::size_t(kFrameW) * kFrameH * 3);
+  for (std::uint32_t y = 0; y < kFrameH; ++y)
+    for (std::uint32_t x = 0; x < kFrameW; ++x) {
+      std::uint8_t* p = &px[(std::size_t(y) * kFrameW + x) * 3];
+      p[0] = std::uint8_t(x * 255 / (kFrameW - 1));
+      p[1] = std::uint8_t(y * 255 / (kFrameH - 1));
       p[2] = std::uint8_t((k * 60 + x / 3) & 0xFF);
     }
   return px;
@@ -46,11 +46,11 @@ TEST(WiggleGifWriter, FramesComeBackInOrderWithTheirDelayLoopingForEver) {
   TempDir dir;
   const std::string path = dir.File("wiggle.gif");
   const std::uint32_t frames = 6;
-  WiggleGifWriter writer(path.c_str(), kW, kH, 10);
+  WiggleGifWriter writer(path.c_str(), kFrameW, kFrameH, 10);
   std::vector<Bytes> input;
   for (std::uint32_t k = 0; k < frames; ++k) {
     input.push_back(Frame(k));
-    ASSERT_EQ(writer.AddFrame(input.back().data(), kW * 3), S_OK);
+    ASSERT_EQ(writer.AddFrame(input.back().data(), kFrameW * 3), S_OK);
   }
   ASSERT_EQ(writer.Finish(), S_OK);
 
@@ -65,7 +65,7 @@ TEST(WiggleGifWriter, FramesComeBackInOrderWithTheirDelayLoopingForEver) {
   // Each frame is its own picture reduced to 256 colours: close on average,
   // and nowhere far off.
   const Bytes decoded = DecodeFrames(path, dir);
-  ASSERT_EQ(decoded.size(), std::size_t(frames) * kW * kH * 3);
+  ASSERT_EQ(decoded.size(), std::size_t(frames) * kFrameW * kFrameH * 3);
   for (std::uint32_t k = 0; k < frames; ++k) {
     double sum = 0;
     int worst = 0;
@@ -99,23 +99,23 @@ TEST(WiggleGifWriter, FailuresLeaveNoFile) {
   TempDir dir;
   const Bytes px = Frame(0);
   {
-    WiggleGifWriter empty(dir.File("empty.gif").c_str(), kW, kH, 10);
+    WiggleGifWriter empty(dir.File("empty.gif").c_str(), kFrameW, kFrameH, 10);
     EXPECT_EQ(empty.Finish(), E_INVALIDARG);
   }
   {
-    WiggleGifWriter narrow(dir.File("narrow.gif").c_str(), kW, kH, 10);
-    EXPECT_EQ(narrow.AddFrame(px.data(), kW * 3 - 1), E_INVALIDARG);
+    WiggleGifWriter narrow(dir.File("narrow.gif").c_str(), kFrameW, kFrameH, 10);
+    EXPECT_EQ(narrow.AddFrame(px.data(), kFrameW * 3 - 1), E_INVALIDARG);
     EXPECT_EQ(narrow.Finish(), E_INVALIDARG);
   }
   {
-    WiggleGifWriter missing(dir.File("no/such/folder.gif").c_str(), kW, kH, 10);
-    ASSERT_EQ(missing.AddFrame(px.data(), kW * 3), S_OK);
+    WiggleGifWriter missing(dir.File("no/such/folder.gif").c_str(), kFrameW, kFrameH, 10);
+    ASSERT_EQ(missing.AddFrame(px.data(), kFrameW * 3), S_OK);
     EXPECT_TRUE(FAILED(missing.Finish()));
   }
   {
     // The file cannot grow past 1000 bytes: a full disk.
-    WiggleGifWriter full(dir.File("full.gif").c_str(), kW, kH, 10);
-    ASSERT_EQ(full.AddFrame(px.data(), kW * 3), S_OK);
+    WiggleGifWriter full(dir.File("full.gif").c_str(), kFrameW, kFrameH, 10);
+    ASSERT_EQ(full.AddFrame(px.data(), kFrameW * 3), S_OK);
     FileSizeLimit limit(1000);
     EXPECT_EQ(full.Finish(), STG_E_MEDIUMFULL);
   }
@@ -127,8 +127,8 @@ TEST(WiggleGifWriter, AStagedFileAppearsOnlyWhenTheRunCommits) {
   const std::string path = dir.File("staged.gif");
   const Bytes px = Frame(1);
   ResultStaging staging(7);
-  WiggleGifWriter writer(path.c_str(), kW, kH, 10, &staging);
-  ASSERT_EQ(writer.AddFrame(px.data(), kW * 3), S_OK);
+  WiggleGifWriter writer(path.c_str(), kFrameW, kFrameH, 10, &staging);
+  ASSERT_EQ(writer.AddFrame(px.data(), kFrameW * 3), S_OK);
   ASSERT_EQ(writer.Finish(), S_OK);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(staging.Commit(), S_OK);

@@ -33,7 +33,7 @@ std::string Md5Hex(const std::string& data) {
   return hex;
 }
 
-struct RecordingCallback : VlxNetFeedbackCallback {
+struct RecordingFeedback : VlxNetFeedbackCallback {
   void ParseVersionsInfo(XmlElementRef& versions) override {
     ++parsed;
     versionsName = versions.GetName();
@@ -162,7 +162,7 @@ TEST_F(FeedbackTest, VersionsExchangeReportsDelayAndVersions) {
     return Reply(Answer("OK", "", withDelay ? more : ""));
   });
   {
-    RecordingCallback cb;
+    RecordingFeedback cb;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
     ASSERT_EQ(client.GetVersionsInfo(&cb), S_OK);
@@ -176,7 +176,7 @@ TEST_F(FeedbackTest, VersionsExchangeReportsDelayAndVersions) {
   }
   withDelay = false;
   {
-    RecordingCallback cb;
+    RecordingFeedback cb;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
     ASSERT_EQ(client.GetVersionsInfo(&cb), S_OK);
@@ -207,7 +207,7 @@ TEST_F(FeedbackTest, RejectedRepliesAndBrokenChainsFail) {
   for (const char* m : {"nomarker", "othersite", "status500", "notxml", "result", "redirecttype", "emptynext",
                         "unknownquery", "loop"}) {
     mode = m;
-    RecordingCallback cb;
+    RecordingFeedback cb;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK) << m;
     EXPECT_EQ(client.GetVersionsInfo(&cb), E_FAIL) << m;
@@ -217,7 +217,7 @@ TEST_F(FeedbackTest, RejectedRepliesAndBrokenChainsFail) {
   // Each exchange needs its own Connect.
   mode = "";
   VlxNetFeedback client = Client();
-  RecordingCallback cb;
+  RecordingFeedback cb;
   EXPECT_EQ(client.GetVersionsInfo(&cb), E_FAIL);
   ASSERT_EQ(client.ConnectToService(), S_OK);
   EXPECT_EQ(client.GetVersionsInfo(&cb), S_OK);
@@ -295,7 +295,7 @@ TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
     return Reply(Answer("OK", "", "<Programm><FileNamePath>" + server->Url("/files/setup.exe") +
                                       "</FileNamePath><FileHash>" + hash + "</FileHash></Programm>"));
   });
-  RecordingCallback cb;
+  RecordingFeedback cb;
   cb.target = dir.File("setup.exe");
   {
     VlxNetFeedback client = Client();
@@ -319,7 +319,7 @@ TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
   } bad[] = {{"0123456789abcdef0123456789abcdef", NTE_BAD_HASH}, {"", NTE_BAD_HASH}, {"not a digest", NTE_BAD_HASH}};
   for (const auto& b : bad) {
     hash = b.hash;
-    RecordingCallback c2;
+    RecordingFeedback c2;
     c2.target = cb.target;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
@@ -329,14 +329,14 @@ TEST_F(FeedbackTest, ProgramUpdateDownloadsAndChecksTheInstaller) {
   }
   hash = Md5Hex(installer);
   {
-    RecordingCallback refuse;
+    RecordingFeedback refuse;
     refuse.targetResult = E_ACCESSDENIED;
     VlxNetFeedback client = Client();
     ASSERT_EQ(client.ConnectToService(), S_OK);
     EXPECT_EQ(client.DownloadUpdate("1.2.0", &refuse), E_ACCESSDENIED);
   }
   {
-    RecordingCallback cancel;
+    RecordingFeedback cancel;
     cancel.target = cb.target;
     cancel.cancelAfter = 3;
     VlxNetFeedback client = Client();
@@ -366,7 +366,7 @@ TEST_F(FeedbackTest, InstallerOnlyFromTheServiceAndNeverOverAnOldFileUnverified)
     return file;
   });
   ASSERT_TRUE(otherPort && otherPort->Ok());
-  RecordingCallback cb;
+  RecordingFeedback cb;
   cb.target = dir.File("setup.exe");
   TempDir::Write(cb.target, "the installer downloaded last week");
   std::string plain = server->Url("/setup.exe");
@@ -412,7 +412,7 @@ TEST_F(FeedbackTest, AnInstallerIsNeverFetchedOverPlainHttp) {
     return Reply(Answer("OK", "", "<Programm><FileNamePath>" + server->Url("/setup.exe") + "</FileNamePath><FileHash>" +
                                       Md5Hex(installer) + "</FileHash></Programm>"));
   });
-  RecordingCallback cb;
+  RecordingFeedback cb;
   cb.target = dir.File("setup.exe");
   VlxNetFeedback client = Client();
   ASSERT_EQ(client.ConnectToService(), S_OK);
@@ -434,7 +434,7 @@ TEST_F(FeedbackTest, AnOversizedReplyIsRefusedUnread) {
     }
     return reply;
   });
-  RecordingCallback cb;
+  RecordingFeedback cb;
   for (bool announce : {false, true}) {
     announceOnly = announce;
     VlxNetFeedback client = Client();

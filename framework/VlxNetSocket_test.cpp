@@ -24,7 +24,7 @@ using testing_support::LoopbackHttpServer;
 
 namespace {
 
-struct RecordingCallback : VlxNetSocketCallback {
+struct RecordingProgress : VlxNetSocketCallback {
   void OnProgress(float f) override { progress.push_back(f); }
   int IsCancelled() override { return cancelAfter >= 0 && int(progress.size()) >= cancelAfter; }
   std::vector<float> progress;
@@ -37,7 +37,7 @@ std::string Body(std::size_t n) {
   return s;
 }
 
-std::string Md5Hex(const std::string& data) {
+std::string DigestHex(const std::string& data) {
   char hex[33];
   Md5OfBytes(data.data(), data.size(), hex);
   return hex;
@@ -84,7 +84,7 @@ TEST_F(NetTest, ReceiveReportsStatusHeadersAndProgress) {
     return reply;
   });
   ASSERT_TRUE(server.Ok());
-  RecordingCallback cb;
+  RecordingProgress cb;
   VlxNetSocket* socket = nullptr;
   ASSERT_EQ(net.CreateSocket(&socket, &cb), S_OK);
   ASSERT_EQ(socket->Connect("127.0.0.1", server.Port()), S_OK);
@@ -131,7 +131,7 @@ TEST_F(NetTest, CancelAndBrokenBodies) {
     return reply;
   });
   ASSERT_TRUE(server.Ok());
-  RecordingCallback cancelNow;
+  RecordingProgress cancelNow;
   cancelNow.cancelAfter = 0;
   VlxNetSocket* socket = nullptr;
   ASSERT_EQ(net.CreateSocket(&socket, nullptr), S_OK);
@@ -164,7 +164,7 @@ TEST_F(NetTest, CancelAndBrokenBodies) {
 
 TEST_F(NetTest, DownloadChecksDigestAndLeavesNoPartialFile) {
   const std::string installer = Body(70000);
-  const std::string good = Md5Hex(installer);
+  const std::string good = DigestHex(installer);
   LoopbackHttpServer server([&](const HttpRequestRecord& r) {
     HttpReply reply;
     reply.body = installer;
@@ -179,7 +179,7 @@ TEST_F(NetTest, DownloadChecksDigestAndLeavesNoPartialFile) {
   ASSERT_TRUE(server.Ok());
   const auto url = [&](const char* path) { return server.Url(path); };
 
-  RecordingCallback cb;
+  RecordingProgress cb;
   EXPECT_EQ(DownloadFileWithMd5(&net, &files, url("/setup.bin").c_str(), target.c_str(), good.c_str(), 1, &cb), S_OK);
   EXPECT_EQ(ReadFile(target), installer);
   ASSERT_FALSE(cb.progress.empty());
@@ -222,7 +222,7 @@ TEST_F(NetTest, DownloadChecksDigestAndLeavesNoPartialFile) {
   EXPECT_EQ(DownloadFileWithMd5(&net, &files, "ftp://127.0.0.1/x", target.c_str(), nullptr, 1, nullptr), E_FAIL);
 
   // A slow body cancelled halfway.
-  RecordingCallback cancel;
+  RecordingProgress cancel;
   cancel.cancelAfter = 10;
   EXPECT_EQ(DownloadFileWithMd5(&net, &files, url("/slow").c_str(), target.c_str(), good.c_str(), 1, &cancel),
             E_ABORT);

@@ -9,13 +9,13 @@
 
 namespace {
 
-DWORD g_now = 0;
-DWORD ScriptedClock() { return g_now; }
+DWORD g_clockMs = 0;
+DWORD ScriptedClock() { return g_clockMs; }
 
 class ProfilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_now = 1000;
+    g_clockMs = 1000;
     previous = SetTimeSource(&ScriptedClock);
   }
   void TearDown() override { SetTimeSource(previous); }
@@ -24,7 +24,7 @@ class ProfilerTest : public ::testing::Test {
   void Section(const char* name, DWORD ms, F inner) {
     profiler.Enter(name);
     inner();
-    g_now += ms;
+    g_clockMs += ms;
     profiler.Leave();
   }
   void Section(const char* name, DWORD ms) {

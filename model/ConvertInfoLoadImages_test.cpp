@@ -195,7 +195,7 @@ TEST_F(LoadImagesTest, CacheNamesCountAcrossFilesAndRuns) {
 // Bad input is refused with a clear message naming the file, and changes
 // nothing: no image file is added and the dialog is gone.
 TEST_F(LoadImagesTest, BadInputChangesNothing) {
-  TempDir dir;
+  ImageDir dir;
   const std::string fifo = dir.Fifo("pipe.png");
   const std::string folder = dir.Folder("x.psd");
   const std::string tooLong = dir.path + "/" + std::string(300, 'a') + ".png";

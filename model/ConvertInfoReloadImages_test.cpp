@@ -63,7 +63,7 @@ class ReloadImagesTest : public ::testing::Test {
   }
   ConvertInfo::Sublayer* Used(std::size_t i) { return p.info.GetUsedSublayers().at(i); }
 
-  TempDir dir;
+  ImageDir dir;
   ImageProject p;
 };
 
@@ -224,7 +224,7 @@ TEST_F(ReloadImagesTest, AllReloadsAndMissingFilesAreFoundBesideTheProject) {
   EXPECT_EQ(p.host.reloaded.size(), 2u);
 
   // The project and its pictures moved to another folder.
-  TempDir moved;
+  ImageDir moved;
   moved.Copy("images/rgba16.png", "a.png");
   p.host.projectFileName = moved.path + "/project.ovp";
   ASSERT_EQ(unlink((dir.path + "/a.png").c_str()), 0);

@@ -30,16 +30,16 @@ inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
 }
 
 // A private folder removed with everything in it.
-class TempDir {
+class ImageDir {
  public:
-  TempDir() {
+  ImageDir() {
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir ? dir : "/tmp") + "/orvalen-images-XXXXXX";
     path = mkdtemp(pattern.data());
   }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  ~ImageDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  ImageDir(const ImageDir&) = delete;
+  ImageDir& operator=(const ImageDir&) = delete;
   // Writes the fixture's bytes to `name` in the folder (replacing what is
   // there); returns the path.
   std::string Copy(const std::string& fixture, const std::string& name) const {

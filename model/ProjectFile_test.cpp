@@ -30,7 +30,7 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
+std::string FixturePath(const char* name) {
   const char* dir = std::getenv("ORVALEN_FIXTURES");
   return std::string(dir ? dir : "tests/fixtures") + "/" + name;
 }
@@ -39,7 +39,7 @@ std::string Key() { return std::string(reinterpret_cast<const char*>(AesBuiltInK
 
 // What an independent reader (Python with its own AES) finds in a file.
 std::string ReadIndependently(const std::string& path) {
-  const std::string command = "python3 '" + Fixture("ovp/ovp_read.py") + "' '" + path + "' '" + Key() + "'";
+  const std::string command = "python3 '" + FixturePath("ovp/ovp_read.py") + "' '" + path + "' '" + Key() + "'";
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {
     char buf[4096];
@@ -622,7 +622,7 @@ TEST_F(ProjectFileTest, AHandMadeVersion20FileLoads) {
   std::snprintf(lens.Angle, sizeof lens.Angle, "35");
   lenses.Add(lens);
   host.lenses = &lenses;
-  const ProjectLoadResult r = LoadProject(m, host, Fixture("ovp/version20.ovp").c_str());
+  const ProjectLoadResult r = LoadProject(m, host, FixturePath("ovp/version20.ovp").c_str());
   EXPECT_EQ(r.Result, 1);
   EXPECT_EQ(r.SkippedRecords, 0u);
   EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
@@ -646,7 +646,7 @@ TEST_F(ProjectFileTest, AHandMadeVersion20FileLoads) {
   EXPECT_EQ(0, std::memcmp(sub->Pixels->GetPixels(), expected, sizeof expected));
   // Saved in place, a version-20 project is written whole and reads back.
   const std::string copy = dir.File("from20.ovp");
-  std::filesystem::copy_file(Fixture("ovp/version20.ovp"), copy);
+  std::filesystem::copy_file(FixturePath("ovp/version20.ovp"), copy);
   ASSERT_EQ(SaveProject(m, host, copy.c_str(), 0), S_OK);
   ConvertInfo again(nullptr, nullptr);
   ASSERT_EQ(LoadProject(again, host, copy.c_str()).Result, 1);
@@ -697,7 +697,7 @@ TEST(ProjectFileSeeds, FilesOfAnotherWriterLoadWhole) {
     SCOPED_TRACE(c.file);
     ConvertInfo m(nullptr, nullptr);
     TestProjectHost host;
-    const ProjectLoadResult r = LoadProject(m, host, Fixture((std::string("fuzz/OvpProject/") + c.file).c_str()).c_str());
+    const ProjectLoadResult r = LoadProject(m, host, FixturePath((std::string("fuzz/OvpProject/") + c.file).c_str()).c_str());
     EXPECT_EQ(r.Result, 1);
     EXPECT_EQ(r.SkippedRecords, 0u);
     EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
@@ -846,7 +846,7 @@ TEST(ProjectFileSeeds, HostileFilesCostWhatTheyHold) {
   {
     ConvertInfo m(nullptr, nullptr);
     TestProjectHost host;
-    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/many-groups.ovp").c_str());
+    const ProjectLoadResult r = LoadProject(m, host, FixturePath("fuzz/OvpProject/many-groups.ovp").c_str());
     EXPECT_EQ(r.Result, 1);
     EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
     EXPECT_EQ(m.GetLayerGroupCount(), 10001u);
@@ -856,7 +856,7 @@ TEST(ProjectFileSeeds, HostileFilesCostWhatTheyHold) {
   {
     ConvertInfo m(nullptr, nullptr);
     TestProjectHost host;
-    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/shared-blocks.ovp").c_str());
+    const ProjectLoadResult r = LoadProject(m, host, FixturePath("fuzz/OvpProject/shared-blocks.ovp").c_str());
     EXPECT_EQ(r.Result, 0);
     EXPECT_FALSE(r.ModelReplaced);
     EXPECT_NE(host.OnlyMessage().find("message_error_out_of_memory"), std::string::npos) << host.OnlyMessage();

@@ -101,7 +101,7 @@ TEST(SVImageFileTest, GifFramesAreSublayers) {
 // The back end follows the extension, not ".gif" or ".psd" elsewhere in the
 // path; bytes that contradict the extension are refused.
 TEST(SVImageFileTest, BackEndByExtensionConfirmedByBytes) {
-  TempDir dir;
+  ImageDir dir;
   ASSERT_EQ(mkdir((dir.path + "/my.gif.files").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((dir.path + "/x.psd.d").c_str(), 0700), 0);
   for (const std::string& name : {std::string("my.gif.files/photo.jpg"), std::string("x.psd.d/photo.gif.jpg")}) {
@@ -121,7 +121,7 @@ TEST(SVImageFileTest, BackEndByExtensionConfirmedByBytes) {
 
 // Bad input is refused at Open with nothing open afterwards.
 TEST(SVImageFileTest, BadInputIsRefused) {
-  TempDir dir;
+  ImageDir dir;
   const std::string fifo = dir.Fifo("pipe.png");
   const std::string folder = dir.Folder("x.psd");
   for (const std::string& path : {Fixture("images/truncated.png"), Fixture("images/claims_100000.png"),
@@ -201,7 +201,7 @@ TEST(SVImageFileTest, PsdGroups) {
 // Read on demand, a PSD whose header changed since Open is refused and the
 // reader keeps what it had.
 TEST(SVImageFileTest, PsdChangedSinceOpenIsRefused) {
-  TempDir dir;
+  ImageDir dir;
   const std::string path = dir.Copy("images/layers.psd", "layers.psd");
   SVImageFile file(0, 0, 0);
   ASSERT_EQ(file.Open(path.c_str(), nullptr), S_OK);
@@ -218,7 +218,7 @@ TEST(SVImageFileTest, PsdChangedSinceOpenIsRefused) {
 }
 
 TEST(SVImageFileTest, BlankImageSavedAsJpeg) {
-  TempDir dir;
+  ImageDir dir;
   SVImageFile file(0xA00000, 1, 0);
   ASSERT_EQ(file.CreateBlank(2, 2), 1);
   std::uint8_t* p = file.GetPixels();

@@ -11,7 +11,7 @@ namespace {
 
 // A document whose composite is a grey ramp (pixel x has grey x) plus a few
 // colours, and one adjustment layer of its size.
-struct Fixture {
+struct AdjustmentDoc {
   static constexpr int W = 256, H = 2;
   PsdDocument doc{};
   PsdDocumentLayer layer{};
@@ -19,7 +19,7 @@ struct Fixture {
   std::vector<uint32_t> pixels = std::vector<uint32_t>(W * H, 0xDEADBEEF);
   PsdRect all{0, 0, W, H};
 
-  Fixture(int32_t kind, int32_t infoKind, void* record, int32_t colorMode = PsdColorMode::Rgb) {
+  AdjustmentDoc(int32_t kind, int32_t infoKind, void* record, int32_t colorMode = PsdColorMode::Rgb) {
     doc.width = W, doc.height = H, doc.colorMode = colorMode;
     for (int x = 0; x < W; ++x) composite[x] = 0x80000000u | uint32_t(x) * 0x010101u;
     composite[W + 0] = 0xFFFF0000;  // red
@@ -51,14 +51,14 @@ struct Fixture {
 TEST(PsdAdjustmentRender, BrightnessContrast) {
   PsdBrightnessContrast r{};
   r.mean = 127;
-  Fixture identity(PsdLayerKind::BrightnessContrast, PsdLayerInfoKind::BrightnessContrast, &r);
+  AdjustmentDoc identity(PsdLayerKind::BrightnessContrast, PsdLayerInfoKind::BrightnessContrast, &r);
   ASSERT_TRUE(identity.Render());
   for (int x = 0; x < 256; ++x) EXPECT_EQ(identity.Red(x), x);
   EXPECT_EQ(identity.Alpha(5), 0x80u);  // alpha copied
   EXPECT_EQ(identity.layer.adjustmentValid, 0);
 
   r.contrast = 50;
-  Fixture contrast(PsdLayerKind::BrightnessContrast, PsdLayerInfoKind::BrightnessContrast, &r);
+  AdjustmentDoc contrast(PsdLayerKind::BrightnessContrast, PsdLayerInfoKind::BrightnessContrast, &r);
   ASSERT_TRUE(contrast.Render());
   EXPECT_LT(contrast.Red(60), 60);
   EXPECT_GT(contrast.Red(200), 200);
@@ -67,12 +67,12 @@ TEST(PsdAdjustmentRender, BrightnessContrast) {
 TEST(PsdAdjustmentRender, LevelsStretchTheInputRange) {
   PsdLevels r{};
   for (auto& e : r.records) e = PsdLevelRecord{0, 255, 0, 255, 1.0f};
-  Fixture identity(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
+  AdjustmentDoc identity(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
   ASSERT_TRUE(identity.Render());
   for (int x = 0; x < 256; ++x) EXPECT_EQ(identity.Green(x), x);
 
   r.records[0] = PsdLevelRecord{10, 245, 0, 255, 1.0f};
-  Fixture stretched(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
+  AdjustmentDoc stretched(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
   ASSERT_TRUE(stretched.Render());
   EXPECT_EQ(stretched.Red(10), 0);
   EXPECT_EQ(stretched.Red(5), 0);
@@ -81,7 +81,7 @@ TEST(PsdAdjustmentRender, LevelsStretchTheInputRange) {
 
   // A red entry applies after the composite one, to red only.
   r.records[1] = PsdLevelRecord{0, 255, 100, 255, 1.0f};
-  Fixture red(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
+  AdjustmentDoc red(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &r);
   ASSERT_TRUE(red.Render());
   EXPECT_EQ(red.Red(10), 100);
   EXPECT_EQ(red.Green(10), 0);
@@ -90,13 +90,13 @@ TEST(PsdAdjustmentRender, LevelsStretchTheInputRange) {
 TEST(PsdAdjustmentRender, LevelsAndCurvesRefuseCmykAndWriteNothing) {
   PsdLevels levels{};
   PsdCurves curves{};
-  Fixture a(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &levels, PsdColorMode::Cmyk);
+  AdjustmentDoc a(PsdLayerKind::Levels, PsdLayerInfoKind::Levels, &levels, PsdColorMode::Cmyk);
   EXPECT_FALSE(a.Render());
   EXPECT_TRUE(a.Untouched());
-  Fixture b(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &curves, PsdColorMode::Cmyk);
+  AdjustmentDoc b(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &curves, PsdColorMode::Cmyk);
   EXPECT_FALSE(b.Render());
   EXPECT_TRUE(b.Untouched());
-  Fixture missing(PsdLayerKind::Curves, 0, nullptr);
+  AdjustmentDoc missing(PsdLayerKind::Curves, 0, nullptr);
   EXPECT_FALSE(missing.Render());
   EXPECT_TRUE(missing.Untouched());
 }
@@ -110,7 +110,7 @@ TEST(PsdAdjustmentRender, CurvesPlotThroughTheirPoints) {
   PsdCurves r{};
   r.curveCount = 2;
   r.curves = c;
-  Fixture identity(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &r);
+  AdjustmentDoc identity(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &r);
   ASSERT_TRUE(identity.Render());
   for (int x = 0; x < 256; ++x) ASSERT_EQ(identity.Red(x), x) << x;
 
@@ -120,7 +120,7 @@ TEST(PsdAdjustmentRender, CurvesPlotThroughTheirPoints) {
   c[1].inputs[0] = 0, c[1].outputs[0] = 255;
   c[1].inputs[1] = 128, c[1].outputs[1] = 127;
   c[1].inputs[2] = 255, c[1].outputs[2] = 0;
-  Fixture inverted(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &r);
+  AdjustmentDoc inverted(PsdLayerKind::Curves, PsdLayerInfoKind::Curves, &r);
   ASSERT_TRUE(inverted.Render());
   EXPECT_EQ(inverted.Red(40), 40);
   EXPECT_EQ(inverted.Green(0), 255);
@@ -130,21 +130,21 @@ TEST(PsdAdjustmentRender, CurvesPlotThroughTheirPoints) {
 
 TEST(PsdAdjustmentRender, TablesOfThresholdPosterizeAndInvert) {
   PsdThreshold t{128};
-  Fixture threshold(PsdLayerKind::Threshold, PsdLayerInfoKind::Threshold, &t);
+  AdjustmentDoc threshold(PsdLayerKind::Threshold, PsdLayerInfoKind::Threshold, &t);
   ASSERT_TRUE(threshold.Render());
   EXPECT_EQ(threshold.Red(127), 0);
   EXPECT_EQ(threshold.Red(128), 255);
 
   PsdPosterize p{};
   p.levels = 2;
-  Fixture posterize(PsdLayerKind::Posterize, PsdLayerInfoKind::Posterize, &p);
+  AdjustmentDoc posterize(PsdLayerKind::Posterize, PsdLayerInfoKind::Posterize, &p);
   ASSERT_TRUE(posterize.Render());
   EXPECT_EQ(posterize.Red(63), 0);
   EXPECT_EQ(posterize.Red(64), 128);
   EXPECT_EQ(posterize.Red(191), 128);
   EXPECT_EQ(posterize.Red(192), 255);
 
-  Fixture invert(PsdLayerKind::Invert, PsdLayerInfoKind::Invert, nullptr);
+  AdjustmentDoc invert(PsdLayerKind::Invert, PsdLayerInfoKind::Invert, nullptr);
   ASSERT_TRUE(invert.Render());
   EXPECT_EQ(invert.Red(0), 255);
   EXPECT_EQ(invert.Blue(200), 55);
@@ -152,27 +152,27 @@ TEST(PsdAdjustmentRender, TablesOfThresholdPosterizeAndInvert) {
 
 TEST(PsdAdjustmentRender, HueSaturation) {
   PsdHueSaturation r{};
-  Fixture unchanged(PsdLayerKind::HueSaturation, PsdLayerInfoKind::HueSaturation, &r);
+  AdjustmentDoc unchanged(PsdLayerKind::HueSaturation, PsdLayerInfoKind::HueSaturation, &r);
   ASSERT_TRUE(unchanged.Render());
-  EXPECT_EQ(unchanged.pixels[Fixture::W + 0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(unchanged.pixels[AdjustmentDoc::W + 0] & 0xFFFFFF, 0xFF0000u);
 
   // A range that wraps past 360 weighs hue 0 fully: +120 turns red green.
   r.ranges[0][0] = 345, r.ranges[0][1] = 355, r.ranges[0][2] = 5, r.ranges[0][3] = 15;
   r.settings[0][0] = 120;
-  Fixture shifted(PsdLayerKind::HueSaturation, PsdLayerInfoKind::HueSaturation, &r);
+  AdjustmentDoc shifted(PsdLayerKind::HueSaturation, PsdLayerInfoKind::HueSaturation, &r);
   ASSERT_TRUE(shifted.Render());
   EXPECT_EQ(r.weights[0][0], 255);
   EXPECT_EQ(r.weights[0][100], 0);
   EXPECT_LT(shifted.Red(0, 1), 10);
   EXPECT_GT(shifted.Green(0, 1), 245);
-  EXPECT_EQ(shifted.pixels[Fixture::W + 2] & 0xFFFFFF, 0x0000FFu);  // blue is outside the range
+  EXPECT_EQ(shifted.pixels[AdjustmentDoc::W + 2] & 0xFFFFFF, 0x0000FFu);  // blue is outside the range
 }
 
 TEST(PsdAdjustmentRender, SelectiveColourRedsAlsoChangeGreys) {
   PsdSelectiveColor r{};
   r.method = 1;
   r.cyan[1] = 50;
-  Fixture f(PsdLayerKind::SelectiveColor, PsdLayerInfoKind::SelectiveColor, &r);
+  AdjustmentDoc f(PsdLayerKind::SelectiveColor, PsdLayerInfoKind::SelectiveColor, &r);
   ASSERT_TRUE(f.Render());
   EXPECT_LT(f.Red(0, 1), 255);   // red gets cyan
   EXPECT_LT(f.Red(3, 1), 0x80);  // grey (hue 0) too
@@ -184,16 +184,16 @@ TEST(PsdAdjustmentRender, ChannelMixerAndGradientMap) {
   m.table[1][0] = 100;  // red output from green
   m.table[1][1] = 100;  // green stays
   m.table[2][2] = 100;  // blue stays
-  Fixture mixer(PsdLayerKind::ChannelMixer, PsdLayerInfoKind::ChannelMixer, &m);
+  AdjustmentDoc mixer(PsdLayerKind::ChannelMixer, PsdLayerInfoKind::ChannelMixer, &m);
   ASSERT_TRUE(mixer.Render());
-  EXPECT_EQ(mixer.pixels[Fixture::W + 1] & 0xFFFFFF, 0xFFFF00u);
-  EXPECT_EQ(mixer.pixels[Fixture::W + 0] & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(mixer.pixels[AdjustmentDoc::W + 1] & 0xFFFFFF, 0xFFFF00u);
+  EXPECT_EQ(mixer.pixels[AdjustmentDoc::W + 0] & 0xFFFFFF, 0x000000u);
 
   PsdGradientColorStop stops[2] = {{0, 50, 0xFF0000FF, 2}, {4096, 50, 0xFFFF0000, 2}};
   PsdGradientMap g{};
   g.colorStopCount = 2;
   g.colorStops = stops;
-  Fixture map(PsdLayerKind::GradientMap, PsdLayerInfoKind::GradientMap, &g);
+  AdjustmentDoc map(PsdLayerKind::GradientMap, PsdLayerInfoKind::GradientMap, &g);
   ASSERT_TRUE(map.Render());
   EXPECT_EQ(map.pixels[0] & 0xFFFFFF, 0x0000FFu);    // black -> blue
   EXPECT_GT(map.Red(255), 250);                      // white -> red
@@ -202,7 +202,7 @@ TEST(PsdAdjustmentRender, ChannelMixerAndGradientMap) {
 
 TEST(PsdAdjustmentRender, PhotoFilterAndMarking) {
   PsdPhotoFilter r{};
-  Fixture f(PsdLayerKind::PhotoFilter, PsdLayerInfoKind::PhotoFilter, &r);
+  AdjustmentDoc f(PsdLayerKind::PhotoFilter, PsdLayerInfoKind::PhotoFilter, &r);
   EXPECT_FALSE(f.Render());
   EXPECT_TRUE(f.Untouched());
   EXPECT_EQ(PsdMarkAdjustmentChanged(nullptr), PsdStatus::NullLayer);
@@ -214,13 +214,13 @@ TEST(PsdAdjustmentRender, PhotoFilterAndMarking) {
 }
 
 TEST(PsdAdjustmentRender, LayerWithoutBufferGetsOneOfTheDocumentSize) {
-  Fixture f(PsdLayerKind::Invert, PsdLayerInfoKind::Invert, nullptr);
+  AdjustmentDoc f(PsdLayerKind::Invert, PsdLayerInfoKind::Invert, nullptr);
   f.layer.argb = nullptr;
   f.layer.width = f.layer.height = 0;
   ASSERT_TRUE(f.Render());
   ASSERT_NE(f.layer.argb, nullptr);
-  EXPECT_EQ(f.layer.width, Fixture::W);
-  EXPECT_EQ(f.layer.bottom, Fixture::H);
+  EXPECT_EQ(f.layer.width, AdjustmentDoc::W);
+  EXPECT_EQ(f.layer.bottom, AdjustmentDoc::H);
   EXPECT_EQ(f.layer.argb[10] & 0xFF, 245u);
   std::free(f.layer.argb);
 }
@@ -248,7 +248,7 @@ TEST(PsdAdjustmentRender, ColourBalanceMatchesWorkedValues) {
   for (const auto& c : cases) {
     PsdColorBalance r{};
     r.cyanRed[c.tone] = c.amount;
-    Fixture f(PsdLayerKind::ColorBalance, PsdLayerInfoKind::ColorBalance, &r);
+    AdjustmentDoc f(PsdLayerKind::ColorBalance, PsdLayerInfoKind::ColorBalance, &r);
     ASSERT_TRUE(f.Render());
     EXPECT_EQ(f.Red(128), c.red) << c.tone << " " << c.amount;
     EXPECT_EQ(f.Green(128), 128);

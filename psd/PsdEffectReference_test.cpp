@@ -79,7 +79,7 @@ uint32_t Shape(int x, int y) {
 PsdGradientColorStop kStops[2] = {{0, 50, 0xFF2040C0, 2}, {4096, 50, 0xFFF0F060, 2}};
 PsdGradientOpacityStop kFade[2] = {{0, 50, 100}, {4096, 50, 0}};
 
-PsdGradient Gradient(bool fade) {
+PsdGradient BlueToYellow(bool fade) {
   PsdGradient g{};
   g.colorStops = kStops;
   g.colorStopCount = 2;
@@ -99,10 +99,10 @@ struct Case {
   std::function<void(PsdEffectTestDoc*)> set;
 };
 
-void Gradient(PsdEffectTestDoc* t, int type, int angle) {
+void SetGradientOverlay(PsdEffectTestDoc* t, int type, int angle) {
   t->Enable(PsdEffect::GradientOverlay);
   PsdGradientOverlay& fx = t->effects->gradientOverlay;
-  fx.gradient = Gradient(false);
+  fx.gradient = BlueToYellow(false);
   fx.type = type;
   fx.angle = angle;
 }
@@ -133,7 +133,7 @@ const Case kCases[] = {
     {"outer-glow-gradient-jitter", [](PsdEffectTestDoc* t) {
        t->Enable(PsdEffect::OuterGlow);
        PsdOuterGlow& fx = t->effects->outerGlow;
-       fx.size = 7, fx.useGradient = 1, fx.gradient = Gradient(true), fx.range = 100, fx.jitter = 30;
+       fx.size = 7, fx.useGradient = 1, fx.gradient = BlueToYellow(true), fx.range = 100, fx.jitter = 30;
        fx.blendMode = PsdBlendMode::Normal, fx.opacity = 255;
      }},
     {"inner-glow-edge", [](PsdEffectTestDoc* t) {
@@ -157,11 +157,11 @@ const Case kCases[] = {
        t->effects->colorOverlay.color = 0xFF0080FF;
        t->effects->colorOverlay.opacity = 180;
      }},
-    {"gradient-overlay-linear", [](PsdEffectTestDoc* t) { Gradient(t, PsdGradientType::Linear, 45); }},
-    {"gradient-overlay-radial", [](PsdEffectTestDoc* t) { Gradient(t, PsdGradientType::Radial, 0); }},
-    {"gradient-overlay-angle", [](PsdEffectTestDoc* t) { Gradient(t, PsdGradientType::Angle, 30); }},
-    {"gradient-overlay-reflected", [](PsdEffectTestDoc* t) { Gradient(t, PsdGradientType::Reflected, 90); }},
-    {"gradient-overlay-diamond", [](PsdEffectTestDoc* t) { Gradient(t, PsdGradientType::Diamond, 20); }},
+    {"gradient-overlay-linear", [](PsdEffectTestDoc* t) { SetGradientOverlay(t, PsdGradientType::Linear, 45); }},
+    {"gradient-overlay-radial", [](PsdEffectTestDoc* t) { SetGradientOverlay(t, PsdGradientType::Radial, 0); }},
+    {"gradient-overlay-angle", [](PsdEffectTestDoc* t) { SetGradientOverlay(t, PsdGradientType::Angle, 30); }},
+    {"gradient-overlay-reflected", [](PsdEffectTestDoc* t) { SetGradientOverlay(t, PsdGradientType::Reflected, 90); }},
+    {"gradient-overlay-diamond", [](PsdEffectTestDoc* t) { SetGradientOverlay(t, PsdGradientType::Diamond, 20); }},
     {"pattern-overlay", [](PsdEffectTestDoc* t) {
        t->Enable(PsdEffect::PatternOverlay);
        std::strcpy(t->effects->patternOverlay.pattern.identifier, "checker");
@@ -175,7 +175,7 @@ const Case kCases[] = {
        t->Enable(PsdEffect::Stroke);
        PsdStroke& fx = t->effects->stroke;
        fx.size = 3, fx.position = PsdStrokePosition::Inside, fx.fillType = PsdStrokeFill::Gradient;
-       fx.gradient = Gradient(false), fx.angle = 0;
+       fx.gradient = BlueToYellow(false), fx.angle = 0;
      }},
     {"stroke-centre-pattern", [](PsdEffectTestDoc* t) {
        t->Enable(PsdEffect::Stroke);

@@ -18,6 +18,9 @@
 #include "psd/PsdLayerInfoDispatch.h"
 #include "psd/PsdLoad.h"
 
+// The opaque blue the tests give their shape layers.
+constexpr uint32_t kShapeBlue = 0xFF0000FF;
+
 struct PsdEffectTestDoc {
   // A document of docW x docH; the shape layer at (left, top), w x h, its
   // pixels from shape(x, y) in layer coordinates.

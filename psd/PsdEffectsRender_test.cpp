@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlue = 0xFF0000FF;
 
 // Black but for the rounding of an alpha of 254 over white.
 bool Dark(uint32_t p) { return ((p >> 16) & 0xFF) <= 2 && ((p >> 8) & 0xFF) <= 2 && (p & 0xFF) <= 2; }
@@ -34,7 +33,7 @@ std::vector<uint32_t> Buffer(const PsdEffectTestDoc& t) {
 // A 16 x 16 document with a 6 x 6 blue square in an 8 x 8 layer at (4, 4).
 struct SquareDoc : PsdEffectTestDoc {
   explicit SquareDoc(int32_t kind = PsdLayerInfoKind::EffectsDescriptor)
-      : PsdEffectTestDoc(16, 16, 4, 4, 8, 8, PsdSquareShape(8, 8, 6, kBlue), true, kWhite, kind) {}
+      : PsdEffectTestDoc(16, 16, 4, 4, 8, 8, PsdSquareShape(8, 8, 6, kShapeBlue), true, kWhite, kind) {}
 };
 
 TEST(PsdEffectsRender, NothingIsDrawnForLayersWithoutDrawableEffects) {

@@ -4,17 +4,13 @@
 
 #include <vector>
 
+#include "psd/PsdDocPtr.h"
 #include "psd/PsdFixtures.h"
 #include "psd/PsdLoad.h"
 #include "psd/PsdStatus.h"
 #include "psd/PsdTestFile.h"
 
 namespace {
-
-struct DocPtr {
-  PsdDocument* doc = nullptr;
-  ~DocPtr() { PsdFree(doc); }
-};
 
 PsdBytes Resource(uint16_t id, const std::vector<uint8_t>& data, const char* name = "") {
   PsdBytes b;
@@ -36,7 +32,7 @@ std::vector<uint8_t> File(const std::vector<uint8_t>& colorData, const std::vect
   return f.data;
 }
 
-int Load(const std::vector<uint8_t>& bytes, DocPtr* d, int tag = 0) {
+int Load(const std::vector<uint8_t>& bytes, PsdDocPtr* d, int tag = 0) {
   PsdTempFile file(bytes);
   return PsdLoadFile(&d->doc, file.path(), tag, nullptr, nullptr);
 }
@@ -47,7 +43,7 @@ TEST(PsdImageResources, ColorModeDataPalette) {
     std::vector<uint8_t> data(length);
     for (size_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(i * 3);
     PsdBytes res = Resource(1037, PsdBytes().u32(45).data);
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(Load(File(data, res.data, 1, 2), &d), 0);
     int count = static_cast<int>(length / 3);
     EXPECT_EQ(d.doc->paletteCount, count);
@@ -75,7 +71,7 @@ TEST(PsdImageResources, InterpretedResources) {
   version.u32(1).u8(1).u32(3).u16('A').u16('b').u16('c').u32(1).u16('Z').u32(1);
   res.bytes(Resource(1057, version.data).data);
   res.bytes(Resource(4000, PsdBytes().zeros(11).data).data);  // unknown, odd length
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(Load(File({}, res.data), &d), 0);
   const PsdDocument& doc = *d.doc;
   EXPECT_TRUE(doc.resolution.present);
@@ -119,7 +115,7 @@ TEST(PsdImageResources, AlphaChannels) {
     if (order == 0) res.bytes(Resource(1006, pascal.data).data).bytes(Resource(1045, unicode.data).data);
     else res.bytes(Resource(1045, unicode.data).data).bytes(Resource(1006, pascal.data).data);
     res.bytes(Resource(1053, ids.data).data);
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(Load(File({}, res.data, 5), &d), 0);
     ASSERT_EQ(d.doc->alpha.count, 2);
     EXPECT_EQ(d.doc->alpha.colorChannelCount, 3);
@@ -136,7 +132,7 @@ TEST(PsdImageResources, AlphaChannels) {
   // channel count.
   PsdBytes many;
   for (int i = 0; i < 9; ++i) many.pascal("n", 1);
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(Load(File({}, Resource(1006, many.data).data, 4), &d), 0);
   EXPECT_EQ(d.doc->alpha.count, 4);
   EXPECT_EQ(d.doc->alpha.colorChannelCount, 0);
@@ -168,7 +164,7 @@ TEST(PsdImageResources, HostileLengthsStayInsideTheirData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DocPtr d;
+    PsdDocPtr d;
     EXPECT_EQ(Load(File({}, c.resources), &d), c.status);
   }
 }
@@ -187,7 +183,7 @@ TEST(PsdImageResources, TagsChooseTheResources) {
   } cases[] = {{0, true, true, true}, {2, true, false, true}, {3, false, false, true}, {4, false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(Load(file, &d, c.tag), 0);
     EXPECT_EQ(d.doc->resolution.present != 0, c.resolution);
     EXPECT_EQ(d.doc->thumbnail.present != 0, c.thumbnail);
@@ -202,7 +198,7 @@ TEST(PsdImageResources, TagsChooseTheResources) {
 }
 
 TEST(PsdImageResources, ImageMagickResolution) {
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoadFile(&d.doc, PsdFixture("im-rgb8-raw.psd").c_str(), 0, nullptr, nullptr), 0);
   EXPECT_TRUE(d.doc->resolution.present);
   EXPECT_EQ(d.doc->globalLightAngle, 30);

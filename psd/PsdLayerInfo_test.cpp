@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "psd/PsdColor.h"
+#include "psd/PsdDocPtr.h"
 #include "psd/PsdFixtures.h"
 #include "psd/PsdLayerInfoDispatch.h"
 #include "psd/PsdLoad.h"
@@ -15,11 +16,6 @@
 #include "psd/PsdTestFile.h"
 
 namespace {
-
-struct DocPtr {
-  PsdDocument* doc = nullptr;
-  ~DocPtr() { PsdFree(doc); }
-};
 
 // Checks a layer's pixels against the ag-psd formula for layer l.
 void ExpectAgRgbLayer(const PsdDocumentLayer& layer, int l) {
@@ -49,7 +45,7 @@ void ExpectBounds(const PsdDocumentLayer& layer, Bounds b) {
 TEST(PsdLayerInfo, AgPsdLayeredRgb) {
   for (const char* file : {"ag-rgb8-rle-layers.psd", "ag-rgb8-zip-layers.psd"}) {
     SCOPED_TRACE(file);
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(PsdLoad(&d.doc, PsdFixture(file).c_str(), nullptr, nullptr), 0);
     ASSERT_EQ(d.doc->layerCount, 6);
     const PsdDocumentLayer* L = d.doc->layers;
@@ -113,7 +109,7 @@ TEST(PsdLayerInfo, AgPsdLayeredRgb) {
 // prediction; grey layers at 8 and 16 bits; CMYK layers with every
 // compression at 8 and 16 bits.
 TEST(PsdLayerInfo, AgPsdDepthsModesAndCompressions) {
-  DocPtr rgb16;
+  PsdDocPtr rgb16;
   ASSERT_EQ(PsdLoad(&rgb16.doc, PsdFixture("ag-rgb16-layers.psd").c_str(), nullptr, nullptr), 0);
   EXPECT_EQ(rgb16.doc->depth, 16);
   ASSERT_EQ(rgb16.doc->layerCount, 2);
@@ -125,7 +121,7 @@ TEST(PsdLayerInfo, AgPsdDepthsModesAndCompressions) {
 
   for (const char* file : {"ag-gray8-layers.psd", "ag-gray16-layers.psd"}) {
     SCOPED_TRACE(file);
-    DocPtr grey;
+    PsdDocPtr grey;
     ASSERT_EQ(PsdLoad(&grey.doc, PsdFixture(file).c_str(), nullptr, nullptr), 0);
     ASSERT_EQ(grey.doc->layerCount, 1);
     const PsdDocumentLayer& g = grey.doc->layers[0];
@@ -145,7 +141,7 @@ TEST(PsdLayerInfo, AgPsdDepthsModesAndCompressions) {
   } cmykCases[] = {{"ag-cmyk8-layers.psd", 1, {1, 1, 5, 7}}, {"ag-cmyk16-layers.psd", 2, {1, 2, 5, 7}}};
   for (const CmykCase& c : cmykCases) {
     SCOPED_TRACE(c.file);
-    DocPtr cmyk;
+    PsdDocPtr cmyk;
     ASSERT_EQ(PsdLoad(&cmyk.doc, PsdFixture(c.file).c_str(), nullptr, nullptr), 0);
     ASSERT_EQ(cmyk.doc->layerCount, 1);
     const PsdDocumentLayer& k = cmyk.doc->layers[0];
@@ -165,7 +161,7 @@ TEST(PsdLayerInfo, AgPsdDepthsModesAndCompressions) {
 }
 
 TEST(PsdLayerInfo, ImageMagickLayersAndNames) {
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoad(&d.doc, PsdFixture("im-rgb8-layers.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(d.doc->layerCount, 2);
   EXPECT_STREQ(d.doc->layers[0].name, "IM first");
@@ -178,7 +174,7 @@ TEST(PsdLayerInfo, ImageMagickLayersAndNames) {
 }
 
 TEST(PsdLayerInfo, AgPsdPatterns) {
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoad(&d.doc, PsdFixture("ag-rgb8-patterns.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(d.doc->patternCount, 2);
   const PsdPattern& p = d.doc->patterns[0];
@@ -251,7 +247,7 @@ std::vector<uint8_t> FileWithLayers(const std::vector<LayerSpec>& layers, int16_
   return f.data;
 }
 
-int LoadBytes(const std::vector<uint8_t>& bytes, DocPtr* d, PsdLoadSetup setup = nullptr, void* user = nullptr) {
+int LoadBytes(const std::vector<uint8_t>& bytes, PsdDocPtr* d, PsdLoadSetup setup = nullptr, void* user = nullptr) {
   PsdTempFile file(bytes);
   return PsdLoad(&d->doc, file.path(), setup, user);
 }
@@ -269,7 +265,7 @@ TEST(PsdLayerInfo, RecordFieldsTable) {
   layers[1].flags = 0x10;
   layers[2].flags = 0x18;
   layers[2].name = "Fives";
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(LoadBytes(FileWithLayers(layers, -3), &d), 0);
   ASSERT_EQ(d.doc->layerCount, 3);
   EXPECT_EQ(d.doc->layers[0].visible, 0);
@@ -295,7 +291,7 @@ TEST(PsdLayerInfo, MaskLengths) {
     LayerSpec l;
     l.mask = maskData(length);
     l.name = "after mask";
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(LoadBytes(FileWithLayers({l}, 1), &d), 0);
     const PsdDocumentLayer& layer = d.doc->layers[0];
     EXPECT_STREQ(layer.name, "after mask") << "stream stays in step";
@@ -329,7 +325,7 @@ TEST(PsdLayerInfo, BlendingRanges) {
     PsdBytes r;
     for (int i = 0; i < c.length / 2; ++i) r.u16(static_cast<unsigned>(i + 1));
     l.ranges = r.data;
-    DocPtr d;
+    PsdDocPtr d;
     ASSERT_EQ(LoadBytes(FileWithLayers({l}, 1), &d), c.status);
     if (c.status) continue;
     const auto& br = d.doc->layers[0].blendingRanges;
@@ -361,7 +357,7 @@ TEST(PsdLayerInfo, SectionDividersAndParents) {
   layers[3].name = "F";
   layers[3].extra = lsct(1, 16);
   layers[4].name = "C";
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(LoadBytes(FileWithLayers(layers, 5), &d), 0);
   const PsdDocumentLayer* L = d.doc->layers;
   EXPECT_EQ(L[1].kind, PsdLayerKind::SectionEnd);
@@ -377,7 +373,7 @@ TEST(PsdLayerInfo, SectionDividersAndParents) {
   PsdBytes b;
   b.u32(1).str("8BXM").str("norm");
   bad.extra = Block("lsct", b.data).data;
-  DocPtr e;
+  PsdDocPtr e;
   EXPECT_EQ(LoadBytes(FileWithLayers({bad}, 1), &e), PsdStatus::BadSectionDividerSignature);
 }
 
@@ -400,7 +396,7 @@ TEST(PsdLayerInfo, SimpleAdditionalBlocks) {
   extra.bytes(Block("fxrp", fxrp.data).data);
   extra.bytes(Block("luni", PsdBytes().u32(2).u16('H').u16('i').data).data);
   l.extra = extra.data;
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(LoadBytes(FileWithLayers({l}, 1), &d), 0);
   const PsdDocumentLayer& layer = d.doc->layers[0];
   EXPECT_EQ(layer.layerId, 77u);
@@ -427,12 +423,12 @@ TEST(PsdLayerInfo, SimpleAdditionalBlocks) {
 TEST(PsdLayerInfo, UnicodeNameAsUtf8) {
   LayerSpec l;
   l.extra = Block("luni", PsdBytes().u32(5).u16('H').u16(0xE9).u16(0xD83D).u16(0xDE00).u16(0).data).data;
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(LoadBytes(FileWithLayers({l}, 1), &d), 0);
   ASSERT_NE(d.doc->layers[0].unicodeNameUtf8, nullptr);
   EXPECT_STREQ(d.doc->layers[0].unicodeNameUtf8, "H\xC3\xA9\xF0\x9F\x98\x80");
   LayerSpec plain;
-  DocPtr p;
+  PsdDocPtr p;
   ASSERT_EQ(LoadBytes(FileWithLayers({plain}, 1), &p), 0);
   EXPECT_EQ(p.doc->layers[0].unicodeNameUtf8, nullptr);
 }
@@ -445,7 +441,7 @@ TEST(PsdLayerInfo, BadSignaturesAndLengths) {
   size_t at = std::string(bytes.begin(), bytes.end()).find("8BIMnorm");
   ASSERT_NE(at, std::string::npos);
   bytes[at + 3] = 'X';
-  DocPtr a;
+  PsdDocPtr a;
   EXPECT_EQ(LoadBytes(bytes, &a), PsdStatus::BadBlendSignature);
   EXPECT_EQ(a.doc, nullptr);
 
@@ -453,13 +449,13 @@ TEST(PsdLayerInfo, BadSignaturesAndLengths) {
   PsdBytes block;
   block.str("8B64").str("luni").u32(4).u32(0);
   b64.extra = block.data;
-  DocPtr b;
+  PsdDocPtr b;
   EXPECT_EQ(LoadBytes(FileWithLayers({b64}, 1), &b), PsdStatus::BadAdditionalInfoSignature);
 
   // A "luni" count far beyond its block.
   LayerSpec luni;
   luni.extra = Block("luni", PsdBytes().u32(0x40000000).u32(0).data).data;
-  DocPtr c;
+  PsdDocPtr c;
   EXPECT_EQ(LoadBytes(FileWithLayers({luni}, 1), &c), PsdStatus::BadLength);
 
   // A channel count beyond the layer info.
@@ -468,11 +464,11 @@ TEST(PsdLayerInfo, BadSignaturesAndLengths) {
   std::string s(f.begin(), f.end());
   size_t rec = s.find("8BIMnorm") - 2;  // channel count precedes the signature
   f[rec] = 0x7F;
-  DocPtr e;
+  PsdDocPtr e;
   EXPECT_EQ(LoadBytes(f, &e), PsdStatus::BadLength);
 
   // A layer count whose records cannot fit.
-  DocPtr g;
+  PsdDocPtr g;
   EXPECT_EQ(LoadBytes(FileWithLayers({LayerSpec{}}, 3000), &g), PsdStatus::BadLength);
 
   // Channel data longer than what is left in the layer info.
@@ -484,7 +480,7 @@ TEST(PsdLayerInfo, BadSignaturesAndLengths) {
   std::string hs(h.begin(), h.end());
   size_t lenAt = hs.find("8BIMnorm") - 4;  // the channel's data length
   h[lenAt + 1] = 0x10;
-  DocPtr k;
+  PsdDocPtr k;
   EXPECT_EQ(LoadBytes(h, &k), PsdStatus::UnexpectedEnd);
 }
 
@@ -503,7 +499,7 @@ TEST(PsdLayerInfo, GlobalBlocksKeepTheirPaddingAndPatternsTruncate) {
   p[3] = plen & 255;
   while (p.size() % 4) p.push_back(0);
   tail.str("8BIM").str("Patt").u32(static_cast<uint32_t>(p.size())).bytes(p);
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(LoadBytes(FileWithLayers({LayerSpec{}}, 1, tail.data), &d), 0);
   ASSERT_EQ(d.doc->patternCount, 1);
   EXPECT_STREQ(d.doc->patterns[0].identifier, "P");
@@ -513,14 +509,14 @@ TEST(PsdLayerInfo, GlobalBlocksKeepTheirPaddingAndPatternsTruncate) {
   // walk ends with a status instead of spinning.
   PsdBytes truncated;
   truncated.str("8BIM").str("Patt").u32(400).u32(300).u32(1).u32(3);
-  DocPtr e;
+  PsdDocPtr e;
   int status = LoadBytes(FileWithLayers({LayerSpec{}}, 1, truncated.data), &e);
   EXPECT_NE(status, 0);
 
   // Version 2 is refused and not added.
   PsdBytes v2;
   v2.str("8BIM").str("Patt").u32(12).u32(8).u32(2).u32(3);
-  DocPtr f;
+  PsdDocPtr f;
   EXPECT_EQ(LoadBytes(FileWithLayers({LayerSpec{}}, 1, v2.data), &f), PsdStatus::BadPattern);
 }
 

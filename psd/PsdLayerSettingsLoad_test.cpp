@@ -19,8 +19,8 @@ std::string Fixture(const char* name) {
 }
 
 // The records-only load the image loader uses first: no layer pixels.
-int RejectAll(PsdDocument*, int) { return 0; }
-void RecordsOnly(PsdDocument* doc, void*) { doc->hooks.layerFilter = RejectAll; }
+int RejectEveryLayer(PsdDocument*, int) { return 0; }
+void RecordsOnly(PsdDocument* doc, void*) { doc->hooks.layerFilter = RejectEveryLayer; }
 
 struct Loaded {
   PsdDocument* doc = nullptr;

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "psd/PsdDocPtr.h"
 #include "psd/PsdFixtures.h"
 #include "psd/PsdStatus.h"
 #include "psd/PsdStream.h"
 #include "psd/PsdTestFile.h"
 
 namespace {
-
-struct DocPtr {
-  PsdDocument* doc = nullptr;
-  ~DocPtr() { PsdFree(doc); }
-};
 
 PsdBytes Header(uint16_t version = 1, uint16_t depth = 8, uint16_t mode = 3, uint32_t width = 4,
                 uint32_t height = 2, uint16_t channels = 3) {
@@ -72,7 +68,7 @@ TEST(PsdLoad, HeaderTagReadsOnlyTheHeader) {
   PsdBytes b = Header(1, 16, 1, 300, 200, 2);
   b.u32(0xFFFFFFFF).str("garbage after the header");
   PsdTempFile file(b.data);
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoadHeader(&d.doc, file.path()), 0);
   EXPECT_EQ(d.doc->width, 300);
   EXPECT_EQ(d.doc->height, 200);
@@ -83,7 +79,7 @@ TEST(PsdLoad, HeaderTagReadsOnlyTheHeader) {
   EXPECT_EQ(d.doc->stream.file, nullptr) << "a loaded document holds no open file";
   EXPECT_EQ(d.doc->section, PsdSection::Done);
   // The full load of the same file fails in the colour-mode data.
-  DocPtr all;
+  PsdDocPtr all;
   EXPECT_EQ(PsdLoad(&all.doc, file.path(), nullptr, nullptr), PsdStatus::UnexpectedEnd);
 }
 
@@ -116,7 +112,7 @@ TEST(PsdLoad, HeaderChecks) {
   for (uint16_t mode : {0, 1, 2, 3, 4, 7, 8, 9}) {
     // The header and empty sections: the smallest whole document.
     PsdTempFile file(Header(1, 8, mode).u32(0).u32(0).u32(0).u16(0).data);
-    DocPtr d;
+    PsdDocPtr d;
     EXPECT_EQ(PsdLoadHeader(&d.doc, file.path()), 0) << mode;
   }
 }
@@ -135,7 +131,7 @@ TEST(PsdLoad, FixturesLoadWithEveryTag) {
     SCOPED_TRACE(c.file);
     std::string path = PsdFixture(c.file);
     for (int tag = 0; tag <= 4; ++tag) {
-      DocPtr d;
+      PsdDocPtr d;
       ASSERT_EQ(PsdLoadFile(&d.doc, path.c_str(), tag, nullptr, nullptr), 0) << "tag " << tag;
       EXPECT_EQ(d.doc->width, c.width);
       EXPECT_EQ(d.doc->height, c.height);
@@ -160,7 +156,7 @@ TEST(PsdLoad, TruncatedAndCorruptedFixtures) {
     // Every cut, down to the last byte of the merged image, is refused.
     for (size_t n = 0; n < bytes.size(); n += n + 24 < bytes.size() ? 1 + n / 16 : 1) {
       PsdTempFile file(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
-      DocPtr d;
+      PsdDocPtr d;
       int status = PsdLoad(&d.doc, file.path(), nullptr, nullptr);
       EXPECT_LT(status, 0) << "cut at " << n;
       EXPECT_EQ(d.doc, nullptr);
@@ -172,7 +168,7 @@ TEST(PsdLoad, TruncatedAndCorruptedFixtures) {
         copy[at] = value;
         PsdTempFile file(copy);
         const int tags[] = {0, 2, 3};
-        DocPtr d;
+        PsdDocPtr d;
         int status = PsdLoadFile(&d.doc, file.path(), tags[round++ % 3], nullptr, nullptr);
         EXPECT_LE(status, 0);
         EXPECT_EQ(status == 0, d.doc != nullptr);
@@ -210,7 +206,7 @@ void SetupOneLayer(PsdDocument* doc, void* user) {
 
 TEST(PsdLoad, RecordsOnlyAndOneLayerIntoCallerBuffer) {
   std::string path = PsdFixture("ag-rgb8-rle-layers.psd");
-  DocPtr records;
+  PsdDocPtr records;
   ASSERT_EQ(PsdLoadLayers(&records.doc, path.c_str(), SetupRecordsOnly, nullptr), 0);
   ASSERT_EQ(records.doc->layerCount, 6);
   EXPECT_STREQ(records.doc->layers[3].name, "Inner masked");
@@ -244,13 +240,13 @@ TEST(PsdLoad, SmallFileCannotDemandHugeMemory) {
   PsdBytes b = Header(1, 8, 3, 30000, 30000);
   b.u32(0).u32(0).u32(0).u16(2).u32(0x78DA0300).u32(1);
   PsdTempFile file(b.data);
-  DocPtr d;
+  PsdDocPtr d;
   EXPECT_EQ(PsdLoad(&d.doc, file.path(), nullptr, nullptr), PsdStatus::BadLength);
 }
 
 TEST(PsdLoad, FlatFileAllTagsAndSections) {
   PsdTempFile file(FlatFile());
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoad(&d.doc, file.path(), nullptr, nullptr), 0);
   EXPECT_EQ(d.doc->mergedArgb[0], 0xFF0050A0u);  // planes: R 0.., G 80.., B 160..
   EXPECT_EQ(d.doc->globalLightAngle, 0) << "empty resource section";
@@ -284,7 +280,7 @@ TEST(PsdLoad, LargeLayersDecodeAsImageMagickReadsThem) {
     std::string path;
     ~Remove() { std::remove(path.c_str()); }
   } remove{path};
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoadLayers(&d.doc, path.c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(d.doc->layerCount, 2);
   for (int i = 0; i < 2; ++i) {

@@ -6,16 +6,12 @@
 #include <functional>
 
 #include "psd/PsdColor.h"
+#include "psd/PsdDocPtr.h"
 #include "psd/PsdFixtures.h"
 #include "psd/PsdLoad.h"
 #include "psd/PsdStatus.h"
 
 namespace {
-
-struct DocPtr {
-  PsdDocument* doc = nullptr;
-  ~DocPtr() { PsdFree(doc); }
-};
 
 uint32_t ImRgb(int x, int y, uint8_t alpha = 255) {
   return PsdArgb(alpha, PsdImSample(0, x, y), PsdImSample(1, x, y), PsdImSample(2, x, y));
@@ -28,7 +24,7 @@ struct MergedCase {
 };
 
 void CheckMerged(const MergedCase& c) {
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoadMerged(&d.doc, PsdFixture(c.file).c_str(), nullptr, nullptr), 0);
   EXPECT_EQ(d.doc->width, 7);
   EXPECT_EQ(d.doc->height, 5);
@@ -82,7 +78,7 @@ TEST(PsdMergedImage, ImageMagickFilesDecodeExactly) {
 }
 
 TEST(PsdMergedImage, BitmapAndIndexed) {
-  DocPtr bits;
+  PsdDocPtr bits;
   ASSERT_EQ(PsdLoad(&bits.doc, PsdFixture("im-bitmap.psd").c_str(), nullptr, nullptr), 0);
   EXPECT_EQ(bits.doc->colorMode, 0);
   EXPECT_EQ(bits.doc->depth, 1);
@@ -92,7 +88,7 @@ TEST(PsdMergedImage, BitmapAndIndexed) {
       ASSERT_EQ(bits.doc->mergedArgb[y * 13 + x], (x + 2 * y) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu) << x << "," << y;
 
   const uint32_t palette[4] = {0xFFC80A14u, 0xFF0080FFu, 0xFFFAFA00u, 0xFF1E1E1Eu};
-  DocPtr indexed;
+  PsdDocPtr indexed;
   ASSERT_EQ(PsdLoad(&indexed.doc, PsdFixture("im-indexed.psd").c_str(), nullptr, nullptr), 0);
   EXPECT_EQ(indexed.doc->colorMode, 2);
   EXPECT_GE(indexed.doc->paletteCount, 4);
@@ -103,7 +99,7 @@ TEST(PsdMergedImage, BitmapAndIndexed) {
 // A layerless document: tag 0 keeps the merged buffer and gives the layer a
 // copy; tag 2 hands the buffer to the layer.
 TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
-  DocPtr all;
+  PsdDocPtr all;
   ASSERT_EQ(PsdLoad(&all.doc, PsdFixture("im-rgb8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(all.doc->layerCount, 1);
   const PsdDocumentLayer& l = all.doc->layers[0];
@@ -122,7 +118,7 @@ TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
   EXPECT_NE(l.argb, all.doc->mergedArgb);
   EXPECT_EQ(memcmp(l.argb, all.doc->mergedArgb, 7 * 5 * 4), 0);
 
-  DocPtr layers;
+  PsdDocPtr layers;
   ASSERT_EQ(PsdLoadLayers(&layers.doc, PsdFixture("im-rgb8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(layers.doc->layerCount, 1);
   EXPECT_EQ(layers.doc->mergedArgb, nullptr);
@@ -130,7 +126,7 @@ TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
   EXPECT_EQ(layers.doc->layers[0].argb[8], ImRgb(1, 1));
 
   // Four colour channels in RGB: the fourth is the layer's transparency.
-  DocPtr rgba;
+  PsdDocPtr rgba;
   ASSERT_EQ(PsdLoad(&rgba.doc, PsdFixture("im-rgba8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(rgba.doc->layerCount, 1);
   const PsdDocumentLayer& la = rgba.doc->layers[0];
@@ -141,7 +137,7 @@ TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
   EXPECT_EQ(la.argb[3 * 7 + 5], ImRgb(5, 3, PsdImSample(3, 5, 3)));
 
   // A CMYK layer is read through its 5-byte records; they go to the layer.
-  DocPtr cmyk;
+  PsdDocPtr cmyk;
   ASSERT_EQ(PsdLoadLayers(&cmyk.doc, PsdFixture("im-cmyk8-flat.psd").c_str(), nullptr, nullptr), 0);
   ASSERT_EQ(cmyk.doc->layerCount, 1);
   ASSERT_NE(cmyk.doc->layers[0].cmykAlpha, nullptr);
@@ -151,7 +147,7 @@ TEST(PsdMergedImage, LayerlessDocumentGetsOneLayer) {
 
 // A file with layers: tag 2 does not read the merged image at all.
 TEST(PsdMergedImage, LayersLoadSkipsMergedImageOfLayeredFile) {
-  DocPtr d;
+  PsdDocPtr d;
   ASSERT_EQ(PsdLoadLayers(&d.doc, PsdFixture("im-rgb8-rle.psd").c_str(), nullptr, nullptr), 0);
   EXPECT_EQ(d.doc->layerCount, 1);
   EXPECT_EQ(d.doc->mergedArgb, nullptr);
@@ -192,7 +188,7 @@ void SetupLayerProvider(PsdDocument* doc, void* user) {
 
 TEST(PsdMergedImage, ProvidersAreAskedOnceWithKindAndSize) {
   ProviderLog rgb;
-  DocPtr a;
+  PsdDocPtr a;
   ASSERT_EQ(PsdLoadMerged(&a.doc, PsdFixture("im-rgb8-zip.psd").c_str(), SetupMergedProvider, &rgb), 0);
   EXPECT_EQ(rgb.calls, 1);
   EXPECT_EQ(rgb.kind, PsdPixelKind::Argb);
@@ -207,7 +203,7 @@ TEST(PsdMergedImage, ProvidersAreAskedOnceWithKindAndSize) {
   for (const char* file : {"im-cmyk8-rle.psd", "im-cmyk16-raw.psd"}) {
     SCOPED_TRACE(file);
     ProviderLog cmyk;
-    DocPtr b;
+    PsdDocPtr b;
     ASSERT_EQ(PsdLoadMerged(&b.doc, PsdFixture(file).c_str(), SetupMergedProvider, &cmyk), 0);
     EXPECT_EQ(cmyk.calls, 1);
     EXPECT_EQ(cmyk.kind, PsdPixelKind::CmykAlpha);
@@ -221,7 +217,7 @@ TEST(PsdMergedImage, ProvidersAreAskedOnceWithKindAndSize) {
 
   // Only a layer-buffer provider: the merged image comes from it.
   ProviderLog layerOnly;
-  DocPtr c;
+  PsdDocPtr c;
   ASSERT_EQ(PsdLoadMerged(&c.doc, PsdFixture("im-rgb8-raw.psd").c_str(), SetupLayerProvider, &layerOnly), 0);
   EXPECT_EQ(layerOnly.calls, 1);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(c.doc->mergedArgb), layerOnly.buffer.data());

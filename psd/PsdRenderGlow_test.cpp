@@ -9,12 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0xFF0000FF;
-
 // A 32 x 32 document with a 10 x 10 square centred in a 14 x 14 layer at
 // (9, 9): the square covers layer (2..11, 2..11).
 struct GlowDoc : PsdEffectTestDoc {
-  GlowDoc() : PsdEffectTestDoc(32, 32, 9, 9, 14, 14, PsdSquareShape(14, 14, 10, kBlue)) {
+  GlowDoc() : PsdEffectTestDoc(32, 32, 9, 9, 14, 14, PsdSquareShape(14, 14, 10, kShapeBlue)) {
     Enable(PsdEffect::OuterGlow);
     Enable(PsdEffect::InnerGlow);
     effects->outerGlow.size = effects->innerGlow.size = 4;
@@ -25,7 +23,7 @@ struct GlowDoc : PsdEffectTestDoc {
   uint32_t Inner(int x, int y) const { return SlotAlphaAtLayer(3, x, y); }
 };
 
-int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
+int RedOf(uint32_t p) { return int((p >> 16) & 0xFF); }
 
 TEST(PsdRenderGlow, OuterGlowFadesAwayFromTheShapeAndLeavesItsInside) {
   GlowDoc t;
@@ -76,7 +74,7 @@ TEST(PsdRenderGlow, AGradientGlowTakesItsColoursFromTheGradient) {
   // glow further out reads towards its end (blue).
   const PsdEffectSlot& s = t.Slot(2);
   auto pixel = [&](int x, int y) { return s.bitmap[(y - s.top) * s.width + (x - s.left)]; };
-  EXPECT_GT(Red(pixel(1, 6)), Red(pixel(-2, 6)));
+  EXPECT_GT(RedOf(pixel(1, 6)), RedOf(pixel(-2, 6)));
   EXPECT_GT(pixel(-2, 6) & 0xFF, pixel(1, 6) & 0xFF);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 PsdGradientColorStop kBlackToWhite[2] = {{0, 50, 0xFF000000, 2}, {4096, 50, 0xFFFFFFFF, 2}};
 
-PsdGradient BlackToWhite() {
+PsdGradient BlackToWhiteStops() {
   PsdGradient g{};
   g.colorStops = kBlackToWhite;
   g.colorStopCount = 2;
@@ -27,7 +27,7 @@ struct GradientDoc : PsdEffectTestDoc {
   GradientDoc(int left, int top, int w, int h)
       : PsdEffectTestDoc(40, 30, left, top, w, h, [](int, int) { return 0xFF808080u; }) {
     Enable(PsdEffect::GradientOverlay);
-    effects->gradientOverlay.gradient = BlackToWhite();
+    effects->gradientOverlay.gradient = BlackToWhiteStops();
   }
   ~GradientDoc() { effects->gradientOverlay.gradient = PsdGradient{}; }  // not the record's to free
   uint32_t Pixel(int x, int y) const { return SlotPixel(6, x, y); }
@@ -77,7 +77,7 @@ TEST(PsdRenderGradient, TheOverlayTakesTheLayersShape) {
 // Each shape draws; an unknown type draws as linear; zero-length and
 // degenerate geometry neither divides by zero nor reads outside a table.
 TEST(PsdRenderGradient, EveryShapeAndDegenerateGeometryDraws) {
-  PsdGradient g = BlackToWhite();
+  PsdGradient g = BlackToWhiteStops();
   const int types[] = {PsdGradientType::Linear, PsdGradientType::Radial, PsdGradientType::Angle,
                        PsdGradientType::Reflected, PsdGradientType::Diamond};
   std::vector<std::vector<uint32_t>> results;
@@ -118,7 +118,7 @@ TEST(PsdRenderGradient, EveryShapeAndDegenerateGeometryDraws) {
 }
 
 TEST(PsdRenderGradient, AnglesOfAnySizeMatchTheirTurnModulo360) {
-  PsdGradient g = BlackToWhite();
+  PsdGradient g = BlackToWhiteStops();
   for (int type : {PsdGradientType::Linear, PsdGradientType::Angle, PsdGradientType::Diamond}) {
     PsdTestBitmap base(15, 9, 0), turned(15, 9, 0), negative(15, 9, 0);
     ASSERT_EQ(PsdDrawGradientShape(&base, &g, false, type, 60, 100, 15, 9, 7, 4), 0);

@@ -8,10 +8,8 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0xFF0000FF;
-
 struct SatinDoc : PsdEffectTestDoc {
-  SatinDoc() : PsdEffectTestDoc(32, 32, 9, 9, 14, 14, PsdSquareShape(14, 14, 10, kBlue)) {
+  SatinDoc() : PsdEffectTestDoc(32, 32, 9, 9, 14, 14, PsdSquareShape(14, 14, 10, kShapeBlue)) {
     Enable(PsdEffect::Satin);
     effects->satin.antiAlias = 1;
   }

@@ -12,12 +12,10 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0xFF0000FF;
-
 // A 24 x 24 document with a 6 x 6 blue square centred in a 10 x 10 layer
 // at (7, 7): the square covers layer (2..7, 2..7).
 struct ShadowDoc : PsdEffectTestDoc {
-  ShadowDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, kBlue)) {
+  ShadowDoc() : PsdEffectTestDoc(24, 24, 7, 7, 10, 10, PsdSquareShape(10, 10, 6, kShapeBlue)) {
     Enable(PsdEffect::DropShadow);
     Enable(PsdEffect::InnerShadow);
     for (auto* fx : {&effects->dropShadow.useGlobalAngle, &effects->innerShadow.useGlobalAngle}) *fx = 0;

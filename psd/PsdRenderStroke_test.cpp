@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0xFF0000FF;
-
 // A 40 x 40 document with a 12 x 12 blue square centred in a 16 x 16
 // layer at (12, 12): the square covers layer (2..13, 2..13).
 struct StrokeDoc : PsdEffectTestDoc {
   explicit StrokeDoc(int position, int size = 3)
-      : PsdEffectTestDoc(40, 40, 12, 12, 16, 16, PsdSquareShape(16, 16, 12, kBlue)) {
+      : PsdEffectTestDoc(40, 40, 12, 12, 16, 16, PsdSquareShape(16, 16, 12, kShapeBlue)) {
     Enable(PsdEffect::Stroke);
     effects->stroke.position = position;
     effects->stroke.size = size;
@@ -92,7 +90,7 @@ TEST(PsdRenderStroke, GradientAndPatternFillsColourTheRing) {
   EXPECT_EQ(pattern.SlotPixel(8, 3 + 3, 3 + 7) & 0xFFFFFF, 0xABCDEFu);
   std::strcpy(pattern.effects->stroke.pattern.identifier, "absent");
   ASSERT_EQ(pattern.Render(), 0);
-  EXPECT_EQ(pattern.SlotPixel(8, 3 + 3, 3 + 7) & 0xFFFFFF, kBlue & 0xFFFFFF);
+  EXPECT_EQ(pattern.SlotPixel(8, 3 + 3, 3 + 7) & 0xFFFFFF, kShapeBlue & 0xFFFFFF);
   pattern.doc.patterns = nullptr;
   pattern.doc.patternCount = 0;
 }

@@ -14,15 +14,15 @@ namespace {
 
 using gui_test::Event;
 
-constexpr int kId = 4;
-const Event kChanged{VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, kId};
+constexpr int kComboId = 4;
+const Event kSelectionChanged{VLX_GUI_EVENT_COMBOBOX_SELECTION_CHANGED, kComboId};
 
 class ComboBoxTest : public gui_test::GuiTest {
  protected:
   // At (10, 10), 200 x 30: field (10..180), button (180..210); the open
   // list's lines are 14 pixels from y 47, seven of them visible.
   void Make(int items, UINT hotkey = 0) {
-    ASSERT_EQ(dialog->AddComboBox(kId, 10, 10, 200, 30, hotkey, false, &combo), 0);
+    ASSERT_EQ(dialog->AddComboBox(kComboId, 10, 10, 200, 30, hotkey, false, &combo), 0);
     for (int i = 0; i < items; ++i) {
       const std::string name = "choice " + std::to_string(i);
       ASSERT_EQ(combo->AddItem(name.c_str(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(100 + i))), S_OK);
@@ -41,7 +41,7 @@ class ComboBoxTest : public gui_test::GuiTest {
 // height down and is 100 pixels taller than a line; text margins of a
 // tenth of those 100 pixels, and a scroll bar as tall as them less 2.
 TEST_F(ComboBoxTest, DropDownGeometry) {
-  ASSERT_EQ(dialog->AddComboBox(kId, 0, 0, 200, 24, 0, false, &combo), 0);
+  ASSERT_EQ(dialog->AddComboBox(kComboId, 0, 0, 200, 24, 0, false, &combo), 0);
   const RECT& text = combo->textRect;
   EXPECT_EQ(text.left, 0);
   EXPECT_EQ(text.right, 176);
@@ -61,7 +61,7 @@ TEST_F(ComboBoxTest, DropDownGeometry) {
 }
 
 TEST_F(ComboBoxTest, TheFirstItemIsSelectedByTheProgram) {
-  ASSERT_EQ(dialog->AddComboBox(kId, 10, 10, 200, 30, 0, false, &combo), 0);
+  ASSERT_EQ(dialog->AddComboBox(kComboId, 10, 10, 200, 30, 0, false, &combo), 0);
   EXPECT_EQ(combo->elements.GetCount(), 4u);
   EXPECT_EQ(combo->scrollBar.elements.GetCount(), 4u) << "the list's scroll bar has the skin's elements";
   dialog->nonUserEvents = true;
@@ -69,7 +69,7 @@ TEST_F(ComboBoxTest, TheFirstItemIsSelectedByTheProgram) {
   EXPECT_EQ(combo->GetSelectedIndex(), 0);
   EXPECT_EQ(combo->focused, 0);
   EXPECT_EQ(combo->previousSelected, -1);
-  EXPECT_EQ(events, std::vector<Event>{kChanged});
+  EXPECT_EQ(events, std::vector<Event>{kSelectionChanged});
   EXPECT_EQ(combo->AddItem("second", nullptr), S_OK);
   EXPECT_EQ(events.size(), 1u) << "later items send nothing";
   EXPECT_EQ(combo->AddItem(nullptr, nullptr), E_INVALIDARG);
@@ -140,7 +140,7 @@ TEST_F(ComboBoxTest, KeysMoveTheSelectionAndReportOnlyWhileClosed) {
     EXPECT_EQ(combo->GetSelectedIndex(), s.selected) << s.key;
     EXPECT_EQ(combo->focused, s.focused) << s.key;
     EXPECT_EQ(combo->previousSelected, s.previous) << s.key;
-    EXPECT_EQ(events, s.event ? std::vector<Event>{kChanged} : std::vector<Event>{}) << s.key;
+    EXPECT_EQ(events, s.event ? std::vector<Event>{kSelectionChanged} : std::vector<Event>{}) << s.key;
   }
   EXPECT_FALSE(combo->HandleKeyboard(WM_KEYDOWN, VK_RETURN, 0)) << "Enter on a closed list is not the combo box's";
 }
@@ -154,7 +154,7 @@ TEST_F(ComboBoxTest, ClosingWithoutKeyboardInputGivesTheFocusUp) {
   Send(WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_FALSE(combo->opened);
   EXPECT_EQ(VlxGUIDialog::GetFocusControl(), nullptr);
-  EXPECT_EQ(events, std::vector<Event>{kChanged}) << "Enter picks the highlighted item";
+  EXPECT_EQ(events, std::vector<Event>{kSelectionChanged}) << "Enter picks the highlighted item";
   EXPECT_EQ(combo->GetSelectedIndex(), 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ComboBoxTest, HotKeyWrapsToTheFirstItem) {
   EXPECT_EQ(combo->GetSelectedIndex(), 0);
   EXPECT_EQ(combo->focused, 0);
   EXPECT_EQ(combo->previousSelected, 0) << "the hot key leaves the previous index alone";
-  EXPECT_EQ(events, std::vector<Event>{kChanged});
+  EXPECT_EQ(events, std::vector<Event>{kSelectionChanged});
   combo->opened = true;
   combo->OnHotkey();
   EXPECT_EQ(combo->GetSelectedIndex(), 0) << "not while open";
@@ -181,7 +181,7 @@ TEST_F(ComboBoxTest, TheWheelMovesOneItemPerMessageWhenClosedAndScrollsWhenOpen)
   EXPECT_EQ(combo->previousSelected, 5);
   EXPECT_TRUE(combo->HandleMouse(WM_MOUSEWHEEL, {50, 20}, gui_test::Wheel(-2), 0));
   EXPECT_EQ(combo->GetSelectedIndex(), 5);
-  EXPECT_EQ(events, (std::vector<Event>{kChanged, kChanged}));
+  EXPECT_EQ(events, (std::vector<Event>{kSelectionChanged, kSelectionChanged}));
   combo->opened = true;
   EXPECT_TRUE(combo->HandleMouse(WM_MOUSEWHEEL, {50, 20}, gui_test::Wheel(-1), 0));
   EXPECT_EQ(combo->scrollBar.position, 3);
@@ -208,7 +208,7 @@ TEST_F(ComboBoxTest, ClicksOpenPickAndClose) {
   EXPECT_EQ(combo->GetSelectedIndex(), 4);
   EXPECT_EQ(combo->previousSelected, 0);
   EXPECT_FALSE(combo->opened);
-  EXPECT_EQ(events, std::vector<Event>{kChanged});
+  EXPECT_EQ(events, std::vector<Event>{kSelectionChanged});
   EXPECT_EQ(VlxGUIDialog::GetFocusControl(), nullptr) << "without keyboard input the pick gives the focus up";
   MouseUp(60, Line(4));
 
@@ -222,7 +222,7 @@ TEST_F(ComboBoxTest, ClicksOpenPickAndClose) {
   EXPECT_FALSE(combo->opened);
   EXPECT_EQ(combo->GetSelectedIndex(), 4);
   EXPECT_EQ(combo->focused, 4);
-  EXPECT_EQ(events, std::vector<Event>{kChanged});
+  EXPECT_EQ(events, std::vector<Event>{kSelectionChanged});
   EXPECT_EQ(VlxGUIDialog::GetFocusControl(), nullptr);
 }
 
@@ -268,7 +268,7 @@ TEST_F(ComboBoxTest, RemovingItemsKeepsEveryIndexInsideTheList) {
   for (UINT key : {VK_UP, VK_DOWN, VK_RETURN, VK_F4, VK_F4}) Send(WM_KEYDOWN, key, 0);
   Frame();
   EXPECT_EQ(combo->GetSelectedIndex(), -1);
-  dialog->RemoveAllComboBoxItems(kId);
+  dialog->RemoveAllComboBoxItems(kComboId);
 }
 
 }  // namespace

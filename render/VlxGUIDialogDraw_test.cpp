@@ -31,7 +31,6 @@ namespace {
 constexpr std::uint32_t kWidth = 256, kHeight = 192;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr float kFrame = 1.0f / 30.0f;
-constexpr float kSettle = 10.0f;  // long enough for every colour to arrive
 
 // Skin regions of the test texture (the default skin's rectangles).
 struct Region {
@@ -52,15 +51,6 @@ const Region kSkin[] = {
 };
 const RECT kProgressBackground{8, 128, 248, 148};
 const RECT kProgressBar{8, 156, 248, 176};
-
-int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
-// Red, green and blue equal within `tolerance`. The back buffer's alpha is
-// blended too (source alpha squared plus what was there) and never shown.
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-  for (int s : {0, 8, 16})
-    if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
-  return true;
-}
 
 // A control that fills a rectangle (in dialog coordinates) through the GUI
 // effect, with one colour or four corner colours.
@@ -129,7 +119,7 @@ class GuiDrawTest : public gui_test::DrawTest {
   static void ExpectFilled(const std::vector<std::uint32_t>& px, RECT r, std::uint32_t color, int tolerance = 1) {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
-        ASSERT_TRUE(Near(At(px, x, y), color, tolerance))
+        ASSERT_TRUE(gui_test::Near(At(px, x, y), color, tolerance))
             << "pixel " << x << "," << y << " is " << std::hex << At(px, x, y) << " not " << color;
   }
   static int CountNot(const std::vector<std::uint32_t>& px, RECT r, std::uint32_t color) {
@@ -175,10 +165,10 @@ TEST_F(GuiDrawTest, ButtonFadesInFrameByFrameAndTakesThePressedColourAtOnce) {
     const int alpha = static_cast<int>(0x96 / 255.0f * fraction * 255.0f + 0.5f);
     const int grey = white * alpha / 255;
     const std::uint32_t want = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
-    ASSERT_TRUE(Near(AtDialog(px, 30, 25), want, 2)) << "frame " << frame << ": " << std::hex << AtDialog(px, 30, 25);
+    ASSERT_TRUE(gui_test::Near(AtDialog(px, 30, 25), want, 2)) << "frame " << frame << ": " << std::hex << AtDialog(px, 30, 25);
   }
   // The face covers exactly the bounding box.
-  std::vector<std::uint32_t> px = Frame(kSettle);
+  std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   ExpectFilled(px, {30, 40, 90, 70}, 0xFF969696u, 1);
   EXPECT_EQ(At(px, 29, 50), kBlack);
   EXPECT_EQ(At(px, 90, 50), kBlack);
@@ -187,7 +177,7 @@ TEST_F(GuiDrawTest, ButtonFadesInFrameByFrameAndTakesThePressedColourAtOnce) {
   // Pressed: the pressed colour (0xC8) at once, the face moved by (1, 2).
   button->pressed = true;
   px = Frame(0.001f);
-  EXPECT_TRUE(Near(At(px, 31, 42), 0xFFC8C8C8u, 1)) << std::hex << At(px, 31, 42);
+  EXPECT_TRUE(gui_test::Near(At(px, 31, 42), 0xFFC8C8C8u, 1)) << std::hex << At(px, 31, 42);
   EXPECT_EQ(At(px, 30, 41), kBlack);
   // Refresh makes it transparent again; zero elapsed time keeps it so.
   button->pressed = false;
@@ -201,7 +191,7 @@ TEST_F(GuiDrawTest, ControlsAreClippedAtTheDialogEdges) {
   dialog->scrollBarsOff = 1;
   ASSERT_EQ(dialog->AddButton(1, "", 60, 10, 80, 20, 0, false, nullptr), 0);   // past the right edge
   ASSERT_EQ(dialog->AddButton(2, "", 10, 45, 30, 40, 0, false, nullptr), 0);   // past the bottom edge
-  const std::vector<std::uint32_t> px = Frame(kSettle);
+  const std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   ExpectFilled(px, {100, 50, 140, 70}, 0xFF969696u, 1);
   ExpectFilled(px, {140, 50, 180, 70}, kBlack, 0);
   ExpectFilled(px, {50, 85, 80, 100}, 0xFF969696u, 1);
@@ -213,12 +203,12 @@ TEST_F(GuiDrawTest, ScrolledContentMovesUpAndStaysInsideTheDialog) {
   dialog->horizontalScrollBarHeight = 0;
   dialog->LayoutScrollBars();
   ASSERT_EQ(dialog->AddButton(1, "", 10, 70, 30, 20, 0, false, nullptr), 0);  // below the visible part
-  std::vector<std::uint32_t> px = Frame(kSettle);
+  std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   EXPECT_EQ(CountNot(px, {40, 40, 140, 100}, kBlack), 0);  // scroll-bar skin regions are transparent
   ASSERT_TRUE(dialog->verticalScrollBar->visible);
   // Content 0..90 in 60 visible rows: the position stops at 30.
   dialog->verticalScrollBar->position = 40;
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   EXPECT_EQ(dialog->verticalScrollBar->position, 30);
   // Content rows 70..90 appear 30 pixels higher, at screen rows 80..100.
   ExpectFilled(px, {50, 80, 80, 100}, 0xFF969696u, 1);
@@ -229,19 +219,19 @@ TEST_F(GuiDrawTest, ScrolledContentMovesUpAndStaysInsideTheDialog) {
 TEST_F(GuiDrawTest, CheckBoxShowsItsMarkOnlyWhileChecked) {
   VlxGUICheckBox* box = nullptr;
   ASSERT_EQ(dialog->AddCheckBox(1, "", 10, 10, 120, 20, false, 0, false, &box), 0);
-  std::vector<std::uint32_t> px = Frame(kSettle);
+  std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   ExpectFilled(px, {30, 40, 50, 60}, 0xFF969696u, 1);  // the 20 x 20 box
   EXPECT_EQ(At(px, 50, 50), kBlack);
   box->SetCheckedInternal(true, false);
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   ExpectFilled(px, {30, 40, 50, 60}, 0xFF00FF00u, 1);  // the opaque mark over it
   // With the box hidden when checked only the mark remains, and unchecked
   // the box fades back.
   box->SetHideBoxWhenChecked(1);
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   ExpectFilled(px, {30, 40, 50, 60}, 0xFF00FF00u, 1);
   box->SetCheckedInternal(false, false);
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   ExpectFilled(px, {30, 40, 50, 60}, 0xFF969696u, 1);
 }
 
@@ -260,7 +250,7 @@ TEST_F(GuiDrawTest, ProgressBarFillsItsFractionAndDrawsNoBarAtZero) {
   } cases[] = {{0, 0}, {50, 90}, {100, 180}};
   for (const Case& c : cases) {
     bar->SetValue(c.value);
-    const std::vector<std::uint32_t> px = Frame(kSettle);
+    const std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
     // The top row lies above the centred label.
     for (int x = 0; x < 180; ++x) {
       const std::uint32_t want = x < c.redColumns ? 0xFFFF0000u : 0xFF0000FFu;
@@ -272,7 +262,7 @@ TEST_F(GuiDrawTest, ProgressBarFillsItsFractionAndDrawsNoBarAtZero) {
   // An empty range: no division by zero, the bar stays empty.
   bar->SetRange(40, 40);
   bar->UpdateRects();
-  const std::vector<std::uint32_t> px = Frame(kSettle);
+  const std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   EXPECT_EQ(AtDialog(px, 12, 10), 0xFF0000FFu);
 }
 
@@ -305,10 +295,10 @@ TEST_F(GuiDrawTest, EffectRectanglesAreExactAndCutOnlyAtTopAndBottom) {
   std::copy(corners, corners + 4, tall->colors);
   swatch->visible = false;
   px = Frame(kFrame);
-  EXPECT_TRUE(Near(At(px, 120, 50), corners[0], 12)) << std::hex << At(px, 120, 50);
-  EXPECT_TRUE(Near(At(px, 183, 50), corners[1], 12)) << std::hex << At(px, 183, 50);
-  EXPECT_TRUE(Near(At(px, 120, 113), corners[2], 12)) << std::hex << At(px, 120, 113);
-  EXPECT_TRUE(Near(At(px, 183, 113), corners[3], 12)) << std::hex << At(px, 183, 113);
+  EXPECT_TRUE(gui_test::Near(At(px, 120, 50), corners[0], 12)) << std::hex << At(px, 120, 50);
+  EXPECT_TRUE(gui_test::Near(At(px, 183, 50), corners[1], 12)) << std::hex << At(px, 183, 50);
+  EXPECT_TRUE(gui_test::Near(At(px, 120, 113), corners[2], 12)) << std::hex << At(px, 120, 113);
+  EXPECT_TRUE(gui_test::Near(At(px, 183, 113), corners[3], 12)) << std::hex << At(px, 183, 113);
   EXPECT_EQ(CountNot(px, {0, 0, kWidth, 50}, kBlack), 0);  // the hidden swatch is not drawn
 }
 
@@ -324,13 +314,13 @@ TEST_F(GuiDrawTest, SolidRectanglesKeepTheirPlaceInTheDrawingOrderAndBlend) {
   ASSERT_EQ(dialog->AddStaticColor(2, 0x80FF0000u, 30, 20, 60, 40, false, &cell), 0);
   ASSERT_EQ(dialog->AddStaticTexture(3, 50, 30, 20, 20, &green, false, &over), 0);
   dialog->scrollBarsOff = 1;
-  const std::vector<std::uint32_t> px = Frame(kSettle);
+  const std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   // Dialog at (20, 30): white alone, the cell over white, the cell alone,
   // the green over the cell.
-  EXPECT_TRUE(Near(AtDialog(px, 15, 15), 0xFFFFFFFFu, 1)) << std::hex << AtDialog(px, 15, 15);
-  EXPECT_TRUE(Near(AtDialog(px, 40, 25), 0xFFFF7F7Fu, 2)) << std::hex << AtDialog(px, 40, 25);
-  EXPECT_TRUE(Near(AtDialog(px, 80, 55), 0xFF800000u, 2)) << std::hex << AtDialog(px, 80, 55);
-  EXPECT_TRUE(Near(AtDialog(px, 60, 40), 0xFF00FF00u, 1)) << std::hex << AtDialog(px, 60, 40);
+  EXPECT_TRUE(gui_test::Near(AtDialog(px, 15, 15), 0xFFFFFFFFu, 1)) << std::hex << AtDialog(px, 15, 15);
+  EXPECT_TRUE(gui_test::Near(AtDialog(px, 40, 25), 0xFFFF7F7Fu, 2)) << std::hex << AtDialog(px, 40, 25);
+  EXPECT_TRUE(gui_test::Near(AtDialog(px, 80, 55), 0xFF800000u, 2)) << std::hex << AtDialog(px, 80, 55);
+  EXPECT_TRUE(gui_test::Near(AtDialog(px, 60, 40), 0xFF00FF00u, 1)) << std::hex << AtDialog(px, 60, 40);
   // Its exact edges: columns 30..89, rows 20..59 of the dialog.
   EXPECT_EQ(AtDialog(px, 89, 45) & 0xFFFFFF, 0x800000u);
   EXPECT_EQ(AtDialog(px, 90, 45), kBlack);
@@ -340,28 +330,28 @@ TEST_F(GuiDrawTest, SolidRectanglesKeepTheirPlaceInTheDrawingOrderAndBlend) {
 TEST_F(GuiDrawTest, StaticTextDrawsInsideItsBoxAndFadesWhenDisabled) {
   VlxGUIStatic* label = nullptr;
   ASSERT_EQ(dialog->AddStatic(1, "MMMM WWWW", 10, 10, 150, 30, false, &label), 0);
-  std::vector<std::uint32_t> px = Frame(kSettle);
+  std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
   const RECT box{30, 40, 180, 70};
   EXPECT_GT(CountNot(px, box, kBlack), 40);
   EXPECT_EQ(CountNot(px, {0, 0, kWidth, 40}, kBlack), 0);
   EXPECT_EQ(CountNot(px, {0, 70, kWidth, kHeight}, kBlack), 0);
   int brightest = 0;
   for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) brightest = std::max(brightest, Channel(At(px, x, y), 16));
+    for (int x = box.left; x < box.right; ++x) brightest = std::max(brightest, gui_test::Channel(At(px, x, y), 16));
   EXPECT_GE(brightest, 250);  // white text
   // Disabled: the font colour fades to 0xC8C8C8C8 (grey at alpha 0xC8).
   label->SetEnabled(false);
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   brightest = 0;
   for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) brightest = std::max(brightest, Channel(At(px, x, y), 16));
+    for (int x = box.left; x < box.right; ++x) brightest = std::max(brightest, gui_test::Channel(At(px, x, y), 16));
   EXPECT_NEAR(brightest, 0xC8 * 0xC8 / 255, 4);
   // A disabled texture rectangle keeps its normal colours.
   VlxGUIStaticTexture* marker = nullptr;
   const RECT whiteRect{0, 0, 20, 20};
   ASSERT_EQ(dialog->AddStaticTexture(2, 170, 100, 20, 20, &whiteRect, false, &marker), 0);
   marker->SetEnabled(false);
-  px = Frame(kSettle);
+  px = Frame(gui_test::kSettle);
   ExpectFilled(px, {190, 130, 210, 150}, 0xFFFFFFFFu, 0);
 }
 
@@ -387,9 +377,9 @@ TEST_F(GuiDrawTest, ShadowedTextDrawsTwiceAndCountLimitsTheText) {
   std::vector<std::uint32_t> plain = draw("Hi", false, -1);
   std::vector<std::uint32_t> shadowed = draw("Hi", true, -1);
   int darker = 0;
-  for (std::uint32_t p : shadowed) darker += Channel(p, 16) < 0x60;
+  for (std::uint32_t p : shadowed) darker += gui_test::Channel(p, 16) < 0x60;
   EXPECT_GT(darker, 5);  // the black copy shows beside the white one
-  for (std::uint32_t p : plain) ASSERT_GE(Channel(p, 16), 0x80);
+  for (std::uint32_t p : plain) ASSERT_GE(gui_test::Channel(p, 16), 0x80);
   // Count 1 draws only the first character: fewer pixels than the whole.
   std::vector<std::uint32_t> one = draw("Hi", false, 1);
   EXPECT_LT(CountNot(one, area, 0xFF808080u), CountNot(plain, area, 0xFF808080u));
@@ -409,7 +399,7 @@ TEST_F(GuiDrawTest, ManagerSurvivesDeviceLossAndReset) {
   ASSERT_EQ(dialog->AddButton(1, "", 10, 10, 60, 30, 0, false, nullptr), 0);
   ASSERT_EQ(dialog->AddStatic(2, "Text", 10, 50, 100, 30, false, &label), 0);
   dialog->SetBackgroundColors(0, 0xFF203040u, 0, 0);
-  const std::vector<std::uint32_t> before = Frame(kSettle);
+  const std::vector<std::uint32_t> before = Frame(gui_test::kSettle);
   ASSERT_GT(CountNot(before, {30, 80, 130, 110}, 0xFF203040u), 10);  // the text shows
 
   // Lost: the state block goes and dialogs draw nothing.
@@ -424,9 +414,9 @@ TEST_F(GuiDrawTest, ManagerSurvivesDeviceLossAndReset) {
   ASSERT_EQ(video->Reset(), D3D_OK);
   ASSERT_EQ(manager->OnResetDevice(), 0);
   ASSERT_NE(manager->stateBlock, nullptr);
-  const std::vector<std::uint32_t> after = Frame(kSettle);
+  const std::vector<std::uint32_t> after = Frame(gui_test::kSettle);
   int differences = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) differences += !Near(before[i], after[i], 1);
+  for (std::size_t i = 0; i < before.size(); ++i) differences += !gui_test::Near(before[i], after[i], 1);
   EXPECT_EQ(differences, 0);
 
   // A texture handed in survives OnDestroyDevice; the manager's own go.
@@ -482,7 +472,7 @@ TEST_F(GuiDrawTest, SkinTexturesComeFromFilesAndResources) {
     const RECT right{40, 4, 56, 28};  // inside the green half
     ASSERT_EQ(dialog->AddStaticTexture(1, 10, 10, 24, 24, &right, false, &marker), 0);
     marker->GetElement(0)->textureIndex = 1;
-    const std::vector<std::uint32_t> px = Frame(kSettle);
+    const std::vector<std::uint32_t> px = Frame(gui_test::kSettle);
     ExpectFilled(px, {30, 40, 54, 64}, 0xFF00FF00u, 0);
   }
   SetResourceFolder(nullptr);

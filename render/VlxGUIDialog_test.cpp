@@ -14,18 +14,12 @@
 #include "render/VlxGUIProgressBar.h"
 #include "render/VlxGUIRadioButton.h"
 #include "render/VlxGUIStatic.h"
+#include "render/VlxGUITestDialog.h"
+
+using gui_test::Event;
+using gui_test::Record;
 
 namespace {
-
-struct Event {
-  std::uint32_t code;
-  int id;
-  bool operator==(const Event& o) const { return code == o.code && id == o.id; }
-};
-
-void Record(std::uint32_t code, int id, VlxGUIControl*, void* context) {
-  static_cast<std::vector<Event>*>(context)->push_back({code, id});
-}
 
 // Exposes the scroll-bar update that drawing runs.
 class TestDialog : public VlxGUIDialog {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,19 @@
 #include "render/VlxGUIManager.h"
 
 namespace gui_test {
+
+// Long enough for every fading colour to arrive.
+constexpr float kSettle = 10.0f;
+
+inline int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// Red, green and blue equal within `tolerance`. The back buffer's alpha is
+// blended too (source alpha squared plus what was there) and never shown.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int s : {0, 8, 16})
+    if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
+  return true;
+}
 
 class DrawTest : public ::testing::Test {
  protected:

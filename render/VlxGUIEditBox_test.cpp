@@ -21,9 +21,9 @@ namespace {
 
 using gui_test::Event;
 
-constexpr int kId = 6;
-const Event kChange{VLX_GUI_EVENT_EDITBOX_CHANGE, kId};
-const Event kEnter{VLX_GUI_EVENT_EDITBOX_STRING, kId};
+constexpr int kEditId = 6;
+const Event kChange{VLX_GUI_EVENT_EDITBOX_CHANGE, kEditId};
+const Event kEnter{VLX_GUI_EVENT_EDITBOX_STRING, kEditId};
 
 // A font that draws nothing and measures 'i' 3 pixels, 'W' 12, a blank 4
 // and every other character 7.
@@ -56,7 +56,7 @@ class EditBoxTest : public gui_test::GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     // 100 x 30 at (0, 0): text from x 9 to 91 (82 pixels wide).
-    ASSERT_EQ(dialog->AddEditBox(kId, "", 0, 0, 100, 30, false, &edit), 0);
+    ASSERT_EQ(dialog->AddEditBox(kEditId, "", 0, 0, 100, 30, false, &edit), 0);
     FixedFont::s_font = &font;
     ScriptSetTextMeasure(&FixedFont::Measure);
     node.font = &font;

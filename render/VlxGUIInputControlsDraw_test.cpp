@@ -16,14 +16,8 @@
 namespace {
 
 constexpr std::uint32_t kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
-constexpr float kSettle = 10.0f;  // every colour arrives
-
-int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
-bool Near(std::uint32_t a, std::uint32_t b) {
-  for (int s : {0, 8, 16})
-    if (std::abs(Channel(a, s) - Channel(b, s)) > 8) return false;
-  return true;
-}
+// Red, green and blue equal within 8.
+bool NearColour(std::uint32_t a, std::uint32_t b) { return gui_test::Near(a, b, 8); }
 
 class InputControlsDrawTest : public gui_test::DrawTest {
  protected:
@@ -55,7 +49,7 @@ class InputControlsDrawTest : public gui_test::DrawTest {
     for (std::uint32_t& s : e->textureColor.states) s = color;
     e->textureColor.states[VLX_GUI_STATE_HIDDEN] = 0;
   }
-  std::vector<std::uint32_t> Frame() { return DrawTest::Frame(kSettle); }
+  std::vector<std::uint32_t> Frame() { return DrawTest::Frame(gui_test::kSettle); }
 
   IDirect3DTexture9* skin = nullptr;
 };
@@ -74,18 +68,18 @@ TEST_F(InputControlsDrawTest, ListRowsHighlightTheSelectionAndTheThumbFollows) {
   // Rows of 14 pixels from y 16; look left of the text (x 18).
   std::vector<std::uint32_t> px = Frame();
   const std::uint32_t expected[6] = {kBlue, kBlue, kGreen, kBlue, kGreen, kBlue};
-  for (int row = 0; row < 6; ++row) EXPECT_TRUE(Near(At(px, 18, 16 + 14 * row + 7), expected[row])) << "row " << row;
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(NearColour(At(px, 18, 16 + 14 * row + 7), expected[row])) << "row " << row;
   // Page 6 of 20: the thumb at the top, then scrolled to the end.
   const int thumbX = 202;
-  EXPECT_TRUE(Near(At(px, thumbX, list->scrollBar.thumbRect.top + 2), kRed));
+  EXPECT_TRUE(NearColour(At(px, thumbX, list->scrollBar.thumbRect.top + 2), kRed));
   const int topBefore = list->scrollBar.thumbRect.top;
   list->scrollBar.Scroll(100);
   px = Frame();
   EXPECT_EQ(list->scrollBar.position, 14);
   EXPECT_GT(list->scrollBar.thumbRect.top, topBefore + 40);
-  EXPECT_TRUE(Near(At(px, thumbX, list->scrollBar.thumbRect.top + 2), kRed));
-  EXPECT_FALSE(Near(At(px, thumbX, topBefore + 2), kRed)) << "the thumb left its old place";
-  EXPECT_TRUE(Near(At(px, 18, 16 + 7), kBlue)) << "row 14 is not selected";
+  EXPECT_TRUE(NearColour(At(px, thumbX, list->scrollBar.thumbRect.top + 2), kRed));
+  EXPECT_FALSE(NearColour(At(px, thumbX, topBefore + 2), kRed)) << "the thumb left its old place";
+  EXPECT_TRUE(NearColour(At(px, 18, 16 + 7), kBlue)) << "row 14 is not selected";
 }
 
 TEST_F(InputControlsDrawTest, ComboListOpensWithItsHighlightAndFadesWhenClosed) {
@@ -98,14 +92,14 @@ TEST_F(InputControlsDrawTest, ComboListOpensWithItsHighlightAndFadesWhenClosed) 
   combo->focused = 1;
   std::vector<std::uint32_t> px = Frame();
   // List lines of 14 pixels from y 47; the band reaches 2 pixels round the line.
-  EXPECT_TRUE(Near(At(px, 12, 47 + 14 + 7), kGreen)) << "the focused line";
-  EXPECT_TRUE(Near(At(px, 12, 47 + 7), 0xFFFFFFFFu)) << "another line";
-  EXPECT_TRUE(Near(At(px, 12, 150), 0xFFFFFFFFu)) << "the list's lower part";
+  EXPECT_TRUE(NearColour(At(px, 12, 47 + 14 + 7), kGreen)) << "the focused line";
+  EXPECT_TRUE(NearColour(At(px, 12, 47 + 7), 0xFFFFFFFFu)) << "another line";
+  EXPECT_TRUE(NearColour(At(px, 12, 150), 0xFFFFFFFFu)) << "the list's lower part";
   ASSERT_TRUE(combo->items[2]->visible);
   EXPECT_EQ(combo->items[1]->rect.top, 61);
   combo->opened = false;
   px = Frame();
-  EXPECT_TRUE(Near(At(px, 12, 150), 0xFF000000u)) << "a closed list fades out";
+  EXPECT_TRUE(NearColour(At(px, 12, 150), 0xFF000000u)) << "a closed list fades out";
 }
 
 TEST_F(InputControlsDrawTest, SliderButtonStandsAtItsValue) {
@@ -114,12 +108,12 @@ TEST_F(InputControlsDrawTest, SliderButtonStandsAtItsValue) {
   Tint(slider, 0, kBlue);
   Tint(slider, 1, kGreen);
   std::vector<std::uint32_t> px = Frame();
-  EXPECT_TRUE(Near(At(px, 20 + 50, 110), kGreen)) << "value 25 of 0..100 on 200 pixels";
-  EXPECT_TRUE(Near(At(px, 20 + 150, 110), kBlue));
+  EXPECT_TRUE(NearColour(At(px, 20 + 50, 110), kGreen)) << "value 25 of 0..100 on 200 pixels";
+  EXPECT_TRUE(NearColour(At(px, 20 + 150, 110), kBlue));
   slider->SetValueInternal(75, 75, false);
   px = Frame();
-  EXPECT_TRUE(Near(At(px, 20 + 150, 110), kGreen));
-  EXPECT_TRUE(Near(At(px, 20 + 50, 110), kBlue));
+  EXPECT_TRUE(NearColour(At(px, 20 + 150, 110), kGreen));
+  EXPECT_TRUE(NearColour(At(px, 20 + 50, 110), kBlue));
 }
 
 }  // namespace

@@ -14,16 +14,16 @@ namespace {
 
 using gui_test::Event;
 
-constexpr int kId = 9;
-const Event kChanged{VLX_GUI_EVENT_LISTBOX_SELECTION, kId};
-const Event kActivated{VLX_GUI_EVENT_LISTBOX_ITEM_DBLCLK, kId};
-const Event kReleased{VLX_GUI_EVENT_LISTBOX_SELECTION_END, kId};
+constexpr int kListId = 9;
+const Event kChanged{VLX_GUI_EVENT_LISTBOX_SELECTION, kListId};
+const Event kActivated{VLX_GUI_EVENT_LISTBOX_ITEM_DBLCLK, kListId};
+const Event kReleased{VLX_GUI_EVENT_LISTBOX_SELECTION_END, kListId};
 
 class ListBoxTest : public gui_test::GuiTest {
  protected:
   // At (10, 10), 200 x 100: rows of 14 pixels from y 16, six to a page.
   void Make(std::uint32_t style, int items) {
-    ASSERT_EQ(dialog->AddListBox(kId, 10, 10, 200, 100, style, &list), 0);
+    ASSERT_EQ(dialog->AddListBox(kListId, 10, 10, 200, 100, style, &list), 0);
     for (int i = 0; i < items; ++i) ASSERT_EQ(list->AddItem(("item " + std::to_string(i)).c_str(), 100 + i), i);
     // Drawing learns the line height (no device: nothing is drawn).
     list->Render(nullptr, 0.0f);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPiF = 3.14159265f;
 
 struct BodyPtr {
   VlxBasePhysicsBody* p = nullptr;
@@ -161,10 +161,10 @@ TEST(VlxRigidBody, SpinIsAppliedAfterTheExistingRotation) {
   ASSERT_EQ(manager.CreateBody(&body.p), 0);
   const float a = std::sqrt(0.5f);
   body->SetOrientation(VlxQuaternion{a, 0, 0, a});
-  const VlxVector3 torque{0, 0, kPi};  // identity inverse inertia
+  const VlxVector3 torque{0, 0, kPiF};  // identity inverse inertia
   body->AddTorque(&torque);
   manager.Step(0.5f);  // w = pi/2, angle pi/4
-  const float s = std::sin(kPi / 8), c = std::cos(kPi / 8);
+  const float s = std::sin(kPiF / 8), c = std::cos(kPiF / 8);
   const VlxQuaternion q = body->GetOrientation();
   EXPECT_NEAR(q.x, c * a, 1e-6f);
   EXPECT_NEAR(q.y, s * a, 1e-6f);

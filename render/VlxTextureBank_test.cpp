@@ -11,7 +11,7 @@
 namespace {
 
 // Counts loads per path; paths in `failures` fail that many times first.
-class CountingVideo : public VlxVideoManagerSoftwareNullRender {
+class CountingNullVideo : public VlxVideoManagerSoftwareNullRender {
  public:
   HRESULT CreateTextureFromFile(const char* path, _VlxTexture** out) override {
     ++loads[path];
@@ -27,7 +27,7 @@ class CountingVideo : public VlxVideoManagerSoftwareNullRender {
 };
 
 TEST(VlxTextureBank, SameNameLoadsOnceAndGivesTheSameTexture) {
-  CountingVideo video;
+  CountingNullVideo video;
   VlxTextureBank bank(&video);
   _VlxTexture* first = nullptr;
   _VlxTexture* second = nullptr;
@@ -42,7 +42,7 @@ TEST(VlxTextureBank, SameNameLoadsOnceAndGivesTheSameTexture) {
 }
 
 TEST(VlxTextureBank, NamesDifferingInCaseAreDifferentTextures) {
-  CountingVideo video;
+  CountingNullVideo video;
   VlxTextureBank bank(&video);
   _VlxTexture* lower = nullptr;
   _VlxTexture* upper = nullptr;
@@ -55,7 +55,7 @@ TEST(VlxTextureBank, NamesDifferingInCaseAreDifferentTextures) {
 }
 
 TEST(VlxTextureBank, FailedLoadIsNotRememberedAndIsTriedAgain) {
-  CountingVideo video;
+  CountingNullVideo video;
   video.failures["late.png"] = 1;
   VlxTextureBank bank(&video);
   _VlxTexture* texture = reinterpret_cast<_VlxTexture*>(1);
@@ -68,7 +68,7 @@ TEST(VlxTextureBank, FailedLoadIsNotRememberedAndIsTriedAgain) {
 }
 
 TEST(VlxTextureBank, KeepsItsReferenceUntilItDies) {
-  CountingVideo video;
+  CountingNullVideo video;
   _VlxTexture* kept = nullptr;
   {
     VlxTextureBank bank(&video);
@@ -91,7 +91,7 @@ TEST(VlxTextureBank, KeepsItsReferenceUntilItDies) {
 }
 
 TEST(VlxTextureBank, RefusesNamesThatDoNotFit) {
-  CountingVideo video;
+  CountingNullVideo video;
   VlxTextureBank bank(&video);
   const std::string longest(VlxTextureBankEntry::kNameSize - 1, 'x');
   const std::string tooLong(VlxTextureBankEntry::kNameSize, 'x');

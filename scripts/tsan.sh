@@ -23,9 +23,10 @@ status=0
 for folder in framework appframe platform/win32 platform/wininet platform/d3d9 render; do
   (cd "$top/build/tsan/$folder" && ctest --output-on-failure --timeout 900 -j "${ORVALEN_JOBS:-$(nproc)}") || status=1
 done
-# Of the engine's tests only the one whose threads meet: a print through the
-# worker's engine while this thread renders frames on the same device.
-(cd "$top/build/tsan/convert" && ctest --output-on-failure --timeout 1800 -R 'ScaledPrint\.PrintingWhileFrames') || status=1
+# Of the engine's tests only the suite whose threads meet: among them a print
+# through the worker's engine while this thread renders frames on the same
+# device.
+(cd "$top/build/tsan/convert" && ctest --output-on-failure --timeout 1800 -R '^convert_tests\.ScaledPrint$') || status=1
 if compgen -G "$reports/report*" >/dev/null; then
   echo "ThreadSanitizer reported:" >&2
   grep -h "^WARNING: ThreadSanitizer" "$reports"/report* | sort | uniq -c >&2

@@ -19,12 +19,12 @@ bool Near(const VlxVector3& a, const VlxVector3& b) {
 }
 
 // Every value the surfaces-type change may touch, to compare states.
-struct Placement {
+struct PanelPlacement {
   int type;
   float height, frameAngle;
   std::vector<VlxVector3> vectors;
   std::vector<float> rotations;
-  bool operator==(const Placement& o) const {
+  bool operator==(const PanelPlacement& o) const {
     if (type != o.type || height != o.height || frameAngle != o.frameAngle || rotations != o.rotations) return false;
     for (std::size_t i = 0; i < vectors.size(); ++i)
       if (!Near(vectors[i], o.vectors[i])) return false;
@@ -53,8 +53,8 @@ class SurfacesTypeTest : public layer_panel_test::LayerPanelFixture {
     history().Clear();
     return layer;
   }
-  Placement Of(ConvertInfo::Layer* layer) {
-    Placement p{layer->SurfacesType, layer->HeightMapHeight, *workPlace->GetFrameAngleTarget(), {}, {}};
+  PanelPlacement Of(ConvertInfo::Layer* layer) {
+    PanelPlacement p{layer->SurfacesType, layer->HeightMapHeight, *workPlace->GetFrameAngleTarget(), {}, {}};
     for (ConvertInfo::Surface* s = layer->Surfaces->Next; s; s = s->Next) {
       p.vectors.insert(p.vectors.end(), {s->Position, s->Scale, s->CanvasPosition, s->CanvasSize});
       p.rotations.insert(p.rotations.end(), {s->Rotation, s->CanvasRotation});
@@ -105,11 +105,11 @@ TEST_F(SurfacesTypeTest, HeightMapAndReplacingPlaceTheSurfacesAsOneUndoableStep)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radio);
     *workPlace->GetFrameAngleTarget() = 0.3f;
-    const Placement before = Of(layer);
+    const PanelPlacement before = Of(layer);
     Choose(c.radio);
     EXPECT_EQ(layer->SurfacesType, c.type);
     c.check(layer);
-    const Placement after = Of(layer);
+    const PanelPlacement after = Of(layer);
     EXPECT_EQ(history().GetCount(), 1u);
     ASSERT_EQ(history().Undo(), 1);
     EXPECT_TRUE(Of(layer) == before) << "undo restores every value";
@@ -124,7 +124,7 @@ TEST_F(SurfacesTypeTest, HeightMapAndReplacingPlaceTheSurfacesAsOneUndoableStep)
 TEST_F(SurfacesTypeTest, WithoutASelectedLayerTheRadiosChangeNothing) {
   ConvertInfo::Layer* layer = PlacedLayer();
   gui->SelectLayer(nullptr, layer, 0, 1);
-  const Placement before = Of(layer);
+  const PanelPlacement before = Of(layer);
   gui->OnControlEvent(VLX_GUI_EVENT_RADIOBUTTON_CHANGED, 73, nullptr);
   EXPECT_TRUE(Of(layer) == before);
   EXPECT_EQ(history().GetCount(), 0u);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr D3DCOLOR kBackground = 0xFF000000;
+constexpr D3DCOLOR kBlack = 0xFF000000;
 
 struct Ink {
   RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // right and bottom exclusive
@@ -44,7 +44,7 @@ class FontTest : public D3dxTestDevice {
   // Clears, draws the text with the font's own sprite, reads back.
   std::vector<DWORD> Draw(ID3DXFont* f, const char* text, RECT rect, DWORD format, D3DCOLOR color = 0xFFFFFFFF,
                           INT* result = nullptr) {
-    Clear(kBackground);
+    Clear(kBlack);
     dev->BeginScene();
     const INT r = f->DrawTextA(nullptr, text, -1, &rect, format, color);
     dev->EndScene();
@@ -55,7 +55,7 @@ class FontTest : public D3dxTestDevice {
     Ink ink;
     for (UINT y = 0; y < bufferHeight; ++y)
       for (UINT x = 0; x < bufferWidth; ++x) {
-        if (At(px, x, y) == kBackground) continue;
+        if (At(px, x, y) == kBlack) continue;
         ++ink.pixels;
         ink.box.left = std::min<LONG>(ink.box.left, x);
         ink.box.top = std::min<LONG>(ink.box.top, y);
@@ -126,11 +126,11 @@ TEST_F(FontTest, StyleCharacterSetAndQualityReachTheFace) {
   fonts.push_back(sharp);
   int partial = 0;
   for (DWORD p : Draw(sharp, "Sharp edges", RECT{5, 5, 195, 95}, 0))
-    if (p != kBackground && p != 0xFFFFFFFF) ++partial;
+    if (p != kBlack && p != 0xFFFFFFFF) ++partial;
   EXPECT_EQ(partial, 0);
   int smooth = 0;
   for (DWORD p : Draw(Font(-16), "Sharp edges", RECT{5, 5, 195, 95}, 0))
-    if (p != kBackground && p != 0xFFFFFFFF) ++smooth;
+    if (p != kBlack && p != 0xFFFFFFFF) ++smooth;
   EXPECT_GT(smooth, 0);
 }
 
@@ -285,7 +285,7 @@ TEST_F(FontTest, ColourAndTheCallersSpriteGiveTheSamePixels) {
   // fully covered.
   bool full = false;
   for (DWORD p : own) {
-    if (p == kBackground) continue;
+    if (p == kBlack) continue;
     const DWORD red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
     EXPECT_EQ(blue, 0u);
     EXPECT_NEAR(static_cast<double>(green), red * 128.0 / 255.0, 1.5);
@@ -295,7 +295,7 @@ TEST_F(FontTest, ColourAndTheCallersSpriteGiveTheSamePixels) {
   // The way dialogs draw: blending set by the caller, one sprite batch.
   ID3DXSprite* sprite = nullptr;
   ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
-  Clear(kBackground);
+  Clear(kBlack);
   dev->BeginScene();
   dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -319,7 +319,7 @@ TEST_F(FontTest, CountLimitsTheText) {
   f->DrawTextA(nullptr, "Hello world", 5, &a, DT_CALCRECT, 0xFFFFFFFF);
   f->DrawTextA(nullptr, "Hello", -1, &b, DT_CALCRECT, 0xFFFFFFFF);
   EXPECT_EQ(a.right, b.right);
-  Clear(kBackground);
+  Clear(kBlack);
   dev->BeginScene();
   RECT d = r;
   f->DrawTextA(nullptr, "Hello world", 5, &d, 0, 0xFFFFFFFF);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr D3DCOLOR kBackground = 0xFF102030;
+constexpr D3DCOLOR kSpriteBackground = 0xFF102030;
 
 int Channel(DWORD c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
@@ -40,7 +40,7 @@ class SpriteTest : public D3dxTestDevice {
     for (DWORD i = 0; i < 15; ++i) pattern.push_back(0xFF000000u | (i * 17u << 16) | ((255 - i * 13) << 8) | (i * 7 + 3));
     texture = MakeTexture(5, 3, pattern);
     ASSERT_NE(texture, nullptr);
-    Clear(kBackground);
+    Clear(kSpriteBackground);
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
   }
   void TearDown() override {
@@ -55,7 +55,7 @@ class SpriteTest : public D3dxTestDevice {
     for (UINT y = 0; y < bufferHeight; ++y)
       for (UINT x = 0; x < bufferWidth; ++x) {
         const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
-        const DWORD want = inside ? pattern[(y - y0 + sy) * 5 + (x - x0 + sx)] : kBackground;
+        const DWORD want = inside ? pattern[(y - y0 + sy) * 5 + (x - x0 + sx)] : kSpriteBackground;
         ASSERT_EQ(At(px, x, y), want) << "pixel " << x << "," << y;
       }
   }
@@ -79,7 +79,7 @@ TEST_F(SpriteTest, IntegerPositionsCopyTexelsExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Clear(kBackground);
+    Clear(kSpriteBackground);
     ASSERT_EQ(sprite->Begin(0), D3D_OK);
     const RECT src{1, 1, 4, 3};
     const D3DXVECTOR3 center(2, 1, 0);
@@ -128,7 +128,7 @@ TEST_F(SpriteTest, AlphaBlendFlagBlendsAndLeavesBlendingAloneWithout) {
   const DWORD blended = 0xFF000000u | (DWORD(255 * k + 0x10 * (1 - k) + 0.5f) << 16) |
                         (DWORD(0x20 * (1 - k) + 0.5f) << 8) | DWORD(0x30 * (1 - k) + 0.5f);
   EXPECT_TRUE(Near(At(px, 3, 3) | 0xFF000000u, blended, 1)) << std::hex << At(px, 3, 3);
-  EXPECT_EQ(At(px, 11, 3), kBackground);
+  EXPECT_EQ(At(px, 11, 3), kSpriteBackground);
   EXPECT_EQ(At(px, 21, 3), 0x80FF0000u);
   half->Release();
   clear->Release();
@@ -151,7 +151,7 @@ TEST_F(SpriteTest, TransformScalesAndMovesTheQuad) {
   for (UINT y = 0; y < bufferHeight; ++y)
     for (UINT x = 0; x < bufferWidth; ++x) {
       const bool inside = x >= 10 && x < 20 && y >= 12 && y < 18;
-      ASSERT_EQ(At(px, x, y), inside ? 0xFF00FF00u : kBackground) << x << "," << y;
+      ASSERT_EQ(At(px, x, y), inside ? 0xFF00FF00u : kSpriteBackground) << x << "," << y;
     }
   solid->Release();
 }
@@ -171,7 +171,7 @@ TEST_F(SpriteTest, ClipPlanesActOnPixelPositions) {
   for (UINT y = 0; y < bufferHeight; ++y)
     for (UINT x = 0; x < bufferWidth; ++x) {
       const bool inside = x >= 12 && x < 17 && y >= 6 && y < 9;
-      ASSERT_EQ(At(px, x, y), inside ? 0xFFFFFFFFu : kBackground) << x << "," << y;
+      ASSERT_EQ(At(px, x, y), inside ? 0xFFFFFFFFu : kSpriteBackground) << x << "," << y;
     }
   // The device keeps the caller's planes.
   float plane[4];
@@ -250,7 +250,7 @@ TEST_F(SpriteTest, DrawsAgainAfterLossAndReset) {
   ASSERT_EQ(sprite->OnLostDevice(), D3D_OK);
   ASSERT_EQ(ResetDevice(), D3D_OK);
   ASSERT_EQ(sprite->OnResetDevice(), D3D_OK);
-  Clear(kBackground);
+  Clear(kSpriteBackground);
   ASSERT_EQ(dev->BeginScene(), D3D_OK);
   ASSERT_EQ(sprite->Begin(0), D3D_OK);
   ASSERT_EQ(sprite->Draw(texture, nullptr, nullptr, &pos, 0xFFFFFFFF), D3D_OK);

@@ -28,7 +28,7 @@ LRESULT CALLBACK_Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-std::vector<UINT> Messages() {
+std::vector<UINT> SentMessages() {
   std::vector<UINT> out;
   for (const Seen& s : g_seen) out.push_back(s.message);
   return out;
@@ -65,7 +65,7 @@ TEST_F(WindowTest, CreationSendsCreateSizeMoveAndGivesAnOpenGlSdlWindow) {
   HWND h = CreateWindowExA(0, "TestClass", "Title", WS_OVERLAPPEDWINDOW, 40, 30, 320, 200, nullptr, nullptr,
                            nullptr, nullptr);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(SentMessages(), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
   EXPECT_EQ(g_seen[1].wParam, SIZE_RESTORED);
   EXPECT_EQ(g_seen[1].lParam, MAKELPARAM(320, 200));
   EXPECT_EQ(g_seen[2].lParam, MAKELPARAM(40, 30));
@@ -86,10 +86,10 @@ TEST_F(WindowTest, CreationSendsCreateSizeMoveAndGivesAnOpenGlSdlWindow) {
   g_seen.clear();
   EXPECT_FALSE(ShowWindow(h, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(h));
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SHOWWINDOW}));  // size and place unchanged
+  EXPECT_EQ(SentMessages(), (std::vector<UINT>{WM_SHOWWINDOW}));  // size and place unchanged
   g_seen.clear();
   ASSERT_TRUE(SetWindowPos(h, HWND_NOTOPMOST, 10, 20, 300, 150, 0));
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(SentMessages(), (std::vector<UINT>{WM_SIZE, WM_MOVE}));
   EXPECT_EQ(g_seen[0].lParam, MAKELPARAM(300, 150));
   EXPECT_EQ(g_seen[1].lParam, MAKELPARAM(10, 20));
   POINT p{15, 25};
@@ -99,7 +99,7 @@ TEST_F(WindowTest, CreationSendsCreateSizeMoveAndGivesAnOpenGlSdlWindow) {
 
   g_seen.clear();
   EXPECT_TRUE(DestroyWindow(h));
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(SentMessages(), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(h));
   EXPECT_FALSE(DestroyWindow(h));
   EXPECT_EQ(GetSdlWindow(h), nullptr);
@@ -202,7 +202,7 @@ TEST_F(WindowTest, DesktopInputBecomesMessagesAndKeyStateFollowsRetrieval) {
   EXPECT_GE(GetKeyState(VK_CONTROL), 0);
   Drain();
   // Ctrl+S: the key, then the control character TranslateMessage makes.
-  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
+  ASSERT_EQ(SentMessages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
   EXPECT_EQ(g_seen[0].wParam, VK_CONTROL);
   EXPECT_EQ(g_seen[1].wParam, static_cast<WPARAM>('S'));
   EXPECT_EQ(g_seen[2].wParam, 19u);
@@ -235,7 +235,7 @@ TEST_F(WindowTest, MsgWaitWakesForPostsAndDesktopInputElseTimesOut) {
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
   poster.join();
   Drain();
-  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_USER + 3}));
+  ASSERT_EQ(SentMessages(), (std::vector<UINT>{WM_USER + 3}));
 
   g_seen.clear();
   SDL_Event e{};
@@ -246,7 +246,7 @@ TEST_F(WindowTest, MsgWaitWakesForPostsAndDesktopInputElseTimesOut) {
   SDL_PushEvent(&e);
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
   Drain();
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE}));
+  EXPECT_EQ(SentMessages(), (std::vector<UINT>{WM_MOUSEMOVE}));
   DestroyWindow(h);
 }
 

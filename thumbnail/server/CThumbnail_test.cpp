@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
-                        kGrey = 0xFF808080;
+constexpr std::uint32_t kGrey = 0xFF808080;
 
 struct Extracted {
   HRESULT hr = E_UNEXPECTED;
@@ -107,7 +106,7 @@ TEST_F(Thumbnail, FitsTheRequestedSizeKeepingProportions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.cx << "x" << c.cy);
-    OvpPreview preview = MakeQuadrantPreview(c.w, c.h, kRed, kGreen, kBlue, kGrey);
+    OvpPreview preview = MakeQuadrantPreview(c.w, c.h, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kGrey);
     const std::string path = Write("p.ovp", MakeOvpProjectBytes(&preview));
     Extracted e = Extract(path, {c.cx, c.cy});
     ASSERT_EQ(e.hr, S_OK);
@@ -116,15 +115,15 @@ TEST_F(Thumbnail, FitsTheRequestedSizeKeepingProportions) {
     EXPECT_EQ(e.height, c.outH);
     if (c.h < 4) continue;
     // The middle of each quadrant keeps its colour.
-    EXPECT_EQ(PixelAt(e, e.width / 4, e.height / 4), kRed);
-    EXPECT_EQ(PixelAt(e, 3 * e.width / 4, e.height / 4), kGreen);
-    EXPECT_EQ(PixelAt(e, e.width / 4, 3 * e.height / 4), kBlue);
+    EXPECT_EQ(PixelAt(e, e.width / 4, e.height / 4), kQuadrantRed);
+    EXPECT_EQ(PixelAt(e, 3 * e.width / 4, e.height / 4), kQuadrantGreen);
+    EXPECT_EQ(PixelAt(e, e.width / 4, 3 * e.height / 4), kQuadrantBlue);
     EXPECT_EQ(PixelAt(e, 3 * e.width / 4, 3 * e.height / 4), kGrey);
   }
 }
 
 TEST_F(Thumbnail, HeaderLayoutsOfEveryFlagCombination) {
-  OvpPreview preview = MakeQuadrantPreview(8, 4, kRed, kGreen, kBlue, kGrey);
+  OvpPreview preview = MakeQuadrantPreview(8, 4, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kGrey);
   struct Case {
     std::uint32_t version, flags, field20;
     HRESULT hr;
@@ -153,7 +152,7 @@ TEST_F(Thumbnail, HeaderLayoutsOfEveryFlagCombination) {
 }
 
 TEST_F(Thumbnail, DamagedAndForeignFilesFail) {
-  OvpPreview preview = MakeQuadrantPreview(150, 100, kRed, kGreen, kBlue, kGrey);
+  OvpPreview preview = MakeQuadrantPreview(150, 100, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kGrey);
   const std::vector<std::uint8_t> good = MakeOvpProjectBytes(&preview);
   OvpMemorySource src(good.data(), good.size());
   OvpHeader h;
@@ -195,7 +194,7 @@ TEST_F(Thumbnail, DamagedAndForeignFilesFail) {
 }
 
 TEST_F(Thumbnail, ExtractNeedsAUsableSize) {
-  OvpPreview preview = MakeQuadrantPreview(10, 10, kRed, kGreen, kBlue, kGrey);
+  OvpPreview preview = MakeQuadrantPreview(10, 10, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kGrey);
   const std::string path = Write("p.ovp", MakeOvpProjectBytes(&preview));
   EXPECT_EQ(Extract(path, {0, 0}, false).hr, E_FAIL) << "no GetLocation";
   for (SIZE bad : {SIZE{0, 10}, SIZE{-5, 10}, SIZE{10, 40000}})
@@ -211,7 +210,7 @@ TEST_F(Thumbnail, EachExtractReadsTheFileAnew) {
   const SIZE size{4, 4};
   extract->GetLocation(nullptr, 0, nullptr, &size, 32, nullptr);
   const std::string path = m_dir.File("p.ovp");
-  for (std::uint32_t colour : {kRed, kBlue}) {
+  for (std::uint32_t colour : {kQuadrantRed, kQuadrantBlue}) {
     OvpPreview p = MakeQuadrantPreview(4, 4, colour, colour, colour, colour);
     ASSERT_TRUE(WriteBytesFile(path, MakeOvpProjectBytes(&p)));
     ASSERT_EQ(file->Load(path.c_str(), 0), S_OK);
@@ -228,8 +227,8 @@ TEST_F(Thumbnail, EachExtractReadsTheFileAnew) {
 TEST_F(Thumbnail, OneObjectServesSeveralThreads) {
   // A file manager may name files, ask sizes and extract from its worker
   // threads at once; each extraction sees one whole name and one size.
-  OvpPreview a = MakeQuadrantPreview(30, 20, kRed, kRed, kRed, kRed);
-  OvpPreview b = MakeQuadrantPreview(20, 30, kBlue, kBlue, kBlue, kBlue);
+  OvpPreview a = MakeQuadrantPreview(30, 20, kQuadrantRed, kQuadrantRed, kQuadrantRed, kQuadrantRed);
+  OvpPreview b = MakeQuadrantPreview(20, 30, kQuadrantBlue, kQuadrantBlue, kQuadrantBlue, kQuadrantBlue);
   const std::string pathA = Write("a.ovp", MakeOvpProjectBytes(&a));
   const std::string pathB = Write("b.ovp", MakeOvpProjectBytes(&b));
   ComPtr<IClassFactory> factory = Factory();
@@ -256,7 +255,7 @@ TEST_F(Thumbnail, OneObjectServesSeveralThreads) {
         GetDIBits(nullptr, bitmap, 0, 1, first, &info, DIB_RGB_COLORS);
         const int w = info.bmiHeader.biWidth;
         // A red file is wider than high, a blue one higher than wide.
-        if (!((first[0] == kRed && w > h) || (first[0] == kBlue && h > w)) || std::max(w, h) > 13) ++wrong;
+        if (!((first[0] == kQuadrantRed && w > h) || (first[0] == kQuadrantBlue && h > w)) || std::max(w, h) > 13) ++wrong;
         DeleteBitmap(bitmap);
       }
     });

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
-                        kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 
 struct Png {
   int width = 0, height = 0;
@@ -64,7 +63,7 @@ TEST(OvpThumbnailer, MakesProportionalPngsOfSavedProjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.size);
-    OvpPreview preview = MakeQuadrantPreview(c.w, c.h, kRed, kGreen, kBlue, kWhite);
+    OvpPreview preview = MakeQuadrantPreview(c.w, c.h, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kWhite);
     const std::string in = dir.File("project.ovp"), out = dir.File("thumb.png");
     ASSERT_TRUE(WriteBytesFile(in, MakeOvpProjectBytes(&preview)));
     ProgramResult r = RunProgram({Thumbnailer(), "-s", std::to_string(c.size), in, out});
@@ -73,9 +72,9 @@ TEST(OvpThumbnailer, MakesProportionalPngsOfSavedProjects) {
     EXPECT_EQ(png.width, c.outW);
     EXPECT_EQ(png.height, c.outH);
     if (png.rgba.size() != std::size_t(png.width) * png.height * 4) continue;
-    EXPECT_EQ(png.At(png.width / 4, png.height / 4), kRed);
-    EXPECT_EQ(png.At(3 * png.width / 4, png.height / 4), kGreen);
-    EXPECT_EQ(png.At(png.width / 4, 3 * png.height / 4), kBlue);
+    EXPECT_EQ(png.At(png.width / 4, png.height / 4), kQuadrantRed);
+    EXPECT_EQ(png.At(3 * png.width / 4, png.height / 4), kQuadrantGreen);
+    EXPECT_EQ(png.At(png.width / 4, 3 * png.height / 4), kQuadrantBlue);
     EXPECT_EQ(png.At(3 * png.width / 4, 3 * png.height / 4), kWhite);
     fs::remove(out);
   }
@@ -83,7 +82,7 @@ TEST(OvpThumbnailer, MakesProportionalPngsOfSavedProjects) {
 
 TEST(OvpThumbnailer, FailsCleanlyWritingNothing) {
   TempDir dir;
-  OvpPreview preview = MakeQuadrantPreview(150, 100, kRed, kGreen, kBlue, kWhite);
+  OvpPreview preview = MakeQuadrantPreview(150, 100, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kWhite);
   const std::vector<std::uint8_t> good = MakeOvpProjectBytes(&preview);
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
   std::vector<std::uint8_t> huge(good.begin(), good.begin() + 28 + 8 + 20);  // up to the preview
@@ -165,7 +164,7 @@ TEST_F(Registered, ProjectTypeAndThumbnailerEntryWork) {
   const std::string entry = TempDir::Read(Entry());
   EXPECT_NE(entry.find("MimeType=application/x-orvalen-project;\n"), std::string::npos) << entry;
 
-  OvpPreview preview = MakeQuadrantPreview(120, 90, kRed, kGreen, kBlue, kWhite);
+  OvpPreview preview = MakeQuadrantPreview(120, 90, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kWhite);
   const std::string project = m_dir.File("holiday.ovp");
   ASSERT_TRUE(WriteBytesFile(project, MakeOvpProjectBytes(&preview)));
   ProgramResult type = RunProgram({"gio", "info", "-a", "standard::content-type", project});
@@ -185,7 +184,7 @@ TEST_F(Registered, ProjectTypeAndThumbnailerEntryWork) {
   Png png = ReadPng(out);
   EXPECT_EQ(png.width, 256);
   EXPECT_EQ(png.height, 192);
-  EXPECT_EQ(png.At(10, 10), kRed);
+  EXPECT_EQ(png.At(10, 10), kQuadrantRed);
 
   ASSERT_EQ(RunProgram({program, "--unregister"}).status, 0);
   EXPECT_FALSE(fs::exists(Entry()));
@@ -225,7 +224,7 @@ TEST(InstallScript, InstallsTypeThumbnailerAndProgramEntry) {
   const std::string entry = share + "/thumbnailers/orvalen-project.thumbnailer";
   ASSERT_TRUE(fs::exists(entry));
 
-  OvpPreview preview = MakeQuadrantPreview(150, 100, kRed, kGreen, kBlue, kWhite);
+  OvpPreview preview = MakeQuadrantPreview(150, 100, kQuadrantRed, kQuadrantGreen, kQuadrantBlue, kWhite);
   const std::string project = dir.File("work.ovp");
   ASSERT_TRUE(WriteBytesFile(project, MakeOvpProjectBytes(&preview)));
   ProgramResult type = RunProgram({"gio", "info", "-a", "standard::content-type", project});

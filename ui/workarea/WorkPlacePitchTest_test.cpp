@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr std::uint32_t kBackWidth = 382 + 400, kBackHeight = 300 + 24;
+constexpr std::uint32_t kSheetBackWidth = 382 + 400, kSheetBackHeight = 300 + 24;
 
 class WorkPlacePitchTestTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    MakeWorkPlace(kBackWidth, kBackHeight);
+    MakeWorkPlace(kSheetBackWidth, kSheetBackHeight);
     ASSERT_NE(wp, nullptr);
     host->tempFolder = dir.Path();
   }
@@ -215,7 +215,7 @@ TEST_F(WorkPlacePitchTestTest, WriteFailureKeepsThePreviousSheet) {
 TEST_F(WorkPlacePitchTestTest, PreviewCoversThePhoto) {
   constexpr std::uint32_t kClear = 0xFF404040;
   ASSERT_EQ(video->BeginScene(), 0);
-  const D3DVIEWPORT9 vp{0, 0, kBackWidth, kBackHeight, 0, 1};
+  const D3DVIEWPORT9 vp{0, 0, kSheetBackWidth, kSheetBackHeight, 0, 1};
   video->SetViewport(&vp);
   video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kClear, 1.0f, 0);
   EXPECT_EQ(wp->GeneratePitchTest(0), S_OK);
@@ -226,15 +226,15 @@ TEST_F(WorkPlacePitchTestTest, PreviewCoversThePhoto) {
   back->Release();
   if (const char* pictures = std::getenv("ORVALEN_PICTURES")) {
     std::ofstream out(std::string(pictures) + "/pitch-test-preview.ppm", std::ios::binary);
-    out << "P6\n" << kBackWidth << " " << kBackHeight << "\n255\n";
+    out << "P6\n" << kSheetBackWidth << " " << kSheetBackHeight << "\n255\n";
     for (std::uint32_t c : px) out.put(char(c >> 16)).put(char(c >> 8)).put(char(c));
   }
   VlxMatrix m;
   wp->GetViewProjection(&m);
   auto pixel = [&](float x, float y) {
     const VlxVector3 c = VlxVector3(x, y, 0) * m;
-    const int bx = static_cast<int>((c.x * 0.5f + 0.5f) * kBackWidth), by = static_cast<int>((0.5f - c.y * 0.5f) * kBackHeight);
-    return px[std::size_t(by) * kBackWidth + std::size_t(bx)] & 0xFFFFFFu;
+    const int bx = static_cast<int>((c.x * 0.5f + 0.5f) * kSheetBackWidth), by = static_cast<int>((0.5f - c.y * 0.5f) * kSheetBackHeight);
+    return px[std::size_t(by) * kSheetBackWidth + std::size_t(bx)] & 0xFFFFFFu;
   };
   int black = 0, white = 0;
   for (float y = 20; y < 80; y += 0.37f) {

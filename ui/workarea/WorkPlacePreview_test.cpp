@@ -23,15 +23,13 @@
 
 namespace {
 
-constexpr std::uint32_t kBackWidth = 382 + 620, kBackHeight = 420 + 24;
-constexpr std::uint32_t kClear = 0xFF404040;
+constexpr std::uint32_t kPreviewBackWidth = 382 + 620, kPreviewBackHeight = 420 + 24;
 
-int Ch(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
 class WorkPlacePreviewTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    MakeWorkPlace(kBackWidth, kBackHeight);
+    MakeWorkPlace(kPreviewBackWidth, kPreviewBackHeight);
     ASSERT_NE(wp, nullptr);
     group = model_test::AddGroup(host->model.info);
   }
@@ -90,7 +88,7 @@ TEST_F(WorkPlacePreviewTest, PreviewIsABilinearReductionOfThePhotoView) {
 
   // The photo view, flat, on the back buffer.
   ASSERT_EQ(video->BeginScene(), 0);
-  const D3DVIEWPORT9 vp{0, 0, kBackWidth, kBackHeight, 0, 1};
+  const D3DVIEWPORT9 vp{0, 0, kPreviewBackWidth, kPreviewBackHeight, 0, 1};
   video->SetViewport(&vp);
   video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kClear, 1.0f, 0);
   wp->Render(0);
@@ -118,7 +116,7 @@ TEST_F(WorkPlacePreviewTest, PreviewIsABilinearReductionOfThePhotoView) {
   VlxMatrix m;
   wp->GetViewProjection(&m);
   auto screenAt = [&](int x, int y, int shift) {
-    return static_cast<float>(Ch(screen[std::size_t(y) * kBackWidth + std::size_t(x)], shift));
+    return static_cast<float>(Ch(screen[std::size_t(y) * kPreviewBackWidth + std::size_t(x)], shift));
   };
   int compared = 0, worst = 0;
   for (int j = 0; j < h; ++j)
@@ -136,7 +134,7 @@ TEST_F(WorkPlacePreviewTest, PreviewIsABilinearReductionOfThePhotoView) {
       if ((ex < margin && (insideY || ey < margin)) || (ey < margin && (insideX || ex < margin))) continue;
       if (i < 2 || j < 2 || i >= w - 2 || j >= h - 2) continue;
       const VlxVector3 clip = photo * m;
-      const float fx = (clip.x * 0.5f + 0.5f) * kBackWidth - 0.5f, fy = (0.5f - clip.y * 0.5f) * kBackHeight - 0.5f;
+      const float fx = (clip.x * 0.5f + 0.5f) * kPreviewBackWidth - 0.5f, fy = (0.5f - clip.y * 0.5f) * kPreviewBackHeight - 0.5f;
       const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
       const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
       const std::uint32_t p = PreviewAt(px, w, i, j);

@@ -20,7 +20,6 @@ namespace {
 using namespace workplace_input_test;
 using orvalen_test::CupsTestServer;
 
-constexpr std::uint32_t kClear = 0xFF404040;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kResult = 0xFF20C040;  // the result's pixels
 constexpr std::uint32_t kUnused = 0xFFFF00FF;  // the preview texture beyond the result

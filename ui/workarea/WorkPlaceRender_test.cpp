@@ -16,12 +16,10 @@
 namespace {
 
 // The work area is 256 x 200 pixels right of the panels.
-constexpr std::uint32_t kBackWidth = 382 + 256, kBackHeight = 200 + 24;
-constexpr std::uint32_t kClear = 0xFF404040;
+constexpr std::uint32_t kRenderBackWidth = 382 + 256, kRenderBackHeight = 200 + 24;
 constexpr std::uint32_t kGround = 0xFF3060A0;  // the background layer
 constexpr std::uint32_t kFront = 0xFFE0C020;   // the layer in front
 
-int Ch(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 int Luminance(std::uint32_t c) {
   return static_cast<int>(std::lround(0.299 * Ch(c, 16) + 0.587 * Ch(c, 8) + 0.114 * Ch(c, 0)));
 }
@@ -29,7 +27,7 @@ int Luminance(std::uint32_t c) {
 class WorkPlaceRenderTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    MakeWorkPlace(kBackWidth, kBackHeight);
+    MakeWorkPlace(kRenderBackWidth, kRenderBackHeight);
     ASSERT_NE(wp, nullptr);
     ConvertInfo& info = host->model.info;
     ConvertInfo::LayerGroup* group = model_test::AddGroup(info);
@@ -109,11 +107,11 @@ class WorkPlaceRenderTest : public WorkPlaceTestBase {
     const char* dir = std::getenv("ORVALEN_PICTURES");
     if (!dir) return;
     std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << kBackWidth << " " << kBackHeight << "\n255\n";
+    out << "P6\n" << kRenderBackWidth << " " << kRenderBackHeight << "\n255\n";
     for (std::uint32_t c : px) out.put(static_cast<char>(Ch(c, 16))).put(static_cast<char>(Ch(c, 8))).put(static_cast<char>(Ch(c, 0)));
   }
   static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) {
-    return px.at(static_cast<std::size_t>(y) * kBackWidth + static_cast<std::size_t>(x)) | 0xFF000000u;
+    return px.at(static_cast<std::size_t>(y) * kRenderBackWidth + static_cast<std::size_t>(x)) | 0xFF000000u;
   }
   // Content point to back-buffer pixel (flat views).
   void ToPixel(float cx, float cy, float* x, float* y) {
@@ -121,8 +119,8 @@ class WorkPlaceRenderTest : public WorkPlaceTestBase {
     wp->GetViewProjection(&m);
     D3DXVECTOR3 out, in(cx, cy, 0);
     D3DXVec3TransformCoord(&out, &in, &m);
-    *x = (out.x * 0.5f + 0.5f) * kBackWidth;
-    *y = (0.5f - out.y * 0.5f) * kBackHeight;
+    *x = (out.x * 0.5f + 0.5f) * kRenderBackWidth;
+    *y = (0.5f - out.y * 0.5f) * kRenderBackHeight;
   }
   // First column of row y in [x0, x1) whose pixel is `colour`, or -1.
   static int FirstColumn(const std::vector<std::uint32_t>& px, int y, int x0, int x1, std::uint32_t colour) {
@@ -156,7 +154,7 @@ TEST_F(WorkPlaceRenderTest, FlatViewCopiesALayerExactlyAtOnePixelPerUnit) {
   // The fitted extent z = W x Scale / a must equal the back-buffer height.
   const float a = 256.0f / 200.0f;
   WorkPlace::ViewRecord& view = wp->GetDefaultView();
-  view.Scale = kBackHeight * a / 140.0f;
+  view.Scale = kRenderBackHeight * a / 140.0f;
   view.Pan = VlxVector3(-0.5f, 0.5f, 0);
   // The photo's top-left corner: centre (70, 45) at the work area's centre.
   const int left = 382 + 128 - 70, top = 100 - 45;
@@ -268,7 +266,7 @@ TEST_F(WorkPlaceRenderTest, SurfaceViewShowsTheEditedSurfaceOverTheFirst) {
   // One layer pixel a screen pixel: z = W x Scale / a equals the back
   // buffer's height (the layer is wider than the work area's aspect).
   WorkPlace::ViewRecord& view = wp->GetSurfaceView();
-  view.Scale = kBackHeight * (256.0f / 200.0f) / w;
+  view.Scale = kRenderBackHeight * (256.0f / 200.0f) / w;
   view.Pan = VlxVector3(-0.5f, 0.5f, 0);
   const int left = 382 + 128 - w / 2, top = 100 - h / 2;
   struct Case {
@@ -297,7 +295,7 @@ TEST_F(WorkPlaceRenderTest, SurfaceViewShowsTheEditedSurfaceOverTheFirst) {
     host->model.info.GetLayerBounds(layer, &b, &e);
     const int edge = top + int(std::lround((b.y - e.y / 2) * h));
     int bounds = 0;
-    for (int x = left + int((b.x - e.x / 2) * w) + 4; x < std::min<int>(left + int((b.x + e.x / 2) * w), kBackWidth); ++x)
+    for (int x = left + int((b.x - e.x / 2) * w) + 4; x < std::min<int>(left + int((b.x + e.x / 2) * w), kRenderBackWidth); ++x)
       for (int y = edge - 1; y <= edge + 1; ++y) bounds += At(px, x, y) == 0xFFFFFF00u;
     EXPECT_GT(bounds, w / 2);
   }
@@ -457,8 +455,8 @@ TEST_F(WorkPlaceRenderTest, StereoPairsShowThePagesPicturesWhereTheWrittenPageHa
     screen(static_cast<float>(r.x), static_cast<float>(r.y), &rx0, &ry0);
     screen(static_cast<float>(r.x + r.width), static_cast<float>(r.y + r.height), &rx1, &ry1);
     int onLeft = 0, onRight = 0;
-    for (int y = 0; y < int(kBackHeight); ++y)
-      for (int x = 0; x < int(kBackWidth); ++x) {
+    for (int y = 0; y < int(kRenderBackHeight); ++y)
+      for (int x = 0; x < int(kRenderBackWidth); ++x) {
         if (At(framed, x, y) != 0xFFF8F3E5u) continue;
         onLeft += x >= int(lx0) && x < int(lx1) + 1 && y >= int(ly0) && y < int(ly1) + 1;
         onRight += x >= int(rx0) && x < int(rx1) + 1 && y >= int(ry0) && y < int(ry1) + 1;
@@ -506,7 +504,7 @@ TEST_F(WorkPlaceRenderTest, DepthViewDrawsNearerLayersLarger) {
     front->Depth = depth;
     const std::vector<std::uint32_t> px = Frame(name);
     int count = 0;
-    for (std::uint32_t x = 382; x < kBackWidth; ++x) count += At(px, int(x), 100) == kFront;
+    for (std::uint32_t x = 382; x < kRenderBackWidth; ++x) count += At(px, int(x), 100) == kFront;
     return count;
   };
   const int flat = width(0, nullptr);
@@ -581,9 +579,9 @@ TEST_F(WorkPlaceRenderTest, NVidiaStereoShowsTheEyesSideBySide) {
   ASSERT_GT(desktop.right, 0);
   // The surface (two eyes wide) goes into the back buffer's top-left
   // corner, at most one eye wide.
-  const float across = float(std::min<LONG>(desktop.right, kBackWidth)) / 2 / float(desktop.right);
-  const float down = float(std::min<LONG>(desktop.bottom, kBackHeight)) / float(desktop.bottom);
-  const float half = float(std::min<LONG>(desktop.right, kBackWidth)) / 2;
+  const float across = float(std::min<LONG>(desktop.right, kRenderBackWidth)) / 2 / float(desktop.right);
+  const float down = float(std::min<LONG>(desktop.bottom, kRenderBackHeight)) / float(desktop.bottom);
+  const float half = float(std::min<LONG>(desktop.right, kRenderBackWidth)) / 2;
   // A content point to the back buffer in eye 0 (left) or 1.
   auto inEye = [&](float cx, float cy, int eye, int* x, int* y) {
     VlxMatrix m;

@@ -23,6 +23,12 @@
 #include "ui/workarea/WorkPlaceGUI.h"
 #include "ui/workarea/WorkPlaceHost.h"
 
+// The colour the tests clear the back buffer to under the work area.
+constexpr std::uint32_t kClear = 0xFF404040;
+
+// One 8-bit channel of an ARGB colour.
+inline int Ch(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
 // The GUI's side of the work area: selection goes straight to the work
 // area with an element that undoes it; the rest answers from fields and
 // records what was asked.

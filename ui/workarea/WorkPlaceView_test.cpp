@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr std::uint32_t kBackWidth = 1000, kBackHeight = 600;
+constexpr std::uint32_t kViewBackWidth = 1000, kViewBackHeight = 600;
 
 class WorkPlaceViewTest : public WorkPlaceTestBase {
  protected:
   void SetUp() override {
-    MakeWorkPlace(kBackWidth, kBackHeight);
+    MakeWorkPlace(kViewBackWidth, kViewBackHeight);
     ASSERT_NE(wp, nullptr);
     // A layer of 200 x 100 pixels with two surfaces, for the surface view.
     auto layers = model_test::BuildTree(host->model.info, {{2}});
@@ -37,8 +37,8 @@ class WorkPlaceViewTest : public WorkPlaceTestBase {
     D3DXVECTOR4 c;
     const VlxMatrix m = world * view * projection;
     D3DXVec3Transform(&c, &p, &m);
-    *x = (c.x / c.w * 0.5f + 0.5f) * kBackWidth;
-    *y = (0.5f - c.y / c.w * 0.5f) * kBackHeight;
+    *x = (c.x / c.w * 0.5f + 0.5f) * kViewBackWidth;
+    *y = (0.5f - c.y / c.w * 0.5f) * kViewBackHeight;
     *depth = c.z / c.w;
   }
   // Back to content through ScreenToClipSpace and the inverse.
@@ -78,8 +78,8 @@ class WorkPlaceViewTest : public WorkPlaceTestBase {
 TEST_F(WorkPlaceViewTest, FlatViewCentresTheContentInTheWorkAreaAtTheFittedScale) {
   std::uint32_t vw = 0, vh = 0;
   wp->GetWorkAreaSize(&vw, &vh);
-  EXPECT_EQ(vw, kBackWidth - 382);
-  EXPECT_EQ(vh, kBackHeight - 24);
+  EXPECT_EQ(vw, kViewBackWidth - 382);
+  EXPECT_EQ(vh, kViewBackHeight - 24);
   float aspect = 0, z = 0;
   VlxMatrix view;
   wp->GetViewMatrix(&view, &aspect, &z);

@@ -14,6 +14,9 @@
 #include "model/ovp/OvpLayout.h"
 #include "model/ovp/OvpPreview.h"
 
+// Colours for the quadrants of such previews (0xAARRGGBB).
+constexpr std::uint32_t kQuadrantRed = 0xFFFF0000, kQuadrantGreen = 0xFF00FF00, kQuadrantBlue = 0xFF0000FF;
+
 // A preview of w × h whose four quadrants have the colours tl, tr, bl, br
 // (each 0xAARRGGBB), so that scaled copies can be checked by sampling.
 inline OvpPreview MakeQuadrantPreview(std::uint32_t w, std::uint32_t h, std::uint32_t tl,
