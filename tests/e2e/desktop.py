@@ -5,6 +5,7 @@ stand-in and the test CUPS server; and the means to look at it (the control
 map the program writes, screenshots) and to drive it (xdotool)."""
 
 import ctypes
+import fcntl
 import os
 import shutil
 import signal
@@ -14,6 +15,19 @@ import time
 
 class Failure(Exception):
     pass
+
+
+def _end_with_the_test(test=os.getpid()):
+    """Runs in a child before it execs: the kernel kills it when the test
+    ends, however the test ends (a timeout's SIGKILL included). A program
+    left behind by a killed run would go on drawing into the control map of
+    the next run in the same folder, and that run would read a stranger's
+    frames."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    # The test may have ended before the request was made.
+    if os.getppid() != test:
+        os._exit(1)
 
 
 def check(condition, what):
@@ -100,11 +114,12 @@ class Desktop:
         self.xvfb = None
         self.program = None
         self.display = None
+        self.hold_folder(work)
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         self.config = os.path.join(work, "config")
         self.zenity = os.path.join(work, "zenity")
-        self.map_path = os.path.join(work, "controls.txt")
+        self.map_path = None
         self.tmp = os.path.join(work, "tmp")
         for d in (self.config, self.zenity, self.tmp):
             os.makedirs(d)
@@ -114,12 +129,30 @@ class Desktop:
         # program took them shows the screen as it was before the input.
         self.released = 0
 
+    def hold_folder(self, work):
+        """Makes this run the only user of its folder until it ends: a second
+        run in the same build folder (two loops of the test, a CI job
+        started twice) would remove the first one's files and share its
+        control map and zenity script. The second run waits for the first;
+        the lock goes with the process, however it ends."""
+        os.makedirs(os.path.dirname(work), exist_ok=True)
+        self.lock = open(work + ".lock", "w")
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print("another run of the test uses %s; waiting for it to end" % work, flush=True)
+            fcntl.flock(self.lock, fcntl.LOCK_EX)
+
     # --- the X server ---
     def start_x(self, width=1280, height=1024):
         read, write = os.pipe()
+        # No auto-repeat: a busy machine may hold xdotool between a key's
+        # press and its release for longer than the repeat delay, and a
+        # repeated key would type a character the test never sent.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "-noreset", "-r"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_end_with_the_test)
         os.close(write)
         number = b""
         with os.fdopen(read, "rb") as pipe:
@@ -224,12 +257,13 @@ class Desktop:
 
     # --- the program ---
     def start(self, *args):
-        if os.path.exists(self.map_path):
-            os.remove(self.map_path)
+        # A map of this start's own: frames of an earlier program (the first
+        # session, or one a killed run left behind) can never answer a wait.
+        self.map_path = os.path.join(self.work, "controls-%d.txt" % time.monotonic_ns())
         self.released = 0
         self.out = open(os.path.join(self.work, "orvalen-%d.log" % time.monotonic_ns()), "w")
         self.program = subprocess.Popen([self.exe, *args], env=self.environment(), cwd=self.work,
-                                        stdout=self.out, stderr=subprocess.STDOUT)
+                                        stdout=self.out, stderr=subprocess.STDOUT, preexec_fn=_end_with_the_test)
         self.wait_for(lambda m: m.one(3, BUTTON) is not None, "the main window's panels")
         self.window = self.main_window()
 
