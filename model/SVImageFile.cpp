@@ -543,6 +543,9 @@ HRESULT SVImageFile::ReadRegion(int s, const RECT* rect, void* destination, std:
   Block block;
   const HRESULT hr = SourceBlock(s, &block);
   if (FAILED(hr)) return hr;
+  // A rectangle without width or height holds no byte, however many rows
+  // or columns it spans: walking its rows would take billions of steps.
+  if (rw == 0 || rh == 0) return S_OK;
   std::uint8_t* dst = static_cast<std::uint8_t*>(destination);
   for (std::int64_t y = 0; y < rh; ++y) std::memset(dst + y * rowPitch, 0, static_cast<std::size_t>(rw * bpp));
   if (!block.pixels) return S_OK;

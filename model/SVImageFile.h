@@ -88,8 +88,9 @@ class SVImageFile {
   // merged or flattened image) into `destination` with rows `pitch` bytes
   // apart (0: the rectangle's width x bytes a pixel). The destination holds
   // (height - 1) x pitch + width x bytes a pixel bytes. Parts outside the
-  // source are 0 (transparent). E_OUTOFMEMORY when a block cannot be had,
-  // E_FAIL for anything else that fails.
+  // source are 0 (transparent); a rectangle without width or height writes
+  // nothing. E_OUTOFMEMORY when a block cannot be had, E_FAIL for anything
+  // else that fails.
   HRESULT ReadRegion(int s, const RECT* rect, void* destination, std::uint32_t pitch);
 
   // A blank image of width x height B, G, R, A pixels, all transparent

@@ -198,6 +198,31 @@ TEST(SVImageFileTest, PsdGroups) {
   }
 }
 
+// A rectangle without width (a layer of no width may claim any height) or
+// without height holds no byte: it reads at once and writes nothing, with
+// or without a pitch, in every back end; a sub-layer that does not exist is
+// still refused.
+TEST(SVImageFileTest, EmptyRegionsReadNothing) {
+  const struct {
+    RECT rect;
+    std::uint32_t pitch;
+  } empty[] = {{{0, INT32_MIN, 0, INT32_MAX}, 0}, {{5, -7, 5, INT32_MAX}, 4}, {{INT32_MIN, 3, INT32_MAX, 3}, 0},
+               {{2, 3, 3, 3}, 4}};
+  for (const char* fixture : {"images/layers.psd", "images/anim.gif", "images/rgba8.png"}) {
+    SCOPED_TRACE(fixture);
+    SVImageFile file(0xA00000, 0, 0);
+    ASSERT_EQ(file.Open(Fixture(fixture).c_str(), nullptr), S_OK);
+    for (const auto& c : empty) {
+      SCOPED_TRACE(c.rect.left);
+      std::uint8_t sentinel = 0xAB;
+      EXPECT_EQ(file.ReadRegion(0, &c.rect, &sentinel, c.pitch), S_OK);
+      EXPECT_EQ(file.ReadRegion(-1, &c.rect, &sentinel, c.pitch), S_OK);
+      EXPECT_EQ(sentinel, 0xAB);
+      EXPECT_EQ(file.ReadRegion(99, &c.rect, &sentinel, c.pitch), E_FAIL);
+    }
+  }
+}
+
 // Read on demand, a PSD whose header changed since Open is refused and the
 // reader keeps what it had.
 TEST(SVImageFileTest, PsdChangedSinceOpenIsRefused) {

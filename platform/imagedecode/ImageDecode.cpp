@@ -82,6 +82,24 @@ HRESULT Convert(Image* image, bool keepCmyk, bool opaque, DecodedImage* out, Exc
   return S_OK;
 }
 
+// Every chunk of a PNG up to its end chunk lies inside the data. libpng
+// walks a chunk's claimed length through the reader whether or not the
+// bytes are there: a file of a few hundred bytes claiming a 2 GB chunk
+// costs seconds before it is refused as cut short.
+bool PngChunksInside(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 8;  // past the signature
+  while (size - at >= 8) {
+    const std::uint32_t length = std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 |
+                                 std::uint32_t{data[at + 2]} << 8 | data[at + 3];
+    if (length > size - at - 8) return false;  // its data runs past the end
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    if (size - at - 8 - length < 4) return false;  // so does its checksum
+    at += std::size_t{length} + 12;
+  }
+  // A chunk header cut short: the decoder finds that out itself, at once.
+  return true;
+}
+
 }  // namespace
 
 HRESULT DecodeImage(const std::uint8_t* data, std::size_t size, const ImageDecodeOptions& options,
@@ -97,6 +115,8 @@ HRESULT DecodeImage(const std::uint8_t* data, std::size_t size, const ImageDecod
       header.largestPixels > options.limits.maxPixels ||
       (!options.firstImageOnly && header.totalPixels > options.limits.maxPixels))
     return IMAGEDECODE_E_TOO_LARGE;
+
+  if (header.format == ImageFormat::Png && !PngChunksInside(data, size)) return IMAGEDECODE_E_CORRUPT;
 
   EnsureMagickReady();
   ExceptionScope ex;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/imagedecode/MagickSession.h"
 #include "platform/imagedecode/testing/PngReference.h"
@@ -147,6 +148,53 @@ TEST(ImageDecodeTest, RefusedBeforeDecoding) {
     DecodedImageList list;
     EXPECT_EQ(DecodeImageFile(ImageFixture(c.file).c_str(), o, &list), c.expected);
     EXPECT_TRUE(list.images.empty());
+  }
+}
+
+// A PNG whose chunk claims more bytes than the file has left ends early:
+// refused before libpng walks the claimed length (hundreds of megabytes for
+// a file of a few hundred bytes). A chunk that ends inside the file is
+// read as before.
+TEST(ImageDecodeTest, PngChunksPastTheEndAreRefused) {
+  const std::vector<std::uint8_t> png = ReadAll(ImageFixture("rgba8.png"));
+  ASSERT_GT(png.size(), 12u);
+  const std::vector<std::uint8_t> iend(png.end() - 12, png.end());
+  ASSERT_EQ(0, std::memcmp(&iend[4], "IEND", 4));
+  // The picture with a text chunk of `claimed` bytes before its end, of
+  // which `text` is there; the chunk's checksum when it is whole.
+  auto withText = [&](std::uint32_t claimed, const std::string& text, bool thenEnd) {
+    std::vector<std::uint8_t> out(png.begin(), png.end() - 12);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(claimed >> shift));
+    const std::size_t type = out.size();
+    out.insert(out.end(), {'t', 'E', 'X', 't'});
+    out.insert(out.end(), text.begin(), text.end());
+    if (thenEnd) {
+      std::uint32_t crc = 0xFFFFFFFFu;  // CRC-32 of type and data, as PNG checks it
+      for (std::size_t i = type; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+      }
+      crc ^= 0xFFFFFFFFu;
+      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(crc >> shift));
+      out.insert(out.end(), iend.begin(), iend.end());
+    }
+    return out;
+  };
+  const std::string text("Comment\0fuzz", 12);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    HRESULT expected;
+  } cases[] = {
+      {"whole text chunk", withText(12, text, true), S_OK},
+      {"hundreds of megabytes claimed", withText(626458624, text, false), IMAGEDECODE_E_CORRUPT},
+      {"one byte more than the file has", withText(12 + 4 + 12 + 1, text, true), IMAGEDECODE_E_CORRUPT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedImageList list;
+    EXPECT_EQ(DecodeImage(c.bytes.data(), c.bytes.size(), ImageDecodeOptions{}, &list), c.expected);
+    EXPECT_EQ(list.images.size(), c.expected == S_OK ? 1u : 0u);
   }
 }
 
