@@ -1,7 +1,10 @@
 // One whole lens print, 4251 x 2834 at 720 dpi from 4 layers of 12 views,
-// rendered tile by tile on the device and read back into the page buffer;
-// beside it the plain CPU reference computing the same page, and a memcpy
-// of the page's bytes.
+// with antialiasing on (argument 1) and off (0), rendered tile by tile on
+// the device and read back into the page buffer; beside it the plain CPU
+// reference computing the same page, and a memcpy of the page's bytes.
+// The page cases report wall time and, as "process_cpu_s", the CPU of
+// every thread of the process a page (the rasteriser runs on threads of
+// its own).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/ProcessCpu.h"
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
@@ -30,7 +34,7 @@ class BenchGUI : public NovarConvertGUI {
 
 class BenchApplication : public NovarConvertApplication {
  public:
-  explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video) {}
+  BenchApplication(VlxBaseVideoManager* video, int antialiasing) : m_video(video), m_antialiasing(antialiasing) {}
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
     bench::CreateAssetEffect(m_video, file, out);
     return *out ? 1 : 0;
@@ -39,7 +43,7 @@ class BenchApplication : public NovarConvertApplication {
   const char* GetSettingsFile() override { return nullptr; }
   NovarConvertGUI* GetConvertGUI() override { return &gui; }
   ConvertInfo* GetConvertInfo() override { return &model.info; }
-  int GetAntialiasingEnable() override { return 1; }
+  int GetAntialiasingEnable() override { return m_antialiasing; }
   int GetICMMode() override { return 0; }
   int GetAnagliphType() override { return 0; }
   const char* GetTitle() override { return "Orvalen"; }
@@ -50,6 +54,7 @@ class BenchApplication : public NovarConvertApplication {
 
  private:
   VlxBaseVideoManager* m_video;
+  int m_antialiasing;
 };
 
 std::uint32_t Colour(int layer, int view) {
@@ -91,18 +96,20 @@ void BuildProject(VlxBaseVideoManager* video, ConvertInfo& info, engine_referenc
 }
 
 void EngineLensPrint(benchmark::State& state) {
+  const int antialiasing = int(state.range(0));
   bench::Video device(16, 16);
   VlxVideoManagerDirectGraphics* video = device.Get();
   if (!video) return state.SkipWithError("no device");
   {
-    BenchApplication app(video);
+    BenchApplication app(video, antialiasing);
     engine_reference::Page page;
     BuildProject(video, app.model.info, &page);
     NovarConvert engine(video, &app);
     if (engine.Init() != 0 || !engine.IsReady()) state.SkipWithError("engine not ready");
+    bench::ProcessCpuCounter cpu(state);
     for (auto _ : state) {
       NovarConvertJob::OutputFormat format = {};
-      format.AntialiasingEnable = 1;
+      format.AntialiasingEnable = antialiasing;
       NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
       NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
       NovarConvertJob job;
@@ -138,11 +145,12 @@ void EngineLensPrint(benchmark::State& state) {
 
 void ReferenceLensPrint(benchmark::State& state) {
   VlxVideoManagerDirectGraphics* video = nullptr;
-  BenchApplication app(video);
+  BenchApplication app(video, int(state.range(0)));
   engine_reference::Page page;
   BuildProject(video, app.model.info, &page);
-  page.antialiasing = 1;
+  page.antialiasing = int(state.range(0));
   std::vector<std::uint8_t> pixels(std::size_t(page.width) * page.height * 3);
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x) {
@@ -168,8 +176,8 @@ void MemcpyPage(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
-BENCHMARK(EngineLensPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReferenceLensPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EngineLensPrint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ReferenceLensPrint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(MemcpyPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
