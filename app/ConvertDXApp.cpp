@@ -13,6 +13,7 @@
 #include "app/ConvertDXAppWorkPlaceHost.h"
 #include "app/ProgramInfo.h"
 #include "convert/AppEngine.h"
+#include "convert/ResultFile.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxFileDialog.h"
@@ -190,6 +191,11 @@ HRESULT ConvertDXApp::OnCreate() {
   m_depthMeshGridSize = grid < 250 ? grid : 250;
 
   m_model = new (std::nothrow) ConvertInfo(this, video);
+  // Result previews are model textures: no larger than the device, its
+  // free memory and the forced limit allow for them.
+  std::uint32_t previewWidth = 0, previewHeight = 0;
+  GetMaxTextureSize(3, &previewWidth, &previewHeight);
+  ResultFile::Image::SetMaxTextureSize(previewWidth, previewHeight);
   m_workPlace = CreateWorkPlace();
   m_engine = CreateEngine();
   if (m_engine) {

@@ -47,7 +47,9 @@ HRESULT ConvertDXApp::OnFrameRender() {
     if (video) video->BeginScene();
     if (m_gui) m_gui->OnGenerationStarted();
     const HRESULT result = m_engine ? m_engine->ProcessNewVariant() : 0;
-    if (FAILED(result)) {
+    // A Stop ends the run with E_ABORT while the caches are prepared: the
+    // abort control has already said that the generation stopped.
+    if (FAILED(result) && result != E_ABORT) {
       char text[1024] = {};
       if (result == E_OUTOFMEMORY) {
         std::snprintf(text, sizeof text, AppText("message_error_out_of_memory"), static_cast<int>(result));

@@ -73,6 +73,8 @@ TEST_F(Frames, AGenerationRunsOnceOnTheNextFrameAndItsFailureIsShownOnce) {
       {E_FAIL, 0, {"Message Failed 80004005"}},
       // The engine already showed its own message: no second one.
       {E_FAIL, 1, {}},
+      // A Stop: the abort control has already said the generation stopped.
+      {E_ABORT, 0, {}},
   };
   for (const auto& row : rows) {
     log.calls.clear();

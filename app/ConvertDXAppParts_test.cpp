@@ -15,6 +15,7 @@
 
 #include "app/ConvertDXAppTestSupport.h"
 #include "app/RunningAppTestSupport.h"
+#include "convert/ResultFile.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxStringTable.h"
@@ -173,6 +174,38 @@ TEST_F(ApplicationParts, AProjectThatCannotBeOpenedIsShownInTheMessageBoxAndLeav
   EXPECT_STREQ(running.app.GetProjectFileName(), "");
   EXPECT_TRUE(running.app.GetModel()->GetAllLayers().empty());
   running.DrawFrame();
+}
+
+// Result previews are held to the application's limit for model textures:
+// a forced maximum texture size reaches them, as it reaches the layers'.
+TEST_F(ApplicationParts, AForcedTextureSizeHoldsTheResultPreviews) {
+  for (int forced : {0, 256}) {
+    SCOPED_TRACE(testing::Message() << "ForceMaxTextureSize " << forced);
+    WriteSettings(forced ? "[Setup]\nForceMaxTextureSize=" + std::to_string(forced) + "\n" : "");
+    RunningApp running("");
+    ASSERT_EQ(running.created, 0);
+    std::uint32_t width = 0, height = 0;
+    running.app.GetMaxTextureSize(3, &width, &height);
+    if (forced) {
+      EXPECT_EQ(width, std::uint32_t(forced));
+    } else {
+      EXPECT_GT(width, 256u);
+    }
+    VlxVector3 offset(0, 0, 0);
+    ResultFile list(&offset);
+    // A landscape lens print's list entry, as a run adds it.
+    ResultFile::Image* image = list.AddImage(nullptr, running.app.GetVideoManager(), data.dir.File("print.tif").c_str(),
+                                             "print", 0, 4251, 2834, 720, 720, 512, 512, 2, 60, 1);
+    _VlxTexture* texture = nullptr;
+    ASSERT_EQ(image->GetPreviewTexture(&texture, nullptr, nullptr), 0);
+    ASSERT_NE(texture, nullptr);
+    VlxTextureDesc desc{};
+    texture->GetDesc(0, &desc);
+    EXPECT_EQ(desc.width, width);
+    EXPECT_EQ(desc.height, height);
+    list.Clear();
+  }
+  ResultFile::Image::SetMaxTextureSize(1024, 1024);
 }
 
 }  // namespace

@@ -175,8 +175,8 @@ void ClearTarget(VlxVideoManagerDirectGraphics* video, _VlxTexture* target, std:
 }
 
 // Lenses of 6 pixels, 3 views of 2 pixels each; view j of a lens lands at
-// 2j, or at 2 (2 - j) with the views reversed.
-TEST_F(EffectsTest, ViewQuadsPlacedByIndexAndReversedWithinTheLens) {
+// 2j, with vertical and with horizontal lenses (bInvertOnLense) alike.
+TEST_F(EffectsTest, ViewQuadsPlacedByIndexForBothLensOrientations) {
   StereoDraw draw(video, 4);
   ASSERT_TRUE(draw.Ready());
   _VlxTexture* target = nullptr;
@@ -191,9 +191,8 @@ TEST_F(EffectsTest, ViewQuadsPlacedByIndexAndReversedWithinTheLens) {
       draw.Draw(target, red, "RenderNormal", D3DXVECTOR4(2.0f / 24, 1, 2.0f * view / 24, 0),
                 D3DXVECTOR4(0.25f, 1, 0, 0), D3DXVECTOR4(6.0f / 24, 0, 0, 0), invert, 4);
       const std::vector<std::uint32_t> px = Read(target);
-      const int slot = invert ? 2 - view : view;
       for (int x = 0; x < 24; ++x) {
-        const bool lit = x % 6 / 2 == slot;
+        const bool lit = x % 6 / 2 == view;
         EXPECT_EQ(px[x], lit ? 0xFFFF0000u : 0xFF000000u) << x;
         EXPECT_EQ(px[24 + x], px[x]);
       }

@@ -101,9 +101,7 @@ HRESULT NovarConvert::DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, 
 
   D3DXVECTOR4 scalePos(pos[2] / W, pos[3] / H, pos[0] / W, pos[1] / H);
   const D3DXVECTOR4 scaleTex(tex[2] / srcW, tex[3] / srcH, tex[0] / srcW, tex[1] / srcH);
-  // The fourth component carries the lens shift for the mirrored views
-  // (bInvertOnLense): where the lens starts before quad 0's rectangle.
-  const D3DXVECTOR4 move(d.Move[1] / W, d.Move[0] / srcW, 0.0f, d.Move[3] / W);
+  const D3DXVECTOR4 move(d.Move[1] / W, d.Move[0] / srcW, 0.0f, 0.0f);
 
   const int lensPrint = job->Format->OutputType == 0;
   const int horizontal = m_model && m_model->LenseOrientation == ConvertInfo::kLenseVario;

@@ -23,6 +23,7 @@
 #include "convert/ResultStaging.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxErrorLog.h"
+#include "framework/VlxPixelType.h"
 #include "framework/VlxPrinter.h"
 #include "framework/VlxPrinterQueue.h"
 #include "framework/VlxProgressIndicator.h"
@@ -46,6 +47,23 @@ namespace {
 std::atomic<std::uint32_t> g_runCounter{0};
 
 constexpr int kShowNormal = 1;
+
+// Turns `count` pixels of R, G, B at the start of `pixels` into C, M, Y, K
+// in place (the buffer holds 4 bytes a pixel), with the framework's
+// RgbToCmyk. Backwards, so that no pixel is overwritten before it is read.
+void LightToInks(std::uint8_t* pixels, std::size_t count) {
+  for (std::size_t i = count; i-- > 0;) {
+    const std::uint8_t* rgb = pixels + i * 3;
+    const BYTE bgra[4] = {rgb[2], rgb[1], rgb[0], 255};
+    BYTE kymca[5];
+    RgbToCmyk(kymca, bgra);
+    std::uint8_t* cmyk = pixels + i * 4;
+    cmyk[0] = kymca[3];
+    cmyk[1] = kymca[2];
+    cmyk[2] = kymca[1];
+    cmyk[3] = kymca[0];
+  }
+}
 
 // The print-panel text of a printable output type.
 const char* PrintTypeText(std::uint32_t type) {
@@ -230,7 +248,10 @@ HRESULT NovarConvert::ProcessNewVariant() {
   if (!m_application || !m_model) return E_FAIL;
   // An engine whose effects did not load cannot draw: refused before any
   // file or list is touched.
-  if (!IsReady()) return E_FAIL;
+  if (!IsReady()) {
+    ShowError(EngineText("message_error_effects_not_loaded"));
+    return E_FAIL;
+  }
   NovarConvertGUI* gui = m_application->GetConvertGUI();
   const std::uint32_t outputType = gui ? gui->GetGenerationType() : ConvertInfo::kOutputLensPrint;
   RunState run(this, outputType);
@@ -259,6 +280,14 @@ HRESULT NovarConvert::ProcessNewVariant() {
                   : format.ICM_mode == 1 ? ResultWriter::kColourCMYK
                                          : 0;
   if (!job.ColorMode) return E_INVALIDARG;
+  // The anaglyph's formulas take light from the eyes (red from the left,
+  // green and blue from the right): picking ink channels instead would mix
+  // the wrong inks. A CMYK anaglyph is therefore rendered in RGB and its
+  // page turned into inks once read back.
+  const std::uint32_t resultColour = job.ColorMode;
+  const bool inksFromLight =
+      outputType == ConvertInfo::kOutputAnagliph && resultColour == ResultWriter::kColourCMYK;
+  if (inksFromLight) job.ColorMode = ResultWriter::kColourRGB;
   format.PassCount = job.ColorMode == ResultWriter::kColourCMYK ? 2 : 1;
   m_currentJob = &job;
   if (HRESULT hr = CreateProcessingVideoData(); FAILED(hr)) return hr;
@@ -272,7 +301,13 @@ HRESULT NovarConvert::ProcessNewVariant() {
 
   // Step 6: variants and the scaled caches.
   const std::uint64_t variants = m_model->InitReplaceCounters(run.counters);
-  if (variants == 0 || variants > 9999) return E_INVALIDARG;
+  if (variants > 9999) {
+    char text[1024];
+    EngineFormatText(text, sizeof text, "message_error_too_many_variants", std::to_string(variants).c_str());
+    ShowError(text);
+    return E_INVALIDARG;
+  }
+  if (variants == 0) return E_INVALIDARG;
   const std::uint32_t variantCount = static_cast<std::uint32_t>(variants);
   if (HRESULT hr = PrepareScaledTexturesToCacheFiles(&job); FAILED(hr)) return hr;
   for (std::unique_ptr<TextureCache>& cache : job.HeightMapCaches) cache.reset();
@@ -285,7 +320,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
   run.progress.Push(0.6f);
 
   // Step 8: the image, 3 bytes a pixel in RGB, 4 (C, M, Y, K) in CMYK.
-  const std::uint32_t bytesPerPixel = job.ColorMode == ResultWriter::kColourCMYK ? 4 : 3;
+  const std::uint32_t bytesPerPixel = resultColour == ResultWriter::kColourCMYK ? 4 : 3;
   const std::uint64_t imageBytes = std::uint64_t(format.OutputWidth) * format.OutputHeight * bytesPerPixel;
   try {
     run.pixels.assign(imageBytes, 0);
@@ -327,7 +362,14 @@ HRESULT NovarConvert::ProcessNewVariant() {
     m_model->ResetReplaceCounters(run.counters);
   }
 
-  // Step 12: every variant and image.
+  // Step 12: every variant and image. The page and its files are the
+  // result: a preview that cannot be made leaves the list entry without
+  // one, and the run goes on.
+  auto updatePreview = [this, &job](NovarConvertJob::Tile* tile, ResultFile::Image* image, const char* name) {
+    if (const HRESULT hr = UpdateResultPreview(&job, tile, image); FAILED(hr))
+      VlxErrorLog::Instance()->Log(VlxErrorLog::kErrorLevel, "The preview of %s could not be made: %08X", name,
+                                   static_cast<unsigned>(hr));
+  };
   VlxPrinter* printers = m_application->GetPrinter();
   VlxPrinter::Printer* printer = printers ? printers->GetCurrentPrinter() : nullptr;
   HistoryElementTemplateCB* undoCallback = m_model->Gui;
@@ -347,8 +389,8 @@ HRESULT NovarConvert::ProcessNewVariant() {
       }
       const int kind = GetResultFileKind(name.Name);
 
-      // Pairs, card and perspectives are laid out at 300 dpi: printed at
-      // their real size.
+      // The anaglyph, pairs, card and perspectives are laid out at 300 dpi:
+      // printed at their real size.
       const std::uint32_t dpi = GetOutputTypeDpi(outputType);
       ResultFile::Image* image = nullptr;
       if (printable) {
@@ -366,7 +408,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
         image = run.list->AddImage(m_application, m_videoManager, name.Name, title.c_str(), name.Temporary,
                                    format.OutputWidth, format.OutputHeight, dpi, dpi, format.TileSize,
                                    format.TileSize, m_model->LenseOrientation, lensesPerInch,
-                                   kind == ResultWriter::kJps ? ResultWriter::kColourRGB : job.ColorMode);
+                                   kind == ResultWriter::kJps ? ResultWriter::kColourRGB : resultColour);
         const VlxVector3 before = *run.pageOffset;
         image->FitToPrinter(printer, nullptr);
         run.undo->Append(std::make_unique<HistoryElementNumber<VlxVector3>>(
@@ -386,7 +428,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
       }
 
       ResultWriter writer(kind, name.Name, format.OutputWidth, format.OutputHeight, format.TileSize, dpi, dpi, 1,
-                          m_application->GetTitle(), job.ColorMode, &run.staging);
+                          m_application->GetTitle(), resultColour, &run.staging);
       if (HRESULT hr = writer.Create(); FAILED(hr)) {
         ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
         return hr;
@@ -402,9 +444,12 @@ HRESULT NovarConvert::ProcessNewVariant() {
               job.ColorMode == ResultWriter::kColourCMYK ? ReadBackCmykPass(&job, tile) : ReadBackTile(&job, tile);
           if (FAILED(hr)) return hr;
         }
-        if (t + 1 == tileCount && image) {
-          if (HRESULT hr = UpdateResultPreview(&job, tile, image); FAILED(hr)) return hr;
+        if (t + 1 == tileCount && inksFromLight) {
+          LightToInks(job.Pixels, std::size_t(format.OutputWidth) * format.OutputHeight);
+          job.ColorMode = resultColour;  // the preview reads the inks
         }
+        if (t + 1 == tileCount && image) updatePreview(tile, image, name.Name);
+        if (inksFromLight) job.ColorMode = ResultWriter::kColourRGB;
         run.progress.SetProgress(float(t + 1) / float(tileCount));
         run.Report();
         // A stop asked for while the tiles render ends the run after this
@@ -415,9 +460,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
       // together from whole views.
       if (IsPictureOutputType(outputType)) {
         if (HRESULT hr = RenderPicturePage(&job, v); FAILED(hr)) return hr;
-        if (image) {
-          if (HRESULT hr = UpdateResultPreview(&job, nullptr, image); FAILED(hr)) return hr;
-        }
+        if (image) updatePreview(nullptr, image, name.Name);
         run.progress.SetProgress(1.0f);
         run.Report();
         if (IsAborted()) return 0;

@@ -16,6 +16,9 @@
 #include "convert/ResultFile.h"
 #include "convert/ResultWriter.h"
 #include "framework/ResultFileTestSupport.h"
+#include "framework/VlxErrorLog.h"
+#include "framework/VlxPixelType.h"
+#include "framework/VlxPrinter.h"
 #include "framework/VlxPrinterQueue.h"
 #include "appframe/TextureCache.h"
 #include "model/ConvertInfoImageFile.h"
@@ -23,6 +26,7 @@
 #include "model/ConvertInfoSurface.h"
 #include "model/HistoryElementNumber.h"
 #include "model/HistoryGroup.h"
+#include "platform/print/testing/CupsTestServer.h"
 
 using namespace result_file_test;
 
@@ -138,6 +142,16 @@ class RunTest : public ::testing::Test {
 };
 
 constexpr Colour kRed{220, 30, 40}, kGreen{30, 200, 60}, kBlue{20, 40, 210};
+
+// Copies a file a test made under $ORVALEN_PICTURES (nothing when unset),
+// to be looked at.
+void KeepToLookAt(const std::string& path, const std::string& name) {
+  const char* folder = std::getenv("ORVALEN_PICTURES");
+  if (!folder) return;
+  std::error_code ignored;
+  std::filesystem::copy_file(path, std::string(folder) + "/" + name, std::filesystem::copy_options::overwrite_existing,
+                             ignored);
+}
 constexpr std::uint32_t kW = 4251, kH = 2834;
 
 TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
@@ -324,6 +338,155 @@ TEST_F(RunTest, ACmykPrintHoldsTheInksOfItsColours) {
   EXPECT_NEAR(p[3], k, 2);
   const Bytes rgb = Decode(path);
   EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed)) << "back to RGB";
+}
+
+// An anaglyph's formulas work on light; in CMYK its inks are those of the
+// RGB anaglyph of the same project, whichever the anaglyph type. Four
+// strips of stereo pairs: white and black eyes, two colours, and two greys
+// seen alike by both eyes.
+TEST_F(RunTest, ACmykAnaglyphHoldsTheInksOfTheRgbAnaglyph) {
+  const Colour pairs[][2] = {{{255, 255, 255}, {0, 0, 0}},
+                             {{200, 100, 50}, {30, 140, 240}},
+                             {{128, 128, 128}, {128, 128, 128}},
+                             {{60, 60, 60}, {60, 60, 60}}};
+  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
+  for (int i = 0; i < 4; ++i) {
+    ConvertInfo::Layer* strip = AddSolidLayer(group, {pairs[i][0], pairs[i][1]});
+    strip->Position = {0.125f + 0.25f * float(i), 0.5f, 0};
+    strip->Scale = {0.25f, 1, 0};
+  }
+  app->gui.generationType = ConvertInfo::kOutputAnagliph;
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "anaglyph type " << type);
+    app->anagliphType = type;
+    app->icmMode = 0;
+    ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+    const Bytes rgb = Decode(info().GetResultFile(1)->GetImage(0)->GetName());
+    ASSERT_EQ(rgb.size(), 510u * 340 * 3);
+    app->icmMode = 1;
+    ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+    const std::string path = info().GetResultFile(1)->GetImage(0)->GetName();
+    KeepToLookAt(path, "anaglyph_cmyk_" + std::to_string(type) + ".tif");
+    EXPECT_EQ(info().GetResultFile(1)->GetImage(0)->GetColorMode(), ResultWriter::kColourCMYK);
+    const std::string raw = temp.File("anaglyph.cmyk");
+    ProgramResult r = RunProgram({"convert", path, "-depth", "8", "cmyk:" + raw});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes cmyk = ReadFileBytes(raw);
+    ASSERT_EQ(cmyk.size(), 510u * 340 * 4);
+    int failures = 0;
+    for (std::size_t i = 0; i < 510u * 340; ++i) {
+      const BYTE bgra[4] = {rgb[i * 3 + 2], rgb[i * 3 + 1], rgb[i * 3], 255};
+      BYTE kymca[5];
+      RgbToCmyk(kymca, bgra);
+      const int due[4] = {kymca[3], kymca[2], kymca[1], kymca[0]};
+      for (int ink = 0; ink < 4; ++ink)
+        if (std::abs(cmyk[i * 4 + ink] - due[ink]) > 1 && ++failures <= 5)
+          ADD_FAILURE() << "pixel (" << i % 510 << ", " << i / 510 << ") ink " << ink << " is "
+                        << int(cmyk[i * 4 + ink]) << ", RgbToCmyk of the RGB page gives " << due[ink];
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
+// A preview that cannot be made (no preview texture can hold a step of the
+// page) leaves the list entry without one; the page is still written and
+// listed, and the failure is logged.
+TEST_F(RunTest, APreviewThatCannotBeMadeKeepsThePageAndItsListEntry) {
+  struct PreviewLimit {
+    PreviewLimit() { ResultFile::Image::SetMaxTextureSize(1, 1); }
+    ~PreviewLimit() { ResultFile::Image::SetMaxTextureSize(1024, 1024); }
+  } limit;
+  AddSolidLayer(model_test::AddGroup(info()), {kRed});
+  const std::string path = SaveLensPrintAs("print.tif");
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  EXPECT_TRUE(app->gui.messages.empty());
+  ResultFile* list = info().GetResultFile(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 1u);
+  EXPECT_STREQ(list->GetImage(0)->GetName(), path.c_str());
+  const Bytes rgb = Decode(path);
+  ASSERT_EQ(rgb.size(), std::size_t(kW) * kH * 3);
+  EXPECT_TRUE(Near(&rgb[(std::size_t(kH / 2) * kW + kW / 2) * 3], kRed));
+  EXPECT_EQ(list->GetImage(0)->GetPreviewTextureScale().x, 0.0f) << "nothing of the preview is shown";
+  EXPECT_NE(VlxErrorLog::Instance()->GetMemoryText().find("The preview of " + path), std::string::npos);
+  EXPECT_EQ(app->printTypes, (std::vector<std::string>{"-0", "+0"}));
+  EXPECT_EQ(app->model.history.GetCount(), 1u);
+}
+
+// A run that cannot start says why, before anything is written.
+TEST_F(RunTest, ARunThatCannotStartNamesItsCause) {
+  // Two replacing layers of 100 and 101 pictures: 10100 variants.
+  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
+  for (int count : {100, 101}) {
+    ConvertInfo::Layer* replacing = AddSolidLayer(group, std::vector<Colour>(std::size_t(count), kRed));
+    replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
+    for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
+      s->CanvasPosition = {0.5f, 0.5f, 0};
+      s->CanvasSize = {1, 1, 0};
+    }
+  }
+  SaveLensPrintAs("print.tif");
+  EXPECT_LT(engine->ProcessNewVariant(), 0);
+  ASSERT_EQ(app->gui.messages.size(), 1u);
+  EXPECT_NE(app->gui.messages[0].second.find("message_error_too_many_variants"), std::string::npos);
+
+  app->gui.messages.clear();
+  app->missingEffect = "Effects/NovarStereo.fx";
+  NovarConvert unready(video, app.get());
+  EXPECT_EQ(unready.Init(), 0);
+  EXPECT_LT(unready.ProcessNewVariant(), 0);
+  ASSERT_EQ(app->gui.messages.size(), 1u);
+  EXPECT_NE(app->gui.messages[0].second.find("message_error_effects_not_loaded"), std::string::npos);
+
+  EXPECT_TRUE(FilesIn(out.File("").substr(0, out.File("").size() - 1)).empty());
+  EXPECT_EQ(info().GetResultFile(0), nullptr);
+}
+
+// The anaglyph is a 300 dpi picture: its TIFF and its list entry say so,
+// and printed, its 510 x 340 pixels cover 1.7 x 1.13 inches of paper (the
+// 43 x 28 mm its panel shows).
+TEST_F(RunTest, TheAnaglyphPrintsAtThreeHundredDpi) {
+  orvalen_test::CupsTestServer server;
+  std::string why;
+  if (!server.Start(&why)) GTEST_SKIP() << why;
+  AddSolidLayer(model_test::AddGroup(info()), {kBlue, kBlue});
+  app->gui.generationType = ConvertInfo::kOutputAnagliph;
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  ResultFile::Image* image = info().GetResultFile(1)->GetImage(0);
+  EXPECT_EQ(image->GetDpiX(), 300u);
+  EXPECT_EQ(image->GetDpiY(), 300u);
+  const ProgramResult tiff = RunProgram({"tiffinfo", image->GetName()});
+  // Without a unit tag the resolution is per inch.
+  EXPECT_NE(tiff.out.find("Resolution: 300, 300\n"), std::string::npos) << tiff.out;
+
+  VlxPrinter printers(nullptr);
+  ASSERT_EQ(printers.EnumPrinters(), S_OK);
+  VlxPrinter::Printer* printer = printers.FindPrinter(server.Queue().c_str());
+  ASSERT_NE(printer, nullptr);
+  info().PageOffsets[1] = VlxVector3(254, 254, 0);  // an inch from the paper's corner
+  {
+    VlxPrinterQueue queue;
+    ASSERT_EQ(queue.AddTask(image, printer), S_OK);
+    queue.WaitUntilEmpty();
+    EXPECT_EQ(queue.HasErrors(), 0);
+  }
+  ASSERT_EQ(orvalen_test::CupsTestServer::WaitUntilIdle(server.Queue()), 1);
+  KeepToLookAt(server.Output(), "anaglyph_print.pdf");
+  orvalen_test::Raster page;
+  ASSERT_TRUE(orvalen_test::RenderFirstPage(server.Output(), 100, &page));
+  server.Stop();
+  auto inked = [&](int x, int y) {
+    const unsigned char* p = page.At(x, y);
+    return p[0] < 200 || p[1] < 200 || p[2] < 200;
+  };
+  // The picture's extent through its middle, at 100 dots an inch.
+  int across = 0, down = 0;
+  for (int x = 0; x < page.width; ++x) across += inked(x, 100 + 57);
+  for (int y = 0; y < page.height; ++y) down += inked(100 + 85, y);
+  EXPECT_NEAR(across, 170, 2);
+  EXPECT_NEAR(down, 113, 2);
+  EXPECT_TRUE(inked(102, 102));
+  EXPECT_FALSE(inked(97, 102)) << "the picture starts an inch from the paper's corner";
 }
 
 TEST_F(RunTest, PsdAndJpsResultsAreReadByImageMagick) {

@@ -178,7 +178,6 @@ HRESULT NovarConvert::RenderTile(NovarConvertJob* job, NovarConvertJob::Tile* ti
         draw.Move[0] = M * w;
         draw.Move[1] = iw;
         draw.Move[2] = M;
-        draw.Move[3] = static_cast<float>(s);
         draw.QuadCount = static_cast<std::uint32_t>(std::max(0, tile->LastLens - tile->FirstLens));
         draw.InvertOnLens = 1;
         VlxVector3 corners[4];

@@ -269,9 +269,9 @@ TEST(TileRender, ParallaxOfAForeground) {
 }
 
 // Horizontal lenses (LenseOrientation 1): the same interlacing turned a
-// quarter, the lenses counted down the page, and the views mirrored within
-// each lens (bInvertOnLense): a flat-colour layer at 60 lpi shows band b of
-// every lens from view 3 - b, that is surface b. The margins' pattern runs
+// quarter, the lenses counted down the page, the views in the same order
+// as with vertical lenses: a flat-colour layer at 60 lpi shows band b of
+// every lens from view b, that is surface 3 - b. The margins' pattern runs
 // across the rows.
 TEST(TileRender, HorizontalLensesInterlaceRows) {
   Project project(60, 1);
@@ -289,7 +289,7 @@ TEST(TileRender, HorizontalLensesInterlaceRows) {
   // 3 b to 3 b + 2.
   for (int y = 141; y < 141 + 12 * 70; ++y) {
     const int band = (y - 141) % 12 / 3;
-    const engine_reference::Colour e = engine_reference::FromArgb(kPalette[band]);
+    const engine_reference::Colour e = engine_reference::FromArgb(kPalette[3 - band]);
     for (int x : {141, 300, 700}) {
       const std::uint8_t* p = project.rig.Pixel(x, y);
       ASSERT_EQ(p[0], e.r) << x << ", " << y;
@@ -303,6 +303,47 @@ TEST(TileRender, HorizontalLensesInterlaceRows) {
     const double u = (y + 0.5 - 141) / 12.0, frac = u - std::floor(u);
     if (std::fabs(frac - 0.5) < 0.1 || frac < 0.1 || frac > 0.9) continue;
     ASSERT_EQ(project.rig.Pixel(500, y)[0], frac < 0.5 ? 0 : 255) << y;
+  }
+}
+
+// Horizontal lenses over whole pages, landscape and portrait, antialiasing
+// off and on: with one view a pixel (12 surfaces at 60 lpi), row o of every
+// lens shows view o, surface 11 - o, down to the last lens, which the
+// printable area cuts short: no row of the printable area stays black.
+// With 4 surfaces each view takes 3 rows.
+TEST(TileRender, HorizontalLensesKeepTheViewOrderDownWholePages) {
+  struct Case {
+    int landscape, antialiasing, views;
+  };
+  for (const Case c : {Case{1, 0, 12}, Case{1, 1, 12}, Case{0, 0, 12}, Case{0, 1, 12}, Case{1, 0, 4}}) {
+    SCOPED_TRACE(testing::Message() << (c.landscape ? "landscape" : "portrait") << ", antialiasing "
+                                    << c.antialiasing << ", " << c.views << " views");
+    Project project(60, c.antialiasing);
+    project.rig.Info().LenseOrientation = 1;
+    project.rig.Info().HorizontalPhoto = c.landscape;
+    engine_reference::Layer l;
+    for (int i = 0; i < c.views; ++i) l.surfaces.push_back(kPalette[i]);
+    project.AddLayer(l);
+    ASSERT_EQ(project.rig.StartJob(0), 0);
+    ASSERT_EQ(project.rig.RenderTiles(), 0);
+    project.rig.SavePicture(std::string("horizontal_") + (c.landscape ? "landscape" : "portrait") +
+                            (c.antialiasing ? "_aa_" : "_") + std::to_string(c.views));
+    const int width = project.rig.j->format.OutputWidth, height = project.rig.j->format.OutputHeight;
+    ASSERT_EQ(width, c.landscape ? 4251 : 2834);
+    ASSERT_EQ(height, c.landscape ? 2834 : 4251);
+    std::vector<int> columns;
+    for (int x = 141; x < width - 141; x += 29) columns.push_back(x);
+    columns.push_back(width - 142);
+    for (int y = 141; y < height - 141; ++y) {
+      const int view = (y - 141) % 12 / (12 / c.views);
+      const engine_reference::Colour e = engine_reference::FromArgb(kPalette[c.views - 1 - view]);
+      for (int x : columns) {
+        const std::uint8_t* p = project.rig.Pixel(x, y);
+        ASSERT_EQ(p[0], e.r) << x << ", " << y;
+        ASSERT_EQ(p[1], e.g) << x << ", " << y;
+        ASSERT_EQ(p[2], e.b) << x << ", " << y;
+      }
+    }
   }
 }
 

@@ -32,6 +32,9 @@ int IsPictureOutputType(std::uint32_t type) {
 
 std::uint32_t GetOutputTypeDpi(std::uint32_t type) {
   if (type == ConvertInfo::kOutputGif) return 0;
+  // The anaglyph's 510 px are the 43 mm its panel shows: a 300 dpi picture
+  // like the pairs, not a lens-print page.
+  if (type == ConvertInfo::kOutputAnagliph) return kOutputPageDpi;
   return IsPictureOutputType(type) ? kOutputPageDpi : 720;
 }
 

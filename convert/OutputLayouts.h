@@ -40,8 +40,8 @@ constexpr std::uint32_t kOutputPageDpi = 300;
 // Display time of a wiggle frame, hundredths of a second.
 constexpr std::uint32_t kWiggleFrameDelay = 10;
 // The resolution a result of output type `type` is written and listed
-// with: kOutputPageDpi for types 3 to 6, 720 for the lens print and the
-// anaglyph (and any other value), 0 for the GIF (a screen image).
+// with: kOutputPageDpi for the anaglyph and types 3 to 6, 720 for the lens
+// print (and any other value), 0 for the GIF (a screen image).
 std::uint32_t GetOutputTypeDpi(std::uint32_t type);
 // The largest page side, in pixels, a custom page may have.
 constexpr std::uint32_t kMaxOutputPageSide = 32767;

@@ -134,8 +134,8 @@ TEST(OutputPageLayout, PairsFitTheEyesIntoTheHalvesOfTheTypesPage) {
   ExpectRect(layout.picture[1], 590, 426, 590, 918, "portrait right");
 }
 
-TEST(OutputPageLayout, PagesOfTypesThreeToSixAreAt300DpiTheGifIsAScreenImage) {
-  const std::uint32_t dpi[] = {720, 720, 0, 300, 300, 300, 300, 720};
+TEST(OutputPageLayout, TheAnaglyphAndPagesOfTypesThreeToSixAreAt300DpiTheGifIsAScreenImage) {
+  const std::uint32_t dpi[] = {720, 300, 0, 300, 300, 300, 300, 720};
   for (std::uint32_t type = 0; type < 8; ++type) EXPECT_EQ(GetOutputTypeDpi(type), dpi[type]) << type;
   // 1771 px at 300 dpi is the 150 mm the model gives for the page.
   ConvertInfo model(nullptr, nullptr);

@@ -8,12 +8,11 @@
 # world matrix of the render-target scope maps target fractions to clip
 # space with Direct3D's pixel centres.
 #
-# bInvertOnLense reverses the order of the views within each lens: view j
-# of N, drawn at offset j * w inside the lens (w = lens width / N), lands
-# at offset (N - 1 - j) * w instead. The lens starts fMoveSize.w before
-# quad 0's rectangle (the lens shift of the tile, 0 when there is none), so
-# the offset inside the lens is fScaleSizePos.z + fMoveSize.w, mirrored as
-# lens width - quad width - offset.
+# bInvertOnLense (set for horizontal lenses) moves no quad: the views
+# follow each other across a lens in the same order for both lens
+# orientations, and the transposes around the interlacing already turn the
+# lenses down the page. Reversing them here would put view N - 1 - j where
+# view j belongs.
 #
 # The "SwapVerticalAndHorizontal" techniques transpose: the source's x runs
 # down the target and its y across it. The anaglyph techniques write one
@@ -178,11 +177,6 @@ out vec2 uv;
 void main() {
   float k = POSITION.z;
   float x = fScaleSizePos.z + POSITION.x * fScaleSizePos.x + k * fMoveSize.x;
-  if (bInvertOnLense) {
-    float lensStart = k * fMoveSize.x - fMoveSize.w;
-    float offset = fScaleSizePos.z + fMoveSize.w;
-    x = lensStart + (fMoveSize.x - fScaleSizePos.x - offset) + POSITION.x * fScaleSizePos.x;
-  }
   float y = fScaleSizePos.w + POSITION.y * fScaleSizePos.y;
   gl_Position = WorldViewProjection * vec4(x, y, 0.0, 1.0);
   uv = vec2(fScaleSizeTex.z + POSITION.x * fScaleSizeTex.x + k * fMoveSize.y,
