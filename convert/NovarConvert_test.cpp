@@ -227,6 +227,7 @@ TEST_F(EngineTest, SystemTexturesAndViewQuads) {
 // only the new quad's pixels are white, the rest transparent black.
 TEST_F(EngineTest, AClearingDrawLeavesNothingOfEarlierDraws) {
   NovarConvert engine(video, app.get());
+  ASSERT_EQ(engine.Init(), 0);
   TestJob j;
   LayOut(j, engine);
   engine.SetCurrentJob(&j.job);
