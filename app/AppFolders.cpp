@@ -15,7 +15,7 @@ namespace {
 
 bool g_createDataFolder = true;
 
-void Copy(char* out, const char* text) { std::snprintf(out, MAX_PATH, "%s", text); }
+void Copy(char* out, const char* text) { std::snprintf(out, kAppPathSize, "%s", text); }
 
 // The folder of `file`, without the last '/'.
 void FolderOf(const char* file, char* folder) {
@@ -33,9 +33,9 @@ void RemoveOneTrailingSlash(char* path) {
 void ResetAppDataFolderForTests() { g_createDataFolder = true; }
 
 void GetAppDataFolder(char* path) {
-  char base[MAX_PATH] = {};
+  char base[kAppPathSize] = {};
   if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) {
-    std::snprintf(path, MAX_PATH, "%s/Orvalen", base);
+    std::snprintf(path, kAppPathSize, "%s/Orvalen", base);
     if (g_createDataFolder) {
       CreateDirectoryA(base, nullptr);
       CreateDirectoryA(path, nullptr);
@@ -47,35 +47,35 @@ void GetAppDataFolder(char* path) {
 }
 
 void GetSettingsFilePath(char* path, int lensDatabase) {
-  char folder[MAX_PATH];
+  char folder[kAppPathSize];
   GetAppDataFolder(folder);
-  std::snprintf(path, MAX_PATH, "%s/%s", folder, lensDatabase ? "LensesBase.ini" : "Orvalen.ini");
+  std::snprintf(path, kAppPathSize, "%s/%s", folder, lensDatabase ? "LensesBase.ini" : "Orvalen.ini");
 }
 
 void GetProgramAndTempFolders(char* programFolder, char* tempFolder) {
-  char module[MAX_PATH] = {}, program[MAX_PATH] = {};
-  if (GetModuleFileNameA(nullptr, module, MAX_PATH)) FolderOf(module, program);
+  char module[kAppPathSize] = {}, program[kAppPathSize] = {};
+  if (GetModuleFileNameA(nullptr, module, kAppPathSize)) FolderOf(module, program);
   if (programFolder) Copy(programFolder, program);
   if (!tempFolder) return;
-  char system[MAX_PATH] = {};
-  if (GetTempPathA(MAX_PATH, system) == 0) system[0] = '\0';
-  char settings[MAX_PATH];
+  char system[kAppPathSize] = {};
+  if (GetTempPathA(kAppPathSize, system) == 0) system[0] = '\0';
+  char settings[kAppPathSize];
   GetSettingsFilePath(settings, 0);
   ChooseTempFolder(system, program, settings, tempFolder);
 }
 
 void ChooseTempFolder(const char* systemTemp, const char* programFolder, const char* settingsFile, char* tempFolder) {
-  char temp[MAX_PATH] = {};
+  char temp[kAppPathSize] = {};
   if (systemTemp && systemTemp[0]) {
     Copy(temp, systemTemp);
     CreateDirectoryA(temp, nullptr);
     RemoveOneTrailingSlash(temp);
   } else {
-    std::snprintf(temp, MAX_PATH, "%s/Cache", programFolder);
+    std::snprintf(temp, kAppPathSize, "%s/Cache", programFolder);
     CreateDirectoryA(temp, nullptr);
   }
-  char chosen[MAX_PATH] = {};
-  if (IniReadString(settingsFile, "Setup", "TempDirectory", chosen)) {
+  char chosen[kAppPathSize] = {};
+  if (IniReadPath(settingsFile, "Setup", "TempDirectory", chosen, sizeof chosen)) {
     RemoveOneTrailingSlash(chosen);
     // The user's own folder holds files of their projects: private to them.
     mkdir(chosen, 0700);
@@ -85,7 +85,7 @@ void ChooseTempFolder(const char* systemTemp, const char* programFolder, const c
 }
 
 void SetProgramFolderAsCurrentDirectory() {
-  char program[MAX_PATH];
+  char program[kAppPathSize];
   GetProgramAndTempFolders(program, nullptr);
   if (program[0] && chdir(program) != 0) {
     // A program folder that cannot be entered leaves the current one; the
@@ -94,21 +94,21 @@ void SetProgramFolderAsCurrentDirectory() {
 }
 
 void GetLogsDirectory(const char* settingsFile, const char* dataFolder, char* path) {
-  char value[MAX_PATH] = {};
-  if (!IniReadString(settingsFile, "Debug", "LogsDirectory", value)) {
-    std::snprintf(path, MAX_PATH, "%s/Logs/", dataFolder);
+  char value[kAppPathSize] = {};
+  if (!IniReadPath(settingsFile, "Debug", "LogsDirectory", value, sizeof value)) {
+    std::snprintf(path, kAppPathSize, "%s/Logs/", dataFolder);
   } else if (value[0] == '/') {
     Copy(path, value);
   } else {
-    std::snprintf(path, MAX_PATH, "%s/%s", dataFolder, value);
+    std::snprintf(path, kAppPathSize, "%s/%s", dataFolder, value);
   }
 }
 
-void GetReportsDirectory(const char* dataFolder, char* path) { std::snprintf(path, MAX_PATH, "%s/Logs", dataFolder); }
+void GetReportsDirectory(const char* dataFolder, char* path) { std::snprintf(path, kAppPathSize, "%s/Logs", dataFolder); }
 
 void FindReportPath(const char* folder, char* path) {
   for (int i = 0;; ++i) {
-    std::snprintf(path, MAX_PATH, "%s/Error%02d.log", folder, i);
+    std::snprintf(path, kAppPathSize, "%s/Error%02d.log", folder, i);
     if (!PathFileExistsA(path)) return;
   }
 }

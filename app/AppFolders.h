@@ -1,10 +1,14 @@
 // The folders the whole program uses: where it lives, where its data and
 // logs go, where temporary files go. Paths are UTF-8 with '/' and no
-// trailing '/' unless said otherwise; every output holds MAX_PATH (260)
-// bytes.
+// trailing '/' unless said otherwise; every output holds kAppPathSize
+// bytes, the longest path the system opens, so that no path is ever cut.
 #pragma once
 
+#include <climits>
+
 #include "platform/win32/BaseTypes.h"
+
+constexpr int kAppPathSize = PATH_MAX;
 
 // The data folder: "<application-data folder>/Orvalen", or the program
 // folder when the desktop names no application-data folder. The first
@@ -23,7 +27,8 @@ void GetProgramAndTempFolders(char* programFolder, char* tempFolder);
 // The temporary-folder rule on its own: `systemTemp` as the system gives
 // it (may be empty, may end in '/'), else "<programFolder>/Cache"
 // (created); a nonempty [Setup] TempDirectory of `settingsFile` replaces
-// it (one trailing '/' removed; created with mode 0700).
+// it (one trailing '/' removed; created with mode 0700); a TempDirectory
+// too long for kAppPathSize is not used.
 void ChooseTempFolder(const char* systemTemp, const char* programFolder, const char* settingsFile, char* tempFolder);
 // Makes the program folder the current directory.
 void SetProgramFolderAsCurrentDirectory();

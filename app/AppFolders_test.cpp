@@ -31,7 +31,7 @@ TEST(AppFolders, LogsDirectoryRules) {
   };
   for (const auto& row : rows) {
     TempDir::Write(ini, row.file);
-    char path[MAX_PATH];
+    char path[kAppPathSize];
     GetLogsDirectory(ini.c_str(), "/data/Orvalen", path);
     EXPECT_EQ(path, row.expected) << row.file;
   }
@@ -39,7 +39,7 @@ TEST(AppFolders, LogsDirectoryRules) {
 
 TEST(AppFolders, ReportPathTakesTheFirstFreeNumber) {
   TempDir dir;
-  char path[MAX_PATH];
+  char path[kAppPathSize];
   FindReportPath(dir.Path().c_str(), path);
   EXPECT_EQ(path, dir.File("Error00.log"));
   for (int i = 0; i <= 4; ++i) TempDir::Write(dir.File("Error0" + std::to_string(i) + ".log"), "x");
@@ -70,7 +70,7 @@ TEST(AppFolders, TempFolderRules) {
   };
   for (const auto& row : rows) {
     TempDir::Write(ini, row.file);
-    char temp[MAX_PATH];
+    char temp[kAppPathSize];
     ChooseTempFolder(row.systemTemp, program.c_str(), ini.c_str(), temp);
     EXPECT_EQ(temp, row.expected) << row.file;
     EXPECT_TRUE(IsFolder(temp)) << temp;
@@ -85,7 +85,7 @@ TEST(AppFolders, DataFolderIsMadeOnTheFirstCallOnly) {
   TempDir dir;
   ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1), 0);
   ResetAppDataFolderForTests();
-  char data[MAX_PATH], settings[MAX_PATH], lenses[MAX_PATH];
+  char data[kAppPathSize], settings[kAppPathSize], lenses[kAppPathSize];
   GetAppDataFolder(data);
   EXPECT_EQ(data, dir.File("config") + "/Orvalen");
   EXPECT_TRUE(IsFolder(data));

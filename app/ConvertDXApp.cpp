@@ -27,8 +27,10 @@
 #include "model/ProjectLoad.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3dxTexture.h"
+#include "platform/win32/Icon.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
+#include "platform/win32/Resource.h"
 #include "render/VlxBaseVideoManager.h"
 #include "render/VlxEffect.h"
 #include "render/VlxFont.h"
@@ -83,36 +85,35 @@ ConvertDXApp::ConvertDXApp(const char* title, HINSTANCE instance, const char* co
   m_lensesDatabase = std::make_unique<LensesDatabase>(m_lensesDatabaseFile);
 
   const char* ini = m_settingsFile;
-  IniReadInt(ini, "Window", "Width", &m_width);
-  IniReadInt(ini, "Window", "Height", &m_height);
-  IniReadInt(ini, "Window", "OffsetX", &m_x);
-  IniReadInt(ini, "Window", "OffsetY", &m_y);
-  IniReadInt(ini, "Window", "Maximized", &m_maximized);
-  IniReadInt(ini, "Setup", "ForceSoftwareVertexProcessing", &m_forceSoftwareVertexProcessing);
+  // Every value is checked against its range; anything else keeps the
+  // default (a window sized absurdly would fail to open).
+  IniReadIntInRange(ini, "Window", "Width", &m_width, 320, 16384);
+  IniReadIntInRange(ini, "Window", "Height", &m_height, 240, 16384);
+  IniReadIntInRange(ini, "Window", "OffsetX", &m_x, -16384, 16384);
+  IniReadIntInRange(ini, "Window", "OffsetY", &m_y, -16384, 16384);
+  IniReadIntInRange(ini, "Window", "Maximized", &m_maximized, 0, 1);
+  IniReadIntInRange(ini, "Setup", "ForceSoftwareVertexProcessing", &m_forceSoftwareVertexProcessing, 0, 1);
   m_fullscreen = 0;
   m_multiMonitor = 0;
-  IniReadInt(ini, "Preferences", "Multimonitor", &m_multiMonitor);
-  IniReadInt(ini, "Window", "ForceUseMultimonitor", &m_forceTwoHeads);
+  IniReadIntInRange(ini, "Preferences", "Multimonitor", &m_multiMonitor, 0, 1);
+  IniReadIntInRange(ini, "Window", "ForceUseMultimonitor", &m_forceTwoHeads, 0, 1);
   m_forcedMaxTextureSize = 0;
-  IniReadInt(ini, "Setup", "ForceMaxTextureSize", &m_forcedMaxTextureSize);
-  // A window the settings file sizes absurdly would fail to open: keep
-  // the client size within what a display can show.
-  if (m_width < 320 || m_width > 16384) m_width = 1024;
-  if (m_height < 240 || m_height > 16384) m_height = 768;
+  IniReadIntInRange(ini, "Setup", "ForceMaxTextureSize", &m_forcedMaxTextureSize, 0, 65536);
 
   m_backBufferFormat = 2;  // X8R8G8B8
   m_depthFormat = 19;      // D24X8
   m_vertexShaderVersion = 0xFFFE0101;
 
-  std::snprintf(m_projectPath, sizeof m_projectPath, "%s", commandLine ? commandLine : "");
+  m_projectPath = commandLine ? commandLine : "";
   std::snprintf(m_title, sizeof m_title, "%s", title ? title : "");
   InitializeCriticalSection(&m_renderLock);
-  IniReadInt(ini, "Parameters", "ICM_mode", &m_icmMode);
+  IniReadIntInRange(ini, "Parameters", "ICM_mode", &m_icmMode, 0, 1);
 }
 
 ConvertDXApp::~ConvertDXApp() {
   // OnDestroy normally freed these; a failed start may not have run it.
   m_lensesDatabase.reset();
+  m_deviceLossHold.reset();
   DeleteCriticalSection(&m_renderLock);
 }
 
@@ -126,7 +127,8 @@ HRESULT ConvertDXApp::OnPreCreate() {
   }
   auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager());
   int updateType = 0;
-  if (updates && IniReadInt(ini, "AutomaticUpdates", "UpdateType", &updateType)) updates->SetUpdateType(updateType);
+  if (updates && IniReadIntInRange(ini, "AutomaticUpdates", "UpdateType", &updateType, 0, 2))
+    updates->SetUpdateType(updateType);
   const HRESULT installed = RunPendingInstaller();
   if (installed == kRestartingForUpdate) return installed;
   int firstRun = 0;
@@ -136,8 +138,10 @@ HRESULT ConvertDXApp::OnPreCreate() {
   m_heightMapAllowed = 1;
   if (VlxBaseVideoManager* video = GetVideoManager()) {
     int adapter = 0;
-    if (IniReadInt(ini, "Window", "Monitor0", &adapter)) video->SetHeadAdapter(0, static_cast<std::uint32_t>(adapter));
-    if (IniReadInt(ini, "Window", "Monitor1", &adapter)) video->SetHeadAdapter(1, static_cast<std::uint32_t>(adapter));
+    if (IniReadIntInRange(ini, "Window", "Monitor0", &adapter, 0, 63))
+      video->SetHeadAdapter(0, static_cast<std::uint32_t>(adapter));
+    if (IniReadIntInRange(ini, "Window", "Monitor1", &adapter, 0, 63))
+      video->SetHeadAdapter(1, static_cast<std::uint32_t>(adapter));
   }
   return 0;
 }
@@ -147,7 +151,7 @@ HRESULT ConvertDXApp::OnCreate() {
   log->Log(6, "ConvertDXApp::OnCreate()");
   VlxCrashDump::Instance()->AddCallback(this);
   m_printer.SetFileManager(GetFileManager());
-  SetProjectFileName(m_projectPath);
+  SetProjectFileName(std::string(m_projectPath).c_str());
   m_imagesFolder.SetKey("DirectoryImages", m_settingsFile);
 
   VlxBaseVideoManager* video = GetVideoManager();
@@ -220,9 +224,9 @@ HRESULT ConvertDXApp::OnCreate() {
 
   if (auto* updates = dynamic_cast<VlxUpdateManager*>(GetUpdateManager())) updates->StartThread();
 
-  if (m_projectPath[0]) {
+  if (!m_projectPath.empty()) {
     if (m_gui) m_gui->ResetLayersPanel();
-    if (LoadProject(m_projectPath)) {
+    if (LoadProject(m_projectPath.c_str())) {
       m_projectHasHeightMap = m_model ? m_model->HasHeightMapLayer() : 0;
       if (m_gui) m_gui->RebuildAfterProjectLoad();
     } else {
@@ -244,6 +248,9 @@ HRESULT ConvertDXApp::OnCreate() {
 HRESULT ConvertDXApp::OnDestroy() {
   SaveSettings();
   if (m_mainWindow) ShowWindow(m_mainWindow, SW_HIDE);
+  // A device that never came back must not keep a queued print job
+  // waiting for the render lock, and this wait with it.
+  m_deviceLossHold.reset();
   if (m_printerQueue) m_printerQueue->WaitUntilEmpty();
   m_lensesDatabase.reset();
   ReleaseSharedResources();
@@ -263,7 +270,7 @@ HRESULT ConvertDXApp::OnDestroy() {
 }
 
 HRESULT ConvertDXApp::OnLostDevice() {
-  EnterRenderLock();
+  if (!m_deviceLossHold) m_deviceLossHold.emplace(*this);
   if (m_depthMapEffect) m_depthMapEffect->OnLostDevice();
   if (m_transparentBackgroundEffect) m_transparentBackgroundEffect->OnLostDevice();
   if (m_workPlace) m_workPlace->OnLostDevice();
@@ -282,9 +289,11 @@ HRESULT ConvertDXApp::OnResetDevice() {
   if (m_font) m_font->OnResetDevice();
   if (m_engine) m_engine->OnResetDevice();
   if (m_printerQueue) m_printerQueue->OnResetDevice();
-  LeaveRenderLock();
+  m_deviceLossHold.reset();
   return 0;
 }
+
+HICON ConvertDXApp::GetIcon() { return LoadIconA(m_instance, MAKEINTRESOURCEA(program_info::kApplicationIcon)); }
 
 HRESULT ConvertDXApp::EnterRenderLock() {
   if (!TryEnterCriticalSection(&m_renderLock)) {
@@ -307,15 +316,10 @@ void ConvertDXApp::FireCommand(int command) {
 }
 
 void ConvertDXApp::SetProjectFileName(const char* name) {
-  char copy[260];
-  std::snprintf(copy, sizeof copy, "%s", name ? name : "");
-  std::memcpy(m_projectPath, copy, sizeof copy);
-  char caption[1024];
-  if (copy[0])
-    std::snprintf(caption, sizeof caption, "%s - %s", m_title, copy);
-  else
-    std::snprintf(caption, sizeof caption, "%s", m_title);
-  if (m_mainWindow) SetWindowTextA(m_mainWindow, caption);
+  m_projectPath = name ? name : "";
+  std::string caption = m_title;
+  if (!m_projectPath.empty()) caption += " - " + m_projectPath;
+  if (m_mainWindow) SetWindowTextA(m_mainWindow, caption.c_str());
 }
 
 int ConvertDXApp::ReloadChangedImages(int shiftHeld) {
@@ -355,10 +359,10 @@ int ConvertDXApp::LoadProject(const char* path) {
 }
 
 bool ConvertDXApp::ReadEncipheredFile(const char* file, std::vector<std::uint8_t>* plain) {
-  char program[MAX_PATH], path[MAX_PATH * 2];
+  char program[kAppPathSize];
   GetProgramAndTempFolders(program, nullptr);
-  std::snprintf(path, sizeof path, "%s/%s", program, file);
-  VlxRawFile raw(path, GENERIC_READ, OPEN_EXISTING);
+  const std::string path = std::string(program) + "/" + file;
+  VlxRawFile raw(path.c_str(), GENERIC_READ, OPEN_EXISTING);
   if (!raw.Open()) return false;
   const ULONGLONG size = raw.GetSize();
   // Assets are small; anything this large is not one of ours.
@@ -382,11 +386,11 @@ int ConvertDXApp::CreateEffect(const char* file, _VlxEffect** out, int enciphere
   VlxBaseVideoManager* video = GetVideoManager();
   if (!video) return 0;
   if (!enciphered) {
-    char program[MAX_PATH], path[MAX_PATH * 2];
+    char program[kAppPathSize];
     GetProgramAndTempFolders(program, nullptr);
-    std::snprintf(path, sizeof path, "%s/%s", program, file);
-    log->Log(6, "ConvertDXApp::CreateEffect::CreateFromFile = %s", path);
-    video->CreateEffectFromFile(path, out);
+    const std::string path = std::string(program) + "/" + file;
+    log->Log(6, "ConvertDXApp::CreateEffect::CreateFromFile = %s", path.c_str());
+    video->CreateEffectFromFile(path.c_str(), out);
     return 1;
   }
   std::vector<std::uint8_t> plain;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,8 @@
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
 #include "platform/win32/CriticalSection.h"
+#include "app/RenderLockHold.h"
+#include "app/AppFolders.h"
 #include "app/ResultPrintImage.h"
 // Complete types: the accessors below override the model's with them.
 #include "ui/AppGUI.h"
@@ -63,7 +67,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
     kCommandNewProject = 16,
     kCommandOpenProject = 17,
     kCommandUpdatesDialog = 27,
-    kCommandQuit = 31
+    kCommandQuit = 31,
+    kCommandAbortGeneration = 260
   };
   // OnPreCreate's code after an update was installed and the program was
   // started again: the run ends here (Create stops at a negative code),
@@ -85,18 +90,24 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // Saves the settings and frees every part that exists; safe after a
   // failed or partial start. Returns 0.
   HRESULT OnDestroy() override;
-  // Enter the render lock and pass the loss on; the lock stays held until
-  // OnResetDevice.
+  // Takes the render lock (once, however often a failed reset makes the
+  // framework call it again) and passes the loss on; the lock stays held
+  // until OnResetDevice, or OnDestroy when the device never came back.
   HRESULT OnLostDevice() override;
+  // Passes the reset on and leaves the render lock OnLostDevice took.
   HRESULT OnResetDevice() override;
   // Re-entrant for the thread that holds it; both return 0.
   HRESULT EnterRenderLock() override;
   HRESULT LeaveRenderLock() override;
-  HICON GetIcon() override { return nullptr; }
+  // The program's icon (resource 106); null when it is missing.
+  HICON GetIcon() override;
 
   // --- frames and progress (ConvertDXAppFrame.cpp) ---
   // Shows the print jobs that failed on the print worker. Returns 0.
   HRESULT OnFrameMove() override;
+  // A generation asked for, print jobs queued or failed, results of the
+  // update worker to show: frames keep coming without input.
+  int IsWorkPending() override;
   // Runs a requested generation, then draws every head; the last EndScene
   // result or the first failure, with the render lock always left.
   HRESULT OnFrameRender() override;
@@ -134,8 +145,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int NewProject() override;
   // Asks for a project file (the project filter, single choice) and opens
   // it in place of the current project: 1 when it was loaded; 0 when the
-  // dialog was cancelled (nothing changed) or the file could not be loaded
-  // (the project is then empty and unnamed, the message shown).
+  // dialog was cancelled or the file could not be loaded (the message
+  // shown), and then the open project, its name and its modified state
+  // stay as they were.
   int OpenProject() override;
   // useCurrentName 1 with a named project saves in place; otherwise the
   // save dialog asks for the name first (cancel: 0, nothing changed). 1
@@ -198,7 +210,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   virtual int SaveProject(const char* path, int newFile);
   // The window title follows the project name ("title - name").
   void SetProjectFileName(const char* name);
-  const char* GetProjectFileName() const { return m_projectPath; }
+  const char* GetProjectFileName() const { return m_projectPath.c_str(); }
 
   // --- assets ---
   // file is relative to the program folder. 1, or 0 when an enciphered
@@ -300,7 +312,10 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The work area when it is the real one (null for a stand-in).
   WorkPlace* GetGUIWorkPlace() override;
   // The save-file dialog the panels ask for, starting in the images folder.
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override;
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override;
+  // The printer list's print dialog; in full screen the windows are hidden
+  // while it shows.
+  int ShowPrintDialog() override;
   History* GetHistory() override { return m_history; }
   // The work area's pitch-test renderer (null for a stand-in work area).
   PitchTestRender* GetPitchTestRender() override;
@@ -370,9 +385,12 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int m_generationRequested = 0;
   int m_generationRunning = 0;
   int m_abortRequested = 0;
+  // The close box (or SIGTERM) was used during a generation: the quit
+  // command runs once the run has ended.
+  int m_closeAfterGeneration = 0;
   int m_icmMode = 0;
   int m_anagliphType = 0;
-  char m_projectPath[260] = {};
+  std::string m_projectPath;  // whole, whatever its length
   int m_loadedBlockCount = -1;
   int m_loadedVersion = 0;
   int m_heightMapAllowed = 0;
@@ -414,13 +432,15 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   VlxPrinter m_printer{nullptr};
   VlxPrinterQueue* m_printerQueue = nullptr;
   CRITICAL_SECTION m_renderLock;
+  // The render lock from a device loss until its reset.
+  std::optional<RenderLockHold> m_deviceLossHold;
   int m_forcedMaxTextureSize = 0;
   int m_depthMeshGridSize = 0;
   // Read on the update worker, written on the main thread.
   std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
-  char m_settingsFile[260] = {};
-  char m_lensesDatabaseFile[260] = {};
+  char m_settingsFile[kAppPathSize] = {};
+  char m_lensesDatabaseFile[kAppPathSize] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
   // What the work area asks of the application; lives while the work area
   // may use it.

@@ -8,6 +8,7 @@
 #include "app/AppFolders.h"
 #include "app/AppText.h"
 #include "app/ConvertDXApp.h"
+#include "app/HiddenWindowsScope.h"
 #include "app/ConvertDXAppModelHost.h"
 #include "convert/ResultFile.h"
 #include "framework/VlxPrinterQueue.h"
@@ -59,15 +60,21 @@ int ConvertDXApp::NewProject() {
   m_projectHasHeightMap = 0;
   SetProjectFileName("");
   m_loadedVersion = 0;
-  if (m_history) m_history->Clear();
+  if (m_history) {
+    m_history->Clear();
+    m_history->ClearModified();
+  }
   if (m_gui) m_gui->RebuildAfterNewProject();
   return 1;
 }
 
 int ConvertDXApp::OpenProject() {
   VlxFilesToOpen files;
-  if (!ShowOpenFileDialog(ProjectFilterRows(), FALSE, files, nullptr, &m_imagesFolder) || files.GetCount() == 0)
-    return 0;
+  {
+    HiddenWindowsScope hidden(this);
+    if (!ShowOpenFileDialog(ProjectFilterRows(), FALSE, files, nullptr, &m_imagesFolder) || files.GetCount() == 0)
+      return 0;
+  }
   // The open project stays until the chosen one has been read whole; a
   // file that cannot be read leaves it as it was.
   m_processingProgress.SetProgress(0.0f);
@@ -79,14 +86,17 @@ int ConvertDXApp::OpenProject() {
 
 int ConvertDXApp::SaveProjectAs(int useCurrentName) {
   int saved = 0;
-  if (useCurrentName && m_projectPath[0]) {
-    saved = SaveProject(m_projectPath, 0);
+  if (useCurrentName && !m_projectPath.empty()) {
+    saved = SaveProject(m_projectPath.c_str(), 0);
   } else {
-    char path[MAX_PATH] = {};
-    if (!::ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
+    std::string path;
+    {
+      HiddenWindowsScope hidden(this);
+      if (!::ShowSaveFileDialog(ProjectFilterRows(), path, &m_imagesFolder)) return 0;
+    }
     // The project takes the new name only once it is saved under it.
-    saved = SaveProject(path, 1);
-    if (saved == 1) SetProjectFileName(path);
+    saved = SaveProject(path.c_str(), 1);
+    if (saved == 1) SetProjectFileName(path.c_str());
   }
   if (saved == 1 && m_history) m_history->ClearModified();
   return saved;
@@ -115,12 +125,21 @@ int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
     AddRow(rows, "Photoshop (large)", "*.psb");
     AddRow(rows, "JPS", "*.jps");
   }
-  char path[MAX_PATH] = {};
-  if (!::ShowSaveFileDialog(rows, path, &m_imagesFolder)) return 0;
-  std::string name = path;
+  std::string name;
+  {
+    HiddenWindowsScope hidden(this);
+    if (!::ShowSaveFileDialog(rows, name, &m_imagesFolder)) return 0;
+  }
   // The GIF is written by its own writer, which its name's kind selects.
   if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";
-  if (name.size() >= ConvertInfo::kPathSize) return 0;
+  // The project keeps result names in fixed fields: a longer one is refused
+  // rather than cut into another file's name.
+  if (name.size() >= ConvertInfo::kPathSize) {
+    char text[4096];
+    std::snprintf(text, sizeof text, AppText("message_error_path_too_long"), name.c_str());
+    ShowErrorMessage(text);
+    return 0;
+  }
   std::memcpy(m_model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)], name.c_str(), name.size() + 1);
   return 1;
 }
@@ -259,7 +278,10 @@ int ConvertDXApp::AddImageFiles(const AddFilesTarget& target) {
   OpenFileDialogHook hook(
       AppText(layersOfFiles ? "files_use_layers_in_group_as_surfaces" : "files_use_layers_as_surfaces"), option);
   VlxFilesToOpen files;
-  if (!ShowOpenFileDialog(rows, TRUE, files, &hook, &m_imagesFolder) || files.GetCount() == 0) return 1;
+  {
+    HiddenWindowsScope hidden(this);
+    if (!ShowOpenFileDialog(rows, TRUE, files, &hook, &m_imagesFolder) || files.GetCount() == 0) return 1;
+  }
   m_processingProgress.SetProgress(0.0f);
   int loadKind;
   if (layersOfFiles)
@@ -278,6 +300,12 @@ int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& ta
   return m_model->AddFiles(chosen, target, loadKind, host);
 }
 
-int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) {
+int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) {
+  HiddenWindowsScope hidden(this);
   return ::ShowSaveFileDialog(rows, path, &m_imagesFolder);
+}
+
+int ConvertDXApp::ShowPrintDialog() {
+  HiddenWindowsScope hidden(this);
+  return m_printer.ShowPrintDialog();
 }

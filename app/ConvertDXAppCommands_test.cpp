@@ -2,6 +2,7 @@
 // GUI double and the scripted zenity for the file dialogs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ class CommandsApp : public ConvertDXApp {
     m_log->Add(call);
     return 1;
   }
+  // The display mode applied again (as a dialog's hidden full-screen
+  // windows come back) ends here.
+  HRESULT SaveWindowSettings() override {
+    m_log->Add("DisplayMode");
+    return 0;
+  }
+  void SetFullscreen(int on) { m_fullscreen = on; }
   int loadResult = 1;
   int saveResult = 1;
 
@@ -53,6 +61,7 @@ class Commands : public ::testing::Test {
     ASSERT_EQ(UseEnglishTexts(texts, {{"message_error_no_save_filename_when_no_printer", "No printer: name a file"},
                                       {"message_error_no_save_filename", "No file name"},
                                       {"message_error_cannot_create_file", "Cannot create %s (%08x)"},
+                                      {"message_error_path_too_long", "Too long: %s"},
                                       {"app_about", "About"},
                                       {"app_copyright", "(c) us"},
                                       {"app_about_support", "support"},
@@ -92,6 +101,7 @@ TEST_F(Commands, NewProjectEmptiesTheProjectTheHistoryAndTheName) {
   EXPECT_EQ(app.NewProject(), 1);
   EXPECT_EQ(model->GetLayerGroupCount(), 0u);
   EXPECT_EQ(history.GetCount(), 0u);
+  EXPECT_EQ(history.IsModified(), 0u) << "the new project replaced the modified one";
   EXPECT_STREQ(app.GetProjectFileName(), "");
   EXPECT_TRUE(log.Has("ResetLayersPanel"));
   EXPECT_EQ(log.calls.back(), "RebuildAfterNewProject");
@@ -236,6 +246,23 @@ TEST_F(Commands, GifAndPerspectivesWithoutANameAskForOneFirst) {
   }
   EXPECT_EQ(zenity.Runs(), 3);
   EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(0), "*.gif"));
+}
+
+// A result name longer than the project's field is refused with a message
+// naming it, never cut into another file's name; nothing is generated.
+TEST_F(Commands, AResultNameTooLongForTheProjectIsRefusedWithAMessage) {
+  FakeZenity zenity;
+  std::string deep = zenity.Dir().Path();
+  while (deep.size() < 330) deep += "/Результаты заказа";
+  zenity.Script({{deep + "/анимация\n", 0}});
+  gui.generationType = static_cast<int>(ConvertInfo::kOutputGif);
+  EXPECT_EQ(app.StartConversion(), 0);
+  EXPECT_EQ(ConvertDXAppTestAccess::GenerationRequested(app), 0);
+  EXPECT_STREQ(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputGif)], "");
+  bool told = false;
+  for (const std::string& call : log.calls)
+    told = told || call == "Message Too long: " + deep + "/анимация.gif";
+  EXPECT_TRUE(told) << "the message names the whole path";
 }
 
 TEST_F(Commands, ThePitchTestIsRefusedWithoutATarget) {
@@ -388,6 +415,51 @@ TEST_F(Commands, SaveAndLoadGoThroughTheProjectFile) {
   EXPECT_EQ(real.LoadProject(damaged.c_str()), 0);
   EXPECT_DOUBLE_EQ(project.GetLenseSize(), 60);
   ConvertDXAppTestAccess::ClearParts(real);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, DesktopDialogsInFullScreenHideTheProgramsWindowsWhileTheyAreOpen) {
+  struct Dialog {
+    const char* what;
+    std::function<void(CommandsApp&)> open;
+    int runs;  // of the desktop's dialog
+  } dialogs[] = {
+      {"open project", [](CommandsApp& a) { a.OpenProject(); }, 1},
+      {"save as", [](CommandsApp& a) { a.SaveProjectAs(0); }, 1},
+      {"add images", [](CommandsApp& a) { a.AddImageFiles(AddFilesTarget{}); }, 1},
+      {"browse for a result name",
+       [](CommandsApp& a) {
+         VlxArray<VlxFileToOpenFormatDesc, true> rows;
+         char path[MAX_PATH] = {};
+         a.ShowSaveFileDialog(rows, path);
+       },
+       1},
+      {"name of a GIF",
+       [this](CommandsApp& a) {
+         gui.generationType = ConvertInfo::kOutputGif;
+         a.StartConversion();
+       },
+       1},
+      // Without a printer the print dialog does not come up, but the
+      // windows are handled the same way.
+      {"print dialog", [](CommandsApp& a) { a.ShowPrintDialog(); }, 0},
+  };
+  for (int fullscreen : {0, 1}) {
+    app.SetFullscreen(fullscreen);
+    for (const Dialog& d : dialogs) {
+      SCOPED_TRACE(std::string(d.what) + (fullscreen ? " in full screen" : " in a window"));
+      FakeZenity zenity;
+      zenity.Script({});  // cancelled
+      log.calls.clear();
+      d.open(app);
+      EXPECT_EQ(zenity.Runs(), d.runs);
+      EXPECT_EQ(log.Has("DisplayMode"), fullscreen == 1) << "the windows come back in the display mode";
+    }
+  }
+  app.SetFullscreen(0);
 }
 
 }  // namespace

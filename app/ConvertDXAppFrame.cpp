@@ -26,8 +26,12 @@ HRESULT ConvertDXApp::OnFrameMove() {
     if (!error) break;
     if (m_gui) {
       char text[1024];
+      // A result is named by its title, as the print panel names it;
+      // other jobs by their name.
       VlxPrinterQueue::Task* task = error->GetTask();
-      std::snprintf(text, sizeof text, AppText("message_error_print_error"), task ? task->GetName() : "",
+      const auto* image = dynamic_cast<ResultFile::Image*>(task);
+      const char* title = image ? image->GetTitle() : task ? task->GetName() : "";
+      std::snprintf(text, sizeof text, AppText("message_error_print_error"), title,
                     static_cast<int>(error->GetResult()));
       m_gui->ShowInformation(text, 3.0f, 0);
     }
@@ -35,6 +39,11 @@ HRESULT ConvertDXApp::OnFrameMove() {
     delete error;
   }
   return 0;
+}
+
+int ConvertDXApp::IsWorkPending() {
+  if (m_generationRequested || HasResults()) return 1;
+  return m_printerQueue && (m_printerQueue->GetTaskCount() > 0 || m_printerQueue->HasErrors()) ? 1 : 0;
 }
 
 HRESULT ConvertDXApp::OnFrameRender() {
@@ -65,6 +74,10 @@ HRESULT ConvertDXApp::OnFrameRender() {
     m_abortRequested = 0;
     if (video) video->EndScene();
     LeaveRenderLock();
+    if (m_closeAfterGeneration) {
+      m_closeAfterGeneration = 0;
+      FireCommand(kCommandQuit);
+    }
   }
   if (!video) return 0;
 

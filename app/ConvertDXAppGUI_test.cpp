@@ -4,28 +4,42 @@
 // its result lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "app/AppText.h"
+#include "app/ConvertDXAppModelHost.h"
 #include "app/ConvertDXAppTestSupport.h"
 #include "app/RunningAppTestSupport.h"
 #include "convert/ResultFile.h"
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxSettingsFile.h"
+#include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
+#include "model/ConvertInfoSurface.h"
 #include "model/History.h"
+#include "render/RenderTestSupport.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "model/HistoryGroup.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
+#include "ui/GUIInformationMessage.h"
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIPrintImage.h"
 #include "ui/workarea/WorkPlace.h"
+#include "tests/support/FakeZenity.h"
 
 namespace {
 
@@ -106,6 +120,28 @@ TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUn
   EXPECT_FALSE(work->IsLayerSelected(layer));
   EXPECT_FALSE(thumbnail->button->checked);
   EXPECT_EQ(history->GetCount(), steps + 2);
+}
+
+// A portrait first picture turns the photo to portrait (the canvas follows
+// the first file by default), and the photo-size combos show it at once.
+TEST_F(WholeApplication, AFirstPortraitPictureShowsAPortraitPhotoInThePanel) {
+  const std::string picture = Picture("portrait.png", 90, 140);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(app.GetModel()->HorizontalPhoto, 1);
+  VlxFilesToOpen files;
+  files.Add(VlxFileToOpen{picture});
+  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  EXPECT_EQ(app.GetModel()->HorizontalPhoto, 0);
+  VlxGUIComboBox* width = Combo(gui->parametersPanel, 32);
+  VlxGUIComboBox* height = Combo(gui->parametersPanel, 33);
+  ASSERT_NE(width, nullptr);
+  ASSERT_NE(height, nullptr);
+  EXPECT_STREQ(width->GetSelectedItem()->text, "100");
+  EXPECT_STREQ(height->GetSelectedItem()->text, "150");
 }
 
 TEST_F(WholeApplication, PreferencesAppliedInTheDialogAreStoredAndShownAgainAtTheNextStart) {
@@ -336,6 +372,274 @@ TEST_F(WholeApplication, TheUpdatesDialogShowsTheUpdateManagersStateAndItsButton
   EXPECT_EQ(Shown(d, 626), Text("gui_updates_error_connection_to_server"));
   SavePicture(running.DrawSettledFrame(), "updates-dialog.png");
   unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// How the desktop asks the program to end.
+struct CloseRequest {
+  const char* name;
+  void (*send)(HWND main);
+};
+
+void PostCloseBox(HWND main) { PostMessageA(main, WM_CLOSE, 0, 0); }
+void RaiseTerminate(HWND) { raise(SIGTERM); }
+
+TEST_F(WholeApplication, ClosingDuringAGenerationStopsItAndAsksToSaveTheModifiedProject) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  for (const CloseRequest& request : {CloseRequest{"close box", PostCloseBox}, CloseRequest{"SIGTERM", RaiseTerminate}}) {
+    SCOPED_TRACE(request.name);
+    RunningApp running("");
+    ASSERT_EQ(running.created, 0);
+    ConvertDXApp& app = running.app;
+    auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+    ASSERT_NE(gui, nullptr);
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{picture});
+    ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    ASSERT_TRUE(gui->IsProjectModified());
+    // A lens print into a file: the run pumps the window's messages while
+    // it works, which is where the close request arrives.
+    const std::string result = data.dir.File(std::string("print ") + request.name + ".tif");
+    ConvertInfo* model = app.GetModel();
+    model->SaveFlags[ConvertInfo::GetOutputSaveFlag(0)] = 1;
+    std::snprintf(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(0)], ConvertInfo::kPathSize, "%s",
+                  result.c_str());
+    ASSERT_EQ(app.StartConversion(), 1);
+    request.send(app.GetMainWindow());
+    running.DrawFrame();
+
+    EXPECT_EQ(app.IsGenerationRunning(), 0);
+    EXPECT_FALSE(std::filesystem::exists(result)) << "the run was stopped";
+    // The notice is queued, or already shown by the frame drawn at the end.
+    bool aborted = Shown(gui->informationMessage, 544) == AppText("message_generation_aborted");
+    for (std::uint32_t i = 0; i < gui->informationMessage->queue.GetCount(); ++i)
+      aborted |= std::string(gui->informationMessage->queue[i].text) == AppText("message_generation_aborted");
+    EXPECT_TRUE(aborted) << "the stop is told as the Stop button tells it";
+    EXPECT_EQ(app.IsQuitRequested(), 0) << "the unsaved project is not dropped";
+    EXPECT_TRUE(gui->saveChangesDialog->visible) << "the quit command asks to save first";
+    // "No" ends the program without saving.
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 578, nullptr);
+    EXPECT_EQ(app.IsQuitRequested(), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeApplication, AnOpenAnsweredNoThatDoesNotReplaceTheProjectKeepsItModified) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  const std::string notAProject = data.dir.File("not a project.ovp");
+  TempDir::Write(notAProject, "this is not a project file");
+  // The file chooser is cancelled, or it gives a file that is not a project.
+  const std::vector<FakeZenity::Reply> choices[] = {{}, {{notAProject + "\n", 0}}};
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.empty() ? "cancelled" : "not a project");
+    RunningApp running("");
+    ASSERT_EQ(running.created, 0);
+    ConvertDXApp& app = running.app;
+    auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+    ASSERT_NE(gui, nullptr);
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{picture});
+    ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    ASSERT_TRUE(gui->IsProjectModified());
+
+    FakeZenity zenity;
+    zenity.Script(choice);
+    // Ctrl+O, then "No" to the save question.
+    running.Send(WM_KEYDOWN, VK_CONTROL, 0);
+    running.Send(WM_KEYDOWN, 'O', 0);
+    running.Send(WM_KEYUP, 'O', 0);
+    running.Send(WM_KEYUP, VK_CONTROL, 0);
+    ASSERT_TRUE(gui->saveChangesDialog->visible);
+    EXPECT_EQ(zenity.Runs(), 0) << "nothing is chosen before the answer";
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 578, nullptr);
+    EXPECT_EQ(zenity.Runs(), 1) << "after No the Open runs without asking again";
+    gui->messageBox->visible = false;  // the reason a file was refused
+
+    EXPECT_EQ(app.GetModel()->GetAllLayers().size(), 1u) << "the picture stays";
+    EXPECT_TRUE(gui->IsProjectModified()) << "the project was not replaced";
+    // Closing still asks.
+    running.Send(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(gui->saveChangesDialog->visible);
+    EXPECT_EQ(app.IsQuitRequested(), 0);
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 579, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeApplication, PausingTheModelsRecordingReachesWhatTheModelAsks) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  VlxFilesToOpen files;
+  files.Add(VlxFileToOpen{picture});
+  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  ConvertInfo* model = app.GetModel();
+  ConvertInfo::Layer* layer = model->GetAllLayers()[0];
+  History* history = app.GetHistory();
+  ASSERT_GT(history->GetCount(), 0u);
+  auto elements = [&] { return history->GetGroup(history->GetCount() - 1)->GetCount(); };
+  const std::uint32_t steps = history->GetCount(), before = elements();
+  {
+    ConvertDXAppModelHost host(app);
+    RecordingPaused paused(host);
+    model->FitLayerToPhoto(layer, layer->Surfaces->Next);
+    EXPECT_EQ(history->GetCount(), steps);
+    EXPECT_EQ(elements(), before) << "a fit made while paused is not recorded";
+  }
+  // Recording is back: the same fit is recorded.
+  model->FitLayerToPhoto(layer, layer->Surfaces->Next);
+  EXPECT_GT(elements(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Notes, for every frame drawn, which form of the processing dialog was up
+// ("load", "save" or "" when hidden).
+class WatchedApp : public ConvertDXApp {
+ public:
+  using ConvertDXApp::ConvertDXApp;
+  HRESULT OnFrameRender() override {
+    if (auto* gui = dynamic_cast<GUI*>(GetGUI())) {
+      std::string form;
+      if (gui->IsProcessingDialogShown()) {
+        form = Visible(gui->processingDialog->GetControl(385)) ? "load"
+               : Visible(gui->processingDialog->GetControl(386)) ? "save"
+                                                                 : "?";
+      }
+      frames.push_back(form);
+    }
+    const HRESULT hr = ConvertDXApp::OnFrameRender();
+    // The last frame drawn with the dialog up, kept for a person to look at.
+    if (!frames.empty() && !frames.back().empty() && device) {
+      IDirect3DSurface9* back = nullptr;
+      device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+      withDialog = render_test::ReadSurface(device, back);
+      back->Release();
+    }
+    return hr;
+  }
+  IDirect3DDevice9* device = nullptr;
+  std::vector<std::uint32_t> withDialog;
+  // The forms seen since the last call, each once in order of first sight.
+  std::vector<std::string> TakeForms() {
+    std::vector<std::string> forms;
+    for (const std::string& f : frames)
+      if (std::find(forms.begin(), forms.end(), f) == forms.end()) forms.push_back(f);
+    frames.clear();
+    return forms;
+  }
+  std::vector<std::string> frames;
+};
+
+TEST_F(WholeApplication, TheProcessingDialogStandsWhileProjectsAndImagesAreReadOrWritten) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  const std::string project = data.dir.File("project.ovp");
+  RunningAppOf<WatchedApp> running("");
+  ASSERT_EQ(running.created, 0);
+  WatchedApp& app = running.app;
+  app.device = running.Device();
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  const std::vector<std::string> load{"load"}, save{"save"};
+  struct Step {
+    const char* what;
+    std::function<int()> act;
+    int result;
+    std::vector<std::string> forms;
+  };
+  const std::string broken = data.dir.File("broken.png"), damaged = data.dir.File("damaged.ovp");
+  TempDir::Write(broken, "\x89PNG\r\n\x1a\n but nothing more");
+  const Step steps[] = {
+      {"add images",
+       [&] {
+         VlxFilesToOpen files;
+         files.Add(VlxFileToOpen{picture});
+         return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
+       },
+       1, load},
+      {"save", [&] { return app.SaveProject(project.c_str(), 1); }, 1, save},
+      {"open", [&] { return app.LoadProject(project.c_str()); }, 1, load},
+      {"reload",
+       [&] {
+         // The picture changes on disk: Ctrl+R reads it again.
+         Picture("picture.png", 70, 45);
+         const auto later = std::filesystem::last_write_time(picture) + std::chrono::seconds(5);
+         std::filesystem::last_write_time(picture, later);
+         running.Send(WM_KEYDOWN, VK_CONTROL, 0);
+         running.Send(WM_KEYDOWN, 'R', 0);
+         running.Send(WM_KEYUP, 'R', 0);
+         running.Send(WM_KEYUP, VK_CONTROL, 0);
+         return app.GetModel()->GetAllLayers()[0]->Surfaces->Next->Image->Width == 70 ? 1 : 0;
+       },
+       1, load},
+      // Failures hide it too.
+      {"add a broken image",
+       [&] {
+         VlxFilesToOpen files;
+         files.Add(VlxFileToOpen{broken});
+         return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
+       },
+       0, load},
+      {"open a damaged project",
+       [&] {
+         const std::string bytes = TempDir::Read(project);
+         TempDir::Write(damaged, bytes.substr(0, bytes.size() / 2));
+         return app.LoadProject(damaged.c_str());
+       },
+       0, load},
+      {"save into a missing folder",
+       [&] { return app.SaveProject(data.dir.File("no such folder/p.ovp").c_str(), 1); }, 0, save},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    app.TakeForms();
+    EXPECT_EQ(s.act(), s.result);
+    gui->messageBox->visible = false;
+    std::vector<std::string> forms = app.TakeForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), ""), forms.end());
+    EXPECT_EQ(forms, s.forms) << "the dialog is up while the work runs";
+    EXPECT_FALSE(gui->IsProcessingDialogShown()) << "and gone after it";
+  }
+}
+
+TEST_F(WholeApplication, TheProcessingDialogWhileALargeProjectOpens) {
+  // A project of a large layered document: many surfaces, one step each.
+  const std::string document = std::string(std::getenv("ORVALEN_FIXTURES")) + "/images/layers.psd";
+  const std::string project = data.dir.File("large.ovp");
+  {
+    RunningApp maker("");
+    ASSERT_EQ(maker.created, 0);
+    for (int copy = 0; copy < 4; ++copy) {
+      VlxFilesToOpen files;
+      files.Add(VlxFileToOpen{document});
+      AddFilesTarget target;
+      target.Mode = AddFilesTarget::kGroupPerFile;
+      ASSERT_EQ(maker.app.AddFiles(files, target, ConvertInfo::kLoadEachSublayer), 1);
+    }
+    ASSERT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
+  }
+  RunningAppOf<WatchedApp> running("");
+  ASSERT_EQ(running.created, 0);
+  running.app.device = running.Device();
+  running.DrawSettledFrame();
+  running.app.TakeForms();
+  ASSERT_EQ(running.app.LoadProject(project.c_str()), 1);
+  EXPECT_GT(std::count(running.app.frames.begin(), running.app.frames.end(), "load"), 1)
+      << "the dialog stands through the load, redrawn at each step";
+  ASSERT_FALSE(running.app.withDialog.empty());
+  SavePicture(running.app.withDialog, "processing-dialog-while-loading.png");
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ LRESULT ConvertDXApp::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   RefreshModifierKeys(message);
   if (m_generationRunning) {
     if (m_gui) m_gui->MsgProc(hwnd, message, wParam, lParam);
+    // The framework would end the program after the run without asking to
+    // save: the close box stops the run as its Stop button does, and the
+    // close goes through the quit command once the run has ended.
+    if (message == WM_CLOSE && m_gui) {
+      if (!m_closeAfterGeneration) FireCommand(kCommandAbortGeneration);
+      m_closeAfterGeneration = 1;
+      return 0;
+    }
     return VlxApplicationWINAPI::MsgProc(hwnd, message, wParam, lParam);
   }
   // A modal dialog keeps the program's shortcuts: an undo replayed under

@@ -3,6 +3,7 @@
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
 #include "model/ovp/OvpPreview.h"
+#include "ui/GUI.h"
 #include "ui/workarea/AppWorkPlace.h"
 #include "platform/win32/MessageBox.h"
 
@@ -10,9 +11,19 @@ ConvertDXAppModelHost::ConvertDXAppModelHost(ConvertDXApp& app) : m_app(app) {
   GetProgramAndTempFolders(nullptr, m_tempFolder);
 }
 
-void ConvertDXAppModelHost::ShowProcessingDialog(int loading) { (void)loading; }
+void ConvertDXAppModelHost::ShowProcessingDialog(int loading) {
+  AppGUI* gui = m_app.GetGUI();
+  if (!gui) return;
+  gui->ShowProcessingDialog(loading);
+  // Drawn at once at 0, so that it stands from the start of the work, also
+  // when the work fails before its first step.
+  m_app.m_processingProgress.SetProgress(0.0f);
+  m_app.ShowProcessingProgress(0.0f);
+}
 
-void ConvertDXAppModelHost::HideProcessingDialog() {}
+void ConvertDXAppModelHost::HideProcessingDialog() {
+  if (AppGUI* gui = m_app.GetGUI()) gui->HideProcessingDialog();
+}
 
 void ConvertDXAppModelHost::ShowProcessingProgress(float fraction) { m_app.ShowProcessingProgress(fraction); }
 
@@ -64,4 +75,25 @@ int ConvertDXAppModelHost::IsRecording() {
   return m_recording && (!gui || gui->IsRecording());
 }
 
-void ConvertDXAppModelHost::SetRecording(int recording) { m_recording = recording; }
+void ConvertDXAppModelHost::SetRecording(int recording) {
+  m_recording = recording;
+  // The model asks the GUI itself whether edits are recorded
+  // (ConvertInfo::RecordingHistory), so a pause must reach the GUI's flag;
+  // its own value comes back afterwards.
+  auto* gui = dynamic_cast<GUI*>(m_app.GetGUI());
+  if (!gui) return;
+  if (!recording) {
+    m_guiRecording = gui->IsRecording();
+    gui->SetRecording(0);
+  } else {
+    gui->SetRecording(m_guiRecording);
+  }
+}
+
+void ConvertDXAppModelHost::RefreshData() {
+  if (AppGUI* gui = m_app.GetGUI()) gui->RefreshData();
+}
+
+void ConvertDXAppModelHost::RefreshOutputSizeFields() {
+  if (AppGUI* gui = m_app.GetGUI()) gui->RefreshOutputSizeFields();
+}

@@ -13,6 +13,9 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
  public:
   explicit ConvertDXAppModelHost(ConvertDXApp& app);
 
+  // The GUI's processing dialog in its save (0) or load (1) form, drawn
+  // at once with the progress at 0; hidden again. The work area is not
+  // drawn while it stands.
   void ShowProcessingDialog(int loading) override;
   void HideProcessingDialog() override;
   void ShowProcessingProgress(float fraction) override;
@@ -32,16 +35,19 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
   const char* GetProjectFileName() override;
   int IsSetCanvasByFirstFile() override;
   VlxProgressIndicator& GetProcessingProgress() override;
-  // The panels follow the model on the next rebuild; these refresh them
-  // at once where the GUI offers it.
-  void RefreshData() override {}
-  void RefreshOutputSizeFields() override {}
+  // The GUI's fields follow the model at once (nothing before the GUI
+  // exists).
+  void RefreshData() override;
+  void RefreshOutputSizeFields() override;
   void OnImageReloaded(ConvertInfo::Sublayer* image) override { (void)image; }
   int IsRecording() override;
+  // Also pauses (0) and restores (1) the GUI's recording flag, which the
+  // model reads.
   void SetRecording(int recording) override;
 
  private:
   ConvertDXApp& m_app;
   char m_tempFolder[4096] = {};
   int m_recording = 1;
+  int m_guiRecording = 1;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "convert/ResultFile.h"
 #include "framework/AesCipher.h"
 #include "framework/VlxFileManagerWINAPI.h"
+#include "framework/VlxPrinterQueue.h"
 #include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
 #include "model/ConvertInfoLayer.h"
@@ -206,6 +208,84 @@ TEST_F(ApplicationParts, AForcedTextureSizeHoldsTheResultPreviews) {
     list.Clear();
   }
   ResultFile::Image::SetMaxTextureSize(1024, 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// A print job that takes the render lock, as a real one does around its
+// tiles; counts its runs.
+class RenderLockJob : public VlxPrinterQueue::Task {
+ public:
+  RenderLockJob(ConvertDXApp& app, std::atomic<int>& runs) : m_app(app), m_runs(runs) {}
+  const char* GetName() override { return "lock.tif"; }
+  HRESULT Execute() override {
+    m_app.EnterRenderLock();
+    m_app.LeaveRenderLock();
+    ++m_runs;
+    return 0;
+  }
+  Task* CreateQueuedCopy(VlxPrinter::Printer*) override { return new RenderLockJob(m_app, m_runs); }
+
+ private:
+  ConvertDXApp& m_app;
+  std::atomic<int>& m_runs;
+};
+
+// A render target of the default pool kept alive makes every reset fail,
+// as Direct3D refuses to reset while one exists.
+IDirect3DTexture9* DefaultPoolTarget(IDirect3DDevice9* device) {
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                  nullptr),
+            D3D_OK);
+  return texture;
+}
+
+TEST_F(ApplicationParts, AResetThatFailsOnceIsTriedAgainAndLeavesTheRenderLockFree) {
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  running.DrawSettledFrame();
+  IDirect3DTexture9* blocker = DefaultPoolTarget(running.Device());
+  ASSERT_NE(blocker, nullptr);
+  D3d9SimulateDeviceLoss(running.Device());
+  app.Frame();  // lost: skipped
+  app.Frame();  // ready for reset, which fails
+  ASSERT_EQ(app.IsDeviceLost(), 1);
+  ASSERT_EQ(running.Device()->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << "the reset was refused";
+  EXPECT_FALSE(ConvertDXAppTestAccess::RenderLockFreeForOtherThreads(app))
+      << "the print worker keeps off the device until it is back";
+  blocker->Release();
+  for (int i = 0; i < 3 && running.Device()->TestCooperativeLevel() != D3D_OK; ++i) app.Frame();
+  ASSERT_EQ(running.Device()->TestCooperativeLevel(), D3D_OK);
+  EXPECT_TRUE(ConvertDXAppTestAccess::RenderLockFreeForOtherThreads(app));
+  app.Frame();
+  EXPECT_EQ(app.IsDeviceLost(), 0);
+  running.DrawFrame();
+}
+
+TEST_F(ApplicationParts, AResetThatKeepsFailingDoesNotKeepAQueuedPrintJobFromEndingTheProgram) {
+  std::atomic<int> runs{0};
+  {
+    RunningApp running("");
+    ASSERT_EQ(running.created, 0);
+    ConvertDXApp& app = running.app;
+    IDirect3DTexture9* blocker = DefaultPoolTarget(running.Device());
+    ASSERT_NE(blocker, nullptr);
+    D3d9SimulateDeviceLoss(running.Device());
+    for (int i = 0; i < 5; ++i) app.Frame();
+    ASSERT_EQ(app.IsDeviceLost(), 1);
+    RenderLockJob job(app, runs);
+    ASSERT_EQ(app.GetPrinterQueue()->AddTask(&job, nullptr), S_OK);
+    app.Frame();
+    EXPECT_EQ(runs.load(), 0) << "the job waits while the device is lost";
+    blocker->Release();
+    // The program ends (OnDestroy waits for the print queue) with the
+    // device still not reset.
+  }
+  EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace

@@ -174,4 +174,19 @@ TEST_F(PrintCommand, EveryImageOrTheSelectedOneIsQueuedWithThePanelsCopies) {
   EXPECT_TRUE(Notices().empty());
 }
 
+TEST_F(PrintCommand, AFailedJobIsToldByItsTitle) {
+  if (!UsePrinter()) GTEST_SKIP() << "no CUPS server";
+  MakeList({"lens print.tif"});
+  // The result's file is gone by the time the worker reads it.
+  std::remove(dir.File("lens print.tif").c_str());
+  EXPECT_EQ(app.PrintSelectedResults(), S_OK);
+  queue.WaitUntilEmpty();
+  ASSERT_EQ(queue.HasErrors(), 1);
+  log.calls.clear();
+  app.OnFrameMove();
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_EQ(Notices()[0].rfind("Notice Printing lens print.tif failed (", 0), 0u) << Notices()[0];
+  EXPECT_EQ(Notices()[0].find(dir.Path()), std::string::npos) << "the title, not the file's path";
+}
+
 }  // namespace

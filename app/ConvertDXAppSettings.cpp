@@ -3,6 +3,8 @@
 // change of the window.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/AppFolders.h"
 #include "app/ConvertDXApp.h"
@@ -10,45 +12,49 @@
 #include "framework/VlxSettingsFile.h"
 #include "framework/VlxUpdateManager.h"
 #include "model/ConvertInfo.h"
+#include "model/ValueRanges.h"
 #include "ui/AppGUI.h"
 
 namespace {
 
-void PrinterDataPath(char* path) {
-  char folder[MAX_PATH];
+std::string PrinterDataPath() {
+  char folder[kAppPathSize];
   GetAppDataFolder(folder);
-  std::snprintf(path, MAX_PATH, "%s/Printers.dat", folder);
+  return std::string(folder) + "/Printers.dat";
 }
 
 }  // namespace
 
 int ConvertDXApp::LoadParameters() {
+  // Every value is checked against its range: anything else, like a
+  // missing key, leaves the default.
   const char* ini = m_settingsFile;
   ConvertInfo* model = m_model;
-  if (model) IniReadInt(ini, "Parameters", "HorizontalPhoto", &model->HorizontalPhoto);
+  if (model) IniReadIntInRange(ini, "Parameters", "HorizontalPhoto", &model->HorizontalPhoto, 0, 1);
   m_imagesFolder.Load();
   if (model) model->UpdateStereoscopeLayout(1);
   if (model) {
     // The model refuses a pitch no lens sheet has; the default then stays.
     double lenseSize = model->GetLenseSize();
     if (IniReadDouble(ini, "Parameters", "LenseSize", &lenseSize)) model->SetLenseSize(lenseSize);
-    IniReadInt(ini, "Parameters", "LenseOrientation", &model->LenseOrientation);
+    IniReadIntInRange(ini, "Parameters", "LenseOrientation", &model->LenseOrientation, ConvertInfo::kLenseVario,
+                      ConvertInfo::kLenseStereo);
     int depthSetupType = static_cast<int>(model->DepthSetupType);
-    if (IniReadInt(ini, "Parameters", "DepthSetupType", &depthSetupType))
+    if (IniReadIntInRange(ini, "Parameters", "DepthSetupType", &depthSetupType, 0, 1))
       model->DepthSetupType = static_cast<std::uint32_t>(depthSetupType);
-    IniReadInt(ini, "Parameters", "LenseSetupType", &model->LenseSetupType);
+    IniReadIntInRange(ini, "Parameters", "LenseSetupType", &model->LenseSetupType, 0, 1);
     char lenseType[VLX_INI_VALUE_SIZE];
     if (IniReadString(ini, "Parameters", "LenseType", lenseType))
       std::snprintf(model->LenseType, sizeof model->LenseType, "%s", lenseType);
-    IniReadFloat(ini, "Parameters", "ViewDistance", &model->ViewDistance);
-    IniReadFloat(ini, "Parameters", "ViewAngle", &model->ViewAngle);
+    using namespace value_ranges;
+    IniReadFloatInRange(ini, "Parameters", "ViewDistance", &model->ViewDistance, kViewDistance.low,
+                        kViewDistance.high);
+    IniReadFloatInRange(ini, "Parameters", "ViewAngle", &model->ViewAngle, kViewAngle.low, kViewAngle.high);
   }
-  IniReadInt(ini, "LoadDialog", "LayersAsSurfaces", &m_layersAsSurfaces);
-  IniReadInt(ini, "LoadDialog", "LayersInGroupAsSurfaces", &m_layersInGroupAsSurfaces);
+  IniReadIntInRange(ini, "LoadDialog", "LayersAsSurfaces", &m_layersAsSurfaces, 0, 1);
+  IniReadIntInRange(ini, "LoadDialog", "LayersInGroupAsSurfaces", &m_layersInGroupAsSurfaces, 0, 1);
 
-  char printers[MAX_PATH];
-  PrinterDataPath(printers);
-  m_printer.LoadSettings(ini, "Printer", printers);
+  m_printer.LoadSettings(ini, "Printer", PrinterDataPath().c_str());
   char name[VLX_INI_VALUE_SIZE];
   if (IniReadString(ini, "Printer", "Default", name)) {
     if (!m_printer.SelectPrinterByName(name)) m_printer.SelectDefaultPrinter();
@@ -58,13 +64,14 @@ int ConvertDXApp::LoadParameters() {
   if (m_lensesDatabase) m_lensesDatabase->Load();
   if (model) model->SyncLayoutOrientation();
 
-  IniReadInt(ini, "Preferences", "FloatingMenu", &m_floatingMenu);
-  IniReadInt(ini, "Preferences", "ShowTransparentBackground", &m_showTransparentBackground);
-  IniReadInt(ini, "Preferences", "InvertShiftWhenScale", &m_invertShiftWhenScale);
-  IniReadInt(ini, "Preferences", "AddLayerNamesToReplacingFiles", &m_addLayerNamesToReplacingFiles);
-  IniReadInt(ini, "Preferences", "SetCanvasByFirstFile", &m_setCanvasByFirstFile);
-  IniReadInt(ini, "Preferences", "AntialiasingEnable", &m_antialiasingEnable);
-  IniReadInt(ini, "Preferences", "UseSeparateDPI", &m_useSeparateDPI);
+  for (auto [key, flag] : {std::pair{"FloatingMenu", &m_floatingMenu},
+                           {"ShowTransparentBackground", &m_showTransparentBackground},
+                           {"InvertShiftWhenScale", &m_invertShiftWhenScale},
+                           {"AddLayerNamesToReplacingFiles", &m_addLayerNamesToReplacingFiles},
+                           {"SetCanvasByFirstFile", &m_setCanvasByFirstFile},
+                           {"AntialiasingEnable", &m_antialiasingEnable},
+                           {"UseSeparateDPI", &m_useSeparateDPI}})
+    IniReadIntInRange(ini, "Preferences", key, flag, 0, 1);
   return 1;
 }
 
@@ -91,9 +98,7 @@ int ConvertDXApp::SaveSettings() {
     IniWriteString(ini, "Printer", "Default", current->name);
   else
     IniDeleteKey(ini, "Printer", "Default");
-  char printers[MAX_PATH];
-  PrinterDataPath(printers);
-  m_printer.SaveSettings(ini, "Printer", printers);
+  m_printer.SaveSettings(ini, "Printer", PrinterDataPath().c_str());
 
   IniWriteInt(ini, "Preferences", "FloatingMenu", m_floatingMenu);
   IniWriteInt(ini, "Preferences", "ShowTransparentBackground", m_showTransparentBackground);

@@ -41,6 +41,8 @@ struct Key {
   std::string defaultValue;
   std::string readValue;  // what the program then holds ("" : not read)
   std::function<std::string(Started&)> get;
+  // Values outside the key's range: each leaves the default.
+  std::vector<const char*> outOfRange = {};
 };
 
 std::string Int(int v) { return std::to_string(v); }
@@ -54,41 +56,68 @@ std::vector<Key> ReadKeys() {
   using S = Started;
   using A = ConvertDXAppTestAccess;
   return {
-      {"Window", "Width", "800", "1024", "800", [](S& s) { return Int(s.app.GetWidth()); }},
-      {"Window", "Height", "600", "768", "600", [](S& s) { return Int(s.app.GetHeight()); }},
-      {"Window", "OffsetX", "12", "0", "12", [](S& s) { return Int(A::X(s.app)); }},
-      {"Window", "OffsetY", "34", "0", "34", [](S& s) { return Int(A::Y(s.app)); }},
-      {"Window", "Maximized", "0", "1", "0", [](S& s) { return Int(A::Maximized(s.app)); }},
-      {"Window", "ForceUseMultimonitor", "1", "0", "1", [](S& s) { return Int(A::ForceTwoHeads(s.app)); }},
+      {"Window", "Width", "800", "1024", "800", [](S& s) { return Int(s.app.GetWidth()); },
+       {"319", "16385", "-1", "0"}},
+      {"Window", "Height", "600", "768", "600", [](S& s) { return Int(s.app.GetHeight()); },
+       {"239", "16385", "-5"}},
+      {"Window", "OffsetX", "12", "0", "12", [](S& s) { return Int(A::X(s.app)); },
+       {"-16385", "99999999999"}},
+      {"Window", "OffsetY", "34", "0", "34", [](S& s) { return Int(A::Y(s.app)); },
+       {"16385", "-99999999999"}},
+      {"Window", "Maximized", "0", "1", "0", [](S& s) { return Int(A::Maximized(s.app)); },
+       {"2", "-1"}},
+      {"Window", "ForceUseMultimonitor", "1", "0", "1", [](S& s) { return Int(A::ForceTwoHeads(s.app)); },
+       {"2", "-1"}},
       {"Setup", "ForceSoftwareVertexProcessing", "1", "0", "1",
-       [](S& s) { return Int(A::SoftwareVertexProcessing(s.app)); }},
-      {"Setup", "ForceMaxTextureSize", "256", "0", "256", [](S& s) { return Int(A::ForcedMaxTextureSize(s.app)); }},
-      {"Preferences", "Multimonitor", "1", "0", "1", [](S& s) { return Int(s.app.GetMultiMonitor()); }},
-      {"Parameters", "ICM_mode", "1", "0", "1", [](S& s) { return Int(A::IcmMode(s.app)); }},
+       [](S& s) { return Int(A::SoftwareVertexProcessing(s.app)); },
+       {"2", "-1"}},
+      {"Setup", "ForceMaxTextureSize", "256", "0", "256", [](S& s) { return Int(A::ForcedMaxTextureSize(s.app)); },
+       {"-1", "65537"}},
+      {"Preferences", "Multimonitor", "1", "0", "1", [](S& s) { return Int(s.app.GetMultiMonitor()); },
+       {"2", "-1"}},
+      {"Parameters", "ICM_mode", "1", "0", "1", [](S& s) { return Int(A::IcmMode(s.app)); },
+       {"2", "-1"}},
       {"AutomaticUpdates", "SkipUpdateMessagesAboutVersion", "3.7.0.0", "", "3.7.0.0",
        [](S& s) { return A::SkippedUpdateVersion(s.app); }},
-      {"AutomaticUpdates", "UpdateType", "2", "0", "2", [](S& s) { return Int(s.updates->GetUpdateType()); }},
-      {"Parameters", "HorizontalPhoto", "0", "1", "0", [](S& s) { return Int(s.model->HorizontalPhoto); }},
-      {"Parameters", "LenseSize", "62.5", "70", "62.5", [](S& s) { return Num(s.model->GetLenseSize()); }},
-      {"Parameters", "LenseOrientation", "1", "2", "1", [](S& s) { return Int(s.model->LenseOrientation); }},
-      {"Parameters", "DepthSetupType", "1", "0", "1", [](S& s) { return Int(s.model->DepthSetupType); }},
-      {"Parameters", "LenseSetupType", "0", "1", "0", [](S& s) { return Int(s.model->LenseSetupType); }},
+      {"AutomaticUpdates", "UpdateType", "2", "0", "2", [](S& s) { return Int(s.updates->GetUpdateType()); },
+       {"3", "-1"}},
+      {"Parameters", "HorizontalPhoto", "0", "1", "0", [](S& s) { return Int(s.model->HorizontalPhoto); },
+       {"2", "-1", "150"}},
+      {"Parameters", "LenseSize", "62.5", "70", "62.5", [](S& s) { return Num(s.model->GetLenseSize()); },
+       {"4.99", "150.5", "nan", "inf", "-inf", "1e308"}},
+      {"Parameters", "LenseOrientation", "1", "2", "1", [](S& s) { return Int(s.model->LenseOrientation); },
+       {"0", "3", "-2"}},
+      {"Parameters", "DepthSetupType", "1", "0", "1", [](S& s) { return Int(s.model->DepthSetupType); },
+       {"2", "-1"}},
+      {"Parameters", "LenseSetupType", "0", "1", "0", [](S& s) { return Int(s.model->LenseSetupType); },
+       {"2", "-1"}},
       {"Parameters", "LenseType", "Lens 75 LPI", "", "Lens 75 LPI",
        [](S& s) { return std::string(s.model->LenseType); }},
-      {"Parameters", "ViewDistance", "45.5", "30", "45.5", [](S& s) { return Num(s.model->ViewDistance); }},
-      {"Parameters", "ViewAngle", "-3.25", "0", "-3.25", [](S& s) { return Num(s.model->ViewAngle); }},
-      {"LoadDialog", "LayersAsSurfaces", "0", "1", "0", [](S& s) { return Int(s.app.m_layersAsSurfaces); }},
+      {"Parameters", "ViewDistance", "45.5", "30", "45.5", [](S& s) { return Num(s.model->ViewDistance); },
+       {"0", "-30", "10001", "nan", "inf", "1e39"}},
+      {"Parameters", "ViewAngle", "3.25", "0", "3.25", [](S& s) { return Num(s.model->ViewAngle); },
+       {"-3.25", "170.5", "nan", "-inf"}},
+      {"LoadDialog", "LayersAsSurfaces", "0", "1", "0", [](S& s) { return Int(s.app.m_layersAsSurfaces); },
+       {"2", "-1"}},
       {"LoadDialog", "LayersInGroupAsSurfaces", "0", "1", "0",
-       [](S& s) { return Int(s.app.m_layersInGroupAsSurfaces); }},
-      {"Preferences", "FloatingMenu", "1", "0", "1", [](S& s) { return Int(s.app.m_floatingMenu); }},
+       [](S& s) { return Int(s.app.m_layersInGroupAsSurfaces); },
+       {"2", "-1"}},
+      {"Preferences", "FloatingMenu", "1", "0", "1", [](S& s) { return Int(s.app.m_floatingMenu); },
+       {"2", "-1"}},
       {"Preferences", "ShowTransparentBackground", "0", "1", "0",
-       [](S& s) { return Int(s.app.m_showTransparentBackground); }},
-      {"Preferences", "InvertShiftWhenScale", "0", "1", "0", [](S& s) { return Int(s.app.m_invertShiftWhenScale); }},
+       [](S& s) { return Int(s.app.m_showTransparentBackground); },
+       {"2", "-1"}},
+      {"Preferences", "InvertShiftWhenScale", "0", "1", "0", [](S& s) { return Int(s.app.m_invertShiftWhenScale); },
+       {"2", "-1"}},
       {"Preferences", "AddLayerNamesToReplacingFiles", "1", "0", "1",
-       [](S& s) { return Int(s.app.m_addLayerNamesToReplacingFiles); }},
-      {"Preferences", "SetCanvasByFirstFile", "0", "1", "0", [](S& s) { return Int(s.app.m_setCanvasByFirstFile); }},
-      {"Preferences", "AntialiasingEnable", "0", "1", "0", [](S& s) { return Int(s.app.m_antialiasingEnable); }},
-      {"Preferences", "UseSeparateDPI", "1", "0", "1", [](S& s) { return Int(s.app.m_useSeparateDPI); }},
+       [](S& s) { return Int(s.app.m_addLayerNamesToReplacingFiles); },
+       {"2", "-1"}},
+      {"Preferences", "SetCanvasByFirstFile", "0", "1", "0", [](S& s) { return Int(s.app.m_setCanvasByFirstFile); },
+       {"2", "-1"}},
+      {"Preferences", "AntialiasingEnable", "0", "1", "0", [](S& s) { return Int(s.app.m_antialiasingEnable); },
+       {"2", "-1"}},
+      {"Preferences", "UseSeparateDPI", "1", "0", "1", [](S& s) { return Int(s.app.m_useSeparateDPI); },
+       {"2", "-1"}},
   };
 }
 
@@ -181,6 +210,25 @@ TEST(ConvertDXAppSettings, WithoutAModelOnlyTheFileDialogFolderIsWritten) {
   const std::string text = folder.ReadSettings();
   EXPECT_EQ(text.find("[Parameters]"), std::string::npos);
   EXPECT_EQ(text.find("[Preferences]"), std::string::npos);
+}
+
+// A value outside its key's range counts as missing: the default stays
+// (a photo orientation of 2 once gave a 0 x 0 mm photo, a NaN stereoscope
+// and layers placed at NaN).
+TEST(ConvertDXAppSettings, EveryValueOutsideItsRangeLeavesTheDefault) {
+  for (const Key& k : ReadKeys()) {
+    for (const char* bad : k.outOfRange) {
+      SCOPED_TRACE(std::string(k.section) + " " + k.key + "=" + bad);
+      TestDataFolder folder;
+      folder.WriteSettings(std::string("[") + k.section + "]\n" + k.key + "=" + bad + "\n");
+      Started s(folder);
+      EXPECT_EQ(k.get(s), k.defaultValue);
+      EXPECT_EQ(s.model->GetPhotoWidthMm(), 140u);
+      EXPECT_EQ(s.model->GetPhotoHeightMm(), 90u);
+      EXPECT_TRUE(std::isfinite(s.model->GetStereoscopeImageWidth()));
+      EXPECT_TRUE(std::isfinite(s.model->GetStereoscopeImageHeight()));
+    }
+  }
 }
 
 TEST(ConvertDXAppSettings, DamagedFilesStartWithDefaults) {

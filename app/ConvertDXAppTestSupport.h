@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppFolders.h"
@@ -46,7 +47,15 @@ class GUIDouble : public AppGUI {
   int HandleShortcut(UINT, WPARAM, LPARAM, int, int, int) override { return 0; }
   int IsModalDialogOpen() override { return modal; }
   int IsMouseOverTopBar() override { return 0; }
-  int IsProcessingDialogShown() override { return 0; }
+  int IsProcessingDialogShown() override { return processingDialog; }
+  void ShowProcessingDialog(int loading) override {
+    m_log->Add("ShowProcessingDialog " + std::to_string(loading));
+    processingDialog = 1;
+  }
+  void HideProcessingDialog() override {
+    m_log->Add("HideProcessingDialog");
+    processingDialog = 0;
+  }
   int IsPitchTestWindowOpen() override { return 0; }
   void SelectPreviewOff() override { m_log->Add("SelectPreviewOff"); }
   void OnImagesReloaded() override { m_log->Add("OnImagesReloaded"); }
@@ -79,6 +88,7 @@ class GUIDouble : public AppGUI {
   void OnHeightMapSurfaceRemoved(ConvertInfo::Surface*) override {}
   int takeMessages = 0;
   int modal = 0;
+  int processingDialog = 0;
   int recording = 1;
   int generationType = 0;
 
@@ -150,6 +160,17 @@ class ConvertDXAppTestAccess {
   static int ForcedMaxTextureSize(ConvertDXApp& app) { return app.m_forcedMaxTextureSize; }
   static int IcmMode(ConvertDXApp& app) { return app.m_icmMode; }
   static std::string SkippedUpdateVersion(ConvertDXApp& app) { return app.m_skippedUpdateVersion; }
+  // Whether another thread could take the render lock now (it does not
+  // wait for it).
+  static bool RenderLockFreeForOtherThreads(ConvertDXApp& app) {
+    bool free = false;
+    std::thread other([&] {
+      free = TryEnterCriticalSection(&app.m_renderLock) != FALSE;
+      if (free) LeaveCriticalSection(&app.m_renderLock);
+    });
+    other.join();
+    return free;
+  }
 };
 
 // Makes `texts` an English table of exactly these identifiers and texts and
@@ -169,7 +190,7 @@ class TestDataFolder {
   TestDataFolder() {
     setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     ResetAppDataFolderForTests();
-    char data[MAX_PATH];
+    char data[kAppPathSize];
     GetAppDataFolder(data);
   }
   ~TestDataFolder() { unsetenv("XDG_CONFIG_HOME"); }

@@ -56,7 +56,7 @@ class EncryptedTexture : public ::testing::Test {
   }
   // Writes `bytes` into the program folder; returns the name relative to it.
   std::string WriteAsset(const char* name, const std::vector<std::uint8_t>& bytes) {
-    char program[MAX_PATH];
+    char program[kAppPathSize];
     GetProgramAndTempFolders(program, nullptr);
     const std::string relative = "EncryptedTextureTest-" + std::to_string(getpid()) + "-" + name;
     const std::string path = std::string(program) + "/" + relative;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,7 @@ std::string PrivateDownloadFolder() {
 
 // An executable regular file (not a link) inside the program folder.
 bool IsProgramFolderExecutable(const char* name) {
-  char program[MAX_PATH] = {};
+  char program[kAppPathSize] = {};
   GetProgramAndTempFolders(program, nullptr);
   char* resolvedProgram = ::realpath(program, nullptr);
   char* resolved = ::realpath(name, nullptr);
@@ -191,7 +192,18 @@ void ConvertDXApp::ProcessUpdateEvents() {
       // The digest is kept with the path and checked again right before
       // the installer runs.
       char digest[33] = {};
-      if (!MakeOwnExecutable(path) || !DigestOfFile(path, digest)) return;
+      const bool executable = MakeOwnExecutable(path);
+      if (!executable || !DigestOfFile(path, digest)) {
+        // Nothing is recorded: the download is not run at the next start,
+        // and the user learns why instead of waiting for it.
+        const int error = errno;
+        VlxErrorLog::Instance()->Log(4, "ConvertDXApp: the downloaded update %s cannot be %s (errno %d)", path,
+                                     executable ? "read for its digest" : "made executable", error);
+        char text[1024];
+        std::snprintf(text, sizeof text, AppText("message_error_update_downloaded_file_unusable"), path);
+        if (m_gui) m_gui->ShowMessage(GetErrorCaption(), text);
+        return;
+      }
       IniWriteInt(m_settingsFile, kSection, "UpdateOnNextStart", 1);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileName", path);
       IniWriteString(m_settingsFile, kSection, "UpdateProgrammFileHash", digest);

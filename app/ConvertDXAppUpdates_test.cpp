@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "app/ConvertDXAppTestSupport.h"
+#include "framework/VlxErrorLog.h"
 #include "framework/VlxFileManagerWINAPI.h"
+#include "framework/VlxMemoryContainer.h"
 #include "framework/VlxMd5.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxNetService.h"
@@ -52,6 +55,7 @@ class Updates : public ::testing::Test {
                                        "Soon %s"},
                                       {"gui_updates_message_update_downloaded", "Downloaded"},
                                       {"message_error_update_cant_update_programm", "Cannot update"},
+                                      {"message_error_update_downloaded_file_unusable", "Unusable %s"},
                                       {"message_programm_update_title", "Updating"},
                                       {"message_update_programm_reinstall_update", "Installing"}}),
               1);
@@ -175,6 +179,41 @@ std::string WriteInstaller(const std::string& path, const std::string& record, i
   return hex;
 }
 
+TEST_F(Updates, ADownloadThatCannotBeMadeReadyIsShownLoggedAndNotRecorded) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::string& installer, const std::string& elsewhere);
+  } cases[] = {
+      {"removed", [](const std::string& installer, const std::string&) { std::remove(installer.c_str()); }},
+      {"a link in its place",
+       [](const std::string& installer, const std::string& elsewhere) {
+         std::remove(installer.c_str());
+         ASSERT_EQ(::symlink(elsewhere.c_str(), installer.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char path[512] = {};
+    ASSERT_EQ(updates->GetTargetPath(0, path), S_OK);
+    const std::string installer = path, elsewhere = cache.File("elsewhere");
+    TempDir::Write(elsewhere, "#!/bin/sh\n");
+    c.spoil(installer, elsewhere);
+    log.calls.clear();
+    VlxMemoryContainer before;
+    VlxErrorLog::Instance()->AppendMemoryTo(&before);
+    app.PushResult({VlxUpdateManagerCallback::kUpdateDownloaded});
+    ProcessAll();
+    VlxMemoryContainer after;
+    VlxErrorLog::Instance()->AppendMemoryTo(&after);
+    const std::string logged = std::string(after.GetData()).substr(std::string(before.GetData()).size());
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Message Unusable " + installer});
+    EXPECT_NE(logged.find(installer), std::string::npos) << logged;
+    EXPECT_NE(Setting("UpdateOnNextStart"), "1");
+    EXPECT_EQ(Setting("UpdateProgrammFileName"), "");
+    std::remove(installer.c_str());
+  }
+}
+
 TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
   // The manager asks for the target as a download does, and the
   // "download" is written there.
@@ -224,7 +263,7 @@ TEST_F(Updates, ADownloadedInstallerRunsAtTheNextStartWithItsArgumentVector) {
 }
 
 TEST_F(Updates, ADifferentProgramOfTheProgramFolderIsStartedInstead) {
-  char program[MAX_PATH] = {};
+  char program[kAppPathSize] = {};
   GetProgramAndTempFolders(program, nullptr);
   const std::string other = std::string(program) + "/orvalen-other-test";
   TempDir::Write(other, "#!/bin/sh\n");

@@ -71,7 +71,11 @@ int ConvertDXAppWorkPlaceHost::IsPrintTaskQueued(const char* path) {
   return m_app.m_printerQueue ? m_app.m_printerQueue->IsTaskQueued(path) : 0;
 }
 
-void ConvertDXAppWorkPlaceHost::GetTempFolder(char folder[260]) { GetProgramAndTempFolders(nullptr, folder); }
+std::string ConvertDXAppWorkPlaceHost::GetTempFolder() {
+  char folder[kAppPathSize] = {};
+  GetProgramAndTempFolders(nullptr, folder);
+  return folder;
+}
 
 VlxPrinter::Printer* ConvertDXAppWorkPlaceHost::GetCurrentPrinter() { return m_app.m_printer.GetCurrentPrinter(); }
 

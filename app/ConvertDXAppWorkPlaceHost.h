@@ -53,7 +53,7 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
   void AddPitchTestPrintType() override;
   void RemovePitchTestPrintType() override;
   int IsPrintTaskQueued(const char* path) override;
-  void GetTempFolder(char folder[260]) override;
+  std::string GetTempFolder() override;
   VlxPrinter::Printer* GetCurrentPrinter() override;
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override;
 

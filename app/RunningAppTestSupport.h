@@ -28,12 +28,14 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
-class RunningApp {
+// App: ConvertDXApp or a test's subclass with the same constructor.
+template <class App>
+class RunningAppOf {
  public:
   static constexpr int kWidth = 1024, kHeight = 768;
 
   // withUpdates: also a net and an update manager, as WinMain hands them.
-  explicit RunningApp(const std::string& commandLine, bool withUpdates = false)
+  explicit RunningAppOf(const std::string& commandLine, bool withUpdates = false)
       : app("Orvalen(x64) 3.6.1.1", nullptr, commandLine.c_str()) {
     auto* video = new VlxVideoManagerDirectGraphics();
     auto* files = new VlxFileManagerWINAPI();
@@ -51,7 +53,7 @@ class RunningApp {
     }
     created = app.Create();
   }
-  ~RunningApp() {
+  ~RunningAppOf() {
     // The quit request ends Run at once: OnDestroy, then the managers.
     if (created >= 0) {
       app.RequestQuit();
@@ -111,9 +113,11 @@ class RunningApp {
     Send(WM_KEYUP, VK_CONTROL, 0);
   }
 
-  ConvertDXApp app;
+  App app;
   HRESULT created = E_FAIL;
 };
+
+using RunningApp = RunningAppOf<ConvertDXApp>;
 
 // Frames are kept as PNGs beside the build for a person to look at.
 inline void SavePicture(const std::vector<std::uint32_t>& argb, const char* name) {

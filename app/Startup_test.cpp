@@ -40,7 +40,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // The program started with XDG_CONFIG_HOME set and its output captured.
 class Program {
  public:
-  Program(const std::string& program, const std::string& configHome, const std::vector<std::string>& args = {}) {
+  // `folder`: the folder it starts in, when not the test's own.
+  Program(const std::string& program, const std::string& configHome, const std::vector<std::string>& args = {},
+          const std::string& folder = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
@@ -57,6 +59,7 @@ class Program {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, m_output.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -157,6 +160,26 @@ TEST(Startup, AProjectThatCannotBeOpenedIsReportedNotFatal) {
   EXPECT_NE(shown, std::string::npos) << log;
   EXPECT_NE(result, std::string::npos) << log;
   EXPECT_LT(shown, result) << log;
+}
+
+TEST(Startup, ARelativeProjectPathIsFoundFromTheFolderTheProgramStartedIn) {
+  TempDir config;
+  fs::create_directories(config.File("Orvalen"));
+  TempDir::Write(config.File("Orvalen/Orvalen.ini"), "[Debug]\nErrorLevel=6\n");
+  const char* fixtures = std::getenv("ORVALEN_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  fs::create_directories(config.File("work/my projects"));
+  fs::copy_file(std::string(fixtures) + "/fuzz/OvpProject/saved-two-layers.ovp", config.File("work/my projects/p.ovp"));
+  Program program(ProgramPath(), config.Path(), {"my", "projects/p.ovp"}, config.File("work"));
+  ASSERT_TRUE(program.Started());
+  WaitForText(config.File("Orvalen/Logs/Log00.txt"), "ConvertDXApp::OnCreate::End");
+  program.Close();
+  EXPECT_EQ(program.Wait(), 0);
+  const std::string log = TempDir::Read(config.File("Orvalen/Logs/Log00.txt"));
+  const std::size_t load = log.find("FileName = " + config.File("work/my projects/p.ovp") + "\n");
+  ASSERT_NE(load, std::string::npos) << log;
+  EXPECT_NE(log.find("FileOpened", load), std::string::npos) << log;
+  EXPECT_EQ(log.find("GUI::ShowMessage: ", load), std::string::npos) << log;
 }
 
 // A program folder of its own, with the program linked in and the given

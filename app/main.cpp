@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/AppFolders.h"
+#include "app/CommandLine.h"
 #include "app/ConvertDXApp.h"
 #include "app/ProgramInfo.h"
 #include "app/SplashWindow.h"
@@ -67,33 +72,22 @@ std::string Now() {
   return text;
 }
 
-// The command line as one text: the arguments joined by single spaces, so
-// that a project path with spaces works quoted or not.
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
-
 int WinMain(HINSTANCE instance, const char* commandLine) {
   SetLastError(0);
   SetProgramFolderAsCurrentDirectory();
-  char dataFolder[MAX_PATH], settingsFile[MAX_PATH];
+  char dataFolder[kAppPathSize], settingsFile[kAppPathSize];
   GetAppDataFolder(dataFolder);
   GetSettingsFilePath(settingsFile, 0);
 
   VlxErrorLog* log = VlxErrorLog::Instance();
-  char logsFolder[MAX_PATH];
+  char logsFolder[kAppPathSize];
   GetLogsDirectory(settingsFile, dataFolder, logsFolder);
   log->SetFileName(0, logsFolder);
   CreateDirectoryA(logsFolder, nullptr);
   int level = 0;
-  if (IniReadInt(settingsFile, "Debug", "ErrorLevel", &level)) log->SetLevel(level);
+  if (IniReadIntInRange(settingsFile, "Debug", "ErrorLevel", &level, 0, 10)) log->SetLevel(level);
   int reportsSend = 0;
-  IniReadInt(settingsFile, "Debug", "ReportsSend", &reportsSend);
+  IniReadIntInRange(settingsFile, "Debug", "ReportsSend", &reportsSend, 0, 2);
   VlxCrashDump::Instance()->SetReportsSendMode(reportsSend);
 
   log->Log(4, "Log Started %s", Now().c_str());
@@ -102,10 +96,10 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
   log->Log(4, "ProgrammWordType = %s", program_info::kWordType);
 
   VlxStringTable languages;
-  char program[MAX_PATH], languageFile[MAX_PATH * 2];
+  char program[kAppPathSize];
   GetProgramAndTempFolders(program, nullptr);
-  std::snprintf(languageFile, sizeof languageFile, "%s/Languages.lng", program);
-  if (!languages.Load(languageFile)) {
+  const std::string languageFile = std::string(program) + "/Languages.lng";
+  if (!languages.Load(languageFile.c_str())) {
     MessageBoxA(nullptr, kLocalisationError, "Error", MB_OK);
     return -1;
   }
@@ -138,7 +132,7 @@ int WinMain(HINSTANCE instance, const char* commandLine) {
     net->Release();
     updates->Release();
 
-    char reportsFolder[MAX_PATH], reportPath[MAX_PATH];
+    char reportsFolder[kAppPathSize], reportPath[kAppPathSize];
     GetReportsDirectory(dataFolder, reportsFolder);
     CreateDirectoryA(reportsFolder, nullptr);
     FindReportPath(reportsFolder, reportPath);
@@ -170,6 +164,12 @@ int main(int argc, char** argv) {
   // A crashed copy of the program starts it again to write its report.
   int reportExit = 0;
   if (VlxCrashDump::RunReportProcess(argc, argv, &reportExit)) return reportExit;
-  const std::string commandLine = CommandLine(argc, argv);
+  // Taken before WinMain changes to the program's folder.
+  std::string currentFolder;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    currentFolder = here;
+    std::free(here);
+  }
+  const std::string commandLine = ProjectPathFromCommandLine(argc, argv, currentFolder);
   return WinMain(nullptr, commandLine.c_str());
 }

@@ -43,10 +43,7 @@ TextureCache::TextureCache(VlxBaseVideoManager* video, const char* name, int wid
       m_pixelKind(pixelKind),
       m_bytesPerPixel(BytesPerPixelOfKind(pixelKind)) {
   (void)reserved;
-  if (name) {
-    std::strncpy(m_name, name, sizeof m_name - 1);
-    m_name[sizeof m_name - 1] = '\0';
-  }
+  if (name) m_name = name;
 }
 
 TextureCache::~TextureCache() { std::free(m_block); }
@@ -328,7 +325,7 @@ HRESULT TextureCache::CreateTexture(_VlxTexture** out) {
     while (th < std::uint64_t(std::max(m_maxTextureHeight, 0)) && th < std::uint64_t(m_height)) th *= 2;
 
   if (m_pixelKind == kCmykAlpha) {
-    const std::string name = std::string(m_name) + "_preview";
+    const std::string name = m_name + "_preview";
     TextureCache preview(m_video, name.c_str(), m_width, m_height, m_maxTextureWidth, m_maxTextureHeight, FALSE,
                          kRgba);
     HRESULT hr = preview.Allocate(TRUE);

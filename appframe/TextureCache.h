@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/VlxPixelType.h"
 #include "platform/win32/BaseTypes.h"
@@ -48,7 +49,7 @@ class TextureCache {
 
   // The first pixel (block + 18), or null without a block.
   BYTE* GetPixels();
-  const char* GetName() const { return m_name; }
+  const char* GetName() const { return m_name.c_str(); }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
   int GetPixelKind() const { return m_pixelKind; }
@@ -134,7 +135,7 @@ class TextureCache {
   bool PitchFits() const;
 
   VlxBaseVideoManager* m_video;  // not owned
-  char m_name[260] = {};
+  std::string m_name;  // whole, whatever the temporary folder's length
   int m_width;
   int m_height;
   int m_maxTextureWidth;

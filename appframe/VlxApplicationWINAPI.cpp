@@ -43,8 +43,13 @@ HRESULT VlxApplicationWINAPI::PumpMessages() {
     }
     TranslateMessage(&m_lastMessage);
     DispatchMessageA(&m_lastMessage);
+    NoteMessage();
   }
   return 0;
+}
+
+bool VlxApplicationWINAPI::WaitForMessages(DWORD ms) {
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_FAILED;
 }
 
 HRESULT VlxApplicationWINAPI::Create() {
@@ -132,7 +137,10 @@ HRESULT VlxApplicationWINAPI::Destroy() {
 
 HRESULT VlxApplicationWINAPI::Frame() {
   if (m_deviceLost || !m_active) Sleep(50);
-  if (CheckDevice() == kSkipFrame) return 0;
+  // A device whose reset failed is not drawn on: the lost flag stays, so
+  // the next frame tests it again and retries the reset.
+  const HRESULT device = CheckDevice();
+  if (device == kSkipFrame || (FAILED(device) && m_deviceLost)) return 0;
   HRESULT hr = VlxBaseApplication::Frame();
   if (hr == D3DERR_DEVICELOST) {
     m_deviceLost = 1;

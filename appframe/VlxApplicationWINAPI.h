@@ -17,7 +17,8 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   // Neither destroys windows nor releases managers (Destroy does).
   ~VlxApplicationWINAPI() override;
 
-  // Takes every queued message and dispatches it; never waits. Returns 0.
+  // Takes every queued message and dispatches it (each one makes a frame
+  // due); never waits. Returns 0.
   HRESULT PumpMessages() override;
   HRESULT OnPreInitVideoManager() override { return 0; }
   // Initialises the video manager, creates the main window (and the
@@ -29,13 +30,16 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   // managers down; returns WM_QUIT's code.
   HRESULT Destroy() override;
   // Sleeps 50 ms while the device is lost or the program inactive, tests
-  // the device (a skipped frame returns 0), runs the base Frame; a lost
-  // device there is remembered and 0 returned.
+  // the device (a skipped frame returns 0; a failed reset skips the frame
+  // and is tried again on a later one), runs the base Frame; a lost device
+  // there is remembered and 0 returned.
   HRESULT Frame() override;
   HRESULT OnCreate() override { return 0; }
   // Asks the main window to close unless WM_QUIT was already seen.
   HRESULT OnDestroy() override;
   int IsDeviceLost() override { return m_deviceLost; }
+  // Sleeps in MsgWaitForMultipleObjects until a message comes or `ms` pass.
+  bool WaitForMessages(DWORD ms) override;
 
   // The derived procedure passes what it does not take to this one.
   // WM_CLOSE requests the quit and returns 0; window-size messages of the
@@ -53,7 +57,10 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   // device gives kSkipFrame; a device ready for reset is reset (kSkipFrame,
   // or E_FAIL when the reset failed). 0 without a video manager.
   HRESULT CheckDevice();
-  // OnLostDevice, the video Reset, OnResetDevice; the first failure.
+  // OnLostDevice, the video Reset, OnResetDevice; the first failure. After
+  // a failed Reset OnResetDevice is not called: the next try calls
+  // OnLostDevice again, so the application must keep whatever it takes in
+  // OnLostDevice balanced over repeated calls.
   HRESULT ResetDevice();
 
   // Window size, display mode and second monitor.

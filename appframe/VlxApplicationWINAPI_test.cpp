@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appframe/VlxApplicationConsole.h"
 #include "framework/VlxBaseFileManager.h"
+#include "framework/VlxFrameRequests.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
@@ -162,6 +166,8 @@ class TestApp : public VlxApplicationWINAPI {
   HRESULT onCreate = 0, onPreCreate = 0, frameMove = 0, enterLock = 0;
   int framesUntilClose = -1;  // posts WM_CLOSE to itself after this many frames
   int frames = 0;
+  bool animate = false;  // every frame asks for the next one
+  std::atomic<bool> working{false};
 
   void SetMaximized(int m) { m_maximized = m; }
   void SetMultiMonitor(int m) { m_multiMonitor = m; }
@@ -186,7 +192,12 @@ class TestApp : public VlxApplicationWINAPI {
     if (++frames == framesUntilClose) PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
     return frameMove;
   }
-  HRESULT OnFrameRender() override { Log("OnFrameRender"); return 0; }
+  HRESULT OnFrameRender() override {
+    Log("OnFrameRender");
+    if (animate) VlxRequestFrame();
+    return 0;
+  }
+  int IsWorkPending() override { return working ? 1 : 0; }
   HRESULT OnLostDevice() override { Log("OnLostDevice"); return 0; }
   HRESULT OnResetDevice() override { Log("OnResetDevice"); return 0; }
   HRESULT EnterRenderLock() override { Log("EnterRenderLock"); return enterLock; }
@@ -475,15 +486,34 @@ TEST_F(SkeletonTest, ALostDeviceSleepsSkipsFramesAndIsResetWhenReady) {
   EXPECT_EQ(app.Frame(), 0);
   EXPECT_EQ(app.IsDeviceLost(), 1);
 
-  // A failed reset is not fatal: the frame runs and the next one tests again.
+  // A failed reset is not fatal: it gives no OnResetDevice, the frame is
+  // not drawn on the device that was never reset, and the next frame tries
+  // the reset again until it succeeds.
   video->cooperative = {D3DERR_DEVICENOTRESET};
   video->resetResult = E_FAIL;
   g_log.clear();
   EXPECT_EQ(app.CheckDevice(), E_FAIL);
-  video->cooperative = {D3DERR_DEVICENOTRESET};
-  g_log.clear();
-  EXPECT_EQ(app.Frame(), 0);
-  EXPECT_EQ(Count("OnFrameMove"), 1u);
+  EXPECT_EQ(Count("OnResetDevice"), 0u);
+  struct Retry {
+    HRESULT reset;
+    std::vector<std::string> log;
+    int lost;
+  } retries[] = {
+      {E_FAIL, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset"}, 1},
+      {E_FAIL, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset"}, 1},
+      {0, {"Sleep(50)", "video.Test", "OnLostDevice", "video.Reset", "OnResetDevice"}, 1},
+      {0, {"Sleep(50)", "video.Test", "OnFrameMove", "OnFrameRender", "EnterRenderLock", "video.Present",
+           "LeaveRenderLock"},
+       0},
+  };
+  video->cooperative = {D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET, 0};
+  for (const Retry& r : retries) {
+    video->resetResult = r.reset;
+    g_log.clear();
+    EXPECT_EQ(app.Frame(), 0);
+    EXPECT_EQ(g_log, r.log);
+    EXPECT_EQ(app.IsDeviceLost(), r.lost);
+  }
   app.Destroy();
 }
 
@@ -506,6 +536,7 @@ TEST_F(SkeletonTest, AnInactiveProgramSleepsEachFrame) {
 
 TEST_F(SkeletonTest, RunPumpsAndRendersUntilTheWindowIsClosed) {
   TestApp app;
+  app.animate = true;
   app.framesUntilClose = 3;
   ASSERT_EQ(app.Create(), 0);
   HWND main = app.GetMainWindow();
@@ -515,6 +546,44 @@ TEST_F(SkeletonTest, RunPumpsAndRendersUntilTheWindowIsClosed) {
   EXPECT_EQ(Count("MsgProc 16 main"), 2u);
   EXPECT_EQ(Count("MsgProc 2 main"), 1u);   // WM_DESTROY while Destroy drains
   EXPECT_FALSE(IsWindow(main));
+}
+
+// Frames come only when one is due: a message handed out gives one frame,
+// pending work gives frames as long as it lasts and one more; otherwise
+// the loop waits.
+TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
+  TestApp app;
+  ASSERT_EQ(app.Create(), 0);
+  const HWND main = app.GetMainWindow();
+  // Frames counted by the loop, once they stayed the same over a while.
+  auto quiet = [&] {
+    unsigned last = app.GetFramesRun();
+    for (int same = 0; same < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const unsigned now = app.GetFramesRun();
+      same = now == last ? same + 1 : 0;
+      last = now;
+    }
+    return last;
+  };
+  unsigned started = 0, afterMessage = 0, working = 0, afterWork = 0;
+  std::thread user([&] {
+    started = quiet();
+    PostMessageA(main, WM_USER, 0, 0);
+    afterMessage = quiet();
+    app.working = true;
+    while (app.GetFramesRun() < afterMessage + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app.working = false;
+    working = app.GetFramesRun();
+    afterWork = quiet();
+    PostMessageA(main, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  user.join();
+  EXPECT_GE(started, 1u);
+  EXPECT_EQ(afterMessage, started + 1);
+  EXPECT_GE(afterWork, working);
+  EXPECT_LE(afterWork, working + 2) << "frames stop once the work ended";
 }
 
 TEST_F(SkeletonTest, TwoHeadsGetASecondDisabledWindowOwnedByTheMain) {

@@ -1,11 +1,16 @@
 #include "appframe/VlxBaseApplication.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "framework/VlxBaseFileManager.h"
+#include "framework/VlxFrameRequests.h"
 #include "framework/VlxNetManager.h"
 #include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
+#include "platform/win32/ControlMap.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
 #include "render/VlxBaseInputManager.h"
@@ -64,7 +69,30 @@ int VlxBaseApplication::Run() {
       OnDestroy();
       return Destroy();
     }
-    if (FAILED(Frame())) m_quit = 1;
+    const DWORD now = VlxGetTimerMilliseconds();
+    const bool timeCame = m_frameAtSet && static_cast<std::int32_t>(now - m_frameAt) >= 0;
+    // One more frame after pending work ended shows that it ended.
+    const bool pending = IsWorkPending() != 0;
+    bool due = m_frameWanted || timeCame || pending || m_workPending || IsDeviceLost();
+    m_workPending = pending;
+    if (!due) {
+      DWORD wait = kIdlePollMs;
+      if (m_frameAtSet) wait = std::min<DWORD>(wait, m_frameAt - now);
+      if (WaitForMessages(wait))
+        GetFrameTimer().Tick();
+      else
+        due = true;
+    }
+    if (due) {
+      m_frameWanted = false;
+      if (FAILED(Frame())) m_quit = 1;
+      ++m_framesRun;
+      const VlxFrameRequests asked = VlxTakeFrameRequests(GetFrameTimer().GetTime());
+      if (asked.now) m_frameWanted = true;
+      m_frameAtSet = asked.after != std::numeric_limits<double>::infinity();
+      if (m_frameAtSet)
+        m_frameAt = VlxGetTimerMilliseconds() + static_cast<DWORD>(std::min(std::ceil(asked.after * 1000.0), 1e9));
+    }
     r = PumpMessages();
   }
   return r;
@@ -214,6 +242,9 @@ HRESULT VlxBaseApplication::Frame() {
   HRESULT hr = OnFrameMove();
   if (FAILED(hr)) return hr;
   if (FAILED(hr = OnFrameRender())) return hr;
+  // Whether this frame still moves something: a whole-program test waits
+  // for controls at rest.
+  if (ControlMap::Enabled()) ControlMap::Note(VlxIsFrameRequested() ? "moving\t1" : "moving\t0");
   if (m_videoManager) {
     if (FAILED(hr = EnterRenderLock())) return hr;
     HRESULT presented = m_videoManager->Present();

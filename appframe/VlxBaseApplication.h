@@ -3,6 +3,9 @@
 // specific to the program happens in the virtual hooks.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "framework/VlxBaseManager.h"
 #include "framework/VlxBaseObject.h"
 #include "platform/win32/BaseTypes.h"
@@ -54,7 +57,18 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   // Pumps messages and runs frames until quit is requested, then runs
   // OnDestroy and Destroy and returns Destroy's result (the exit code). A
   // negative PumpMessages result is returned at once.
+  //
+  // A frame runs only when one is due: a message was handed out
+  // (NoteMessage), the last frame asked for the next one
+  // (VlxRequestFrame) or the time one asked for has come
+  // (VlxRequestFrameAt), work is pending (IsWorkPending, and once more when
+  // it ended), or the device is lost. Otherwise the loop waits for messages
+  // (WaitForMessages) until then, at most kIdlePollMs at a time; the time
+  // it waited is no frame step (the frame timer is ticked after the wait).
   int Run();
+  // Frames the loop has run; any thread may read it.
+  unsigned GetFramesRun() const { return m_framesRun.load(); }
+  static constexpr DWORD kIdlePollMs = 100;
 
   // Starts the set managers in their order (file, video with its device,
   // third, input, fifth, scene, update); the first failure is returned
@@ -108,10 +122,24 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   virtual HRESULT SaveWindowSettings() { return 0; }
   virtual HRESULT EnterRenderLock() { return 0; }
   virtual HRESULT LeaveRenderLock() { return 0; }
+  // Waits up to `ms` milliseconds for a message. False when this
+  // application cannot wait: the loop then runs frames without pause.
+  virtual bool WaitForMessages(DWORD /*ms*/) { return false; }
+  // Nonzero while something that shows in frames goes on without input (a
+  // job on another thread, results to take over): frames keep coming.
+  virtual int IsWorkPending() { return 0; }
+  // A message was handed out: the picture may change, a frame is due.
+  void NoteMessage() { m_frameWanted = true; }
 
  protected:
   char m_name[512] = {};
   int m_quit = 0;
+  // When the next frame is due (see Run).
+  bool m_frameWanted = true;
+  bool m_workPending = false;
+  bool m_frameAtSet = false;
+  DWORD m_frameAt = 0;  // VlxGetTimerMilliseconds
+  std::atomic<unsigned> m_framesRun{0};
   VlxBaseFileManager* m_fileManager = nullptr;
   VlxBaseVideoManager* m_videoManager = nullptr;
   VlxBaseManager* m_manager3 = nullptr;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "convert/NovarConvertJob.h"
@@ -407,7 +408,7 @@ class NovarConvert {
   HRESULT EnsureHeightMapResources(NovarConvertJob* job);
   // "<temporary folder>/p<pid>_cl<item>_l<index>": the name of a cache
   // image, shown in messages only.
-  void CacheName(char* out, std::size_t size, int itemIndex, int index) const;
+  std::string CacheName(int itemIndex, int index) const;
   // Clears `target`, already the render target of size w x h, to
   // transparent black where the job's DrawnAreas say it may hold anything
   // else (everywhere when they do not list it), and lists it as wholly

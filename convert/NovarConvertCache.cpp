@@ -29,10 +29,11 @@ void SubTiles(std::int64_t length, std::int64_t tile, std::int64_t* count, std::
 
 }  // namespace
 
-void NovarConvert::CacheName(char* out, std::size_t size, int itemIndex, int index) const {
+std::string NovarConvert::CacheName(int itemIndex, int index) const {
   const char* folder = m_application ? m_application->GetTempFolder() : "";
-  std::snprintf(out, size, "%s/p%04d_cl%02d_l%02d", folder ? folder : "", static_cast<int>(getpid()), itemIndex,
-                index);
+  char name[64];
+  std::snprintf(name, sizeof name, "/p%04d_cl%02d_l%02d", static_cast<int>(getpid()), itemIndex, index);
+  return std::string(folder ? folder : "") + name;
 }
 
 HRESULT NovarConvert::PrepareScaledTexturesToCacheFiles(NovarConvertJob* job) {
@@ -49,10 +50,9 @@ HRESULT NovarConvert::PrepareScaledTexturesToCacheFiles(NovarConvertJob* job) {
     } else if (item->Kind == NovarConvertJob::kKindReplacing || count == 1) {
       int i = 0;
       for (ConvertInfo::Surface* s = item->Layer->Surfaces->Next; s && SUCCEEDED(result); s = s->Next, ++i) {
-        char name[MAX_PATH];
-        CacheName(name, sizeof name, static_cast<int>(n), i);
+        const std::string name = CacheName(static_cast<int>(n), i);
         std::unique_ptr<TextureCache> cache;
-        result = PrepareScaledSurface(job, item, s, name, &cache);
+        result = PrepareScaledSurface(job, item, s, name.c_str(), &cache);
         if (FAILED(result)) break;
         s->ScaledCache = std::move(cache);
         Progress(job, static_cast<float>(i + 1) / static_cast<float>(count));

@@ -290,9 +290,8 @@ HRESULT NovarConvert::RescaleHeightMapSurfaceToCacheFiles(NovarConvertJob* job, 
 
   const std::size_t first = layer->ScaledCaches.size();
   for (int v = 0; v < item->Views; ++v) {
-    char name[MAX_PATH];
-    CacheName(name, sizeof name, itemIndex, v);
-    auto cache = std::make_unique<TextureCache>(m_videoManager, name, cw, ch, 0, 0, FALSE, colourKind);
+    const std::string name = CacheName(itemIndex, v);
+    auto cache = std::make_unique<TextureCache>(m_videoManager, name.c_str(), cw, ch, 0, 0, FALSE, colourKind);
     HRESULT hr = cache->Allocate(TRUE);
     if (FAILED(hr)) {
       if (FAILED(cache->CheckUnallocated())) return hr;

@@ -3,6 +3,7 @@
 // what a failed, aborted or refused run leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,40 @@ TEST_F(BrokenRun, AFullDiskShowsTheFileMessageAndKeepsThePreviousPrint) {
   ASSERT_EQ(app->gui.messages.size(), 1u);
   EXPECT_NE(app->gui.messages[0].second.find("message_error_cannot_create_file"), std::string::npos);
   ExpectNothingChanged("full disk");
+}
+
+// A print cut into parts, and the last part's name refuses the new file:
+// the run replaces none of its parts, and the list keeps naming the
+// earlier print.
+TEST_F(BrokenRun, ARefusedRenameOfALaterPartPutsBackTheEarlierParts) {
+  struct PartLimit {
+    explicit PartLimit(std::uint64_t bytes) { ResultWriter::SetTiffPartLimitForTesting(bytes); }
+    ~PartLimit() { ResultWriter::SetTiffPartLimitForTesting(0); }
+  } limit(std::uint64_t(kW) * 3 * kH / 2);
+  ASSERT_EQ(engine->ProcessNewVariant(), 0);
+  const std::string folder = out.File("").substr(0, out.File("").size() - 1);
+  std::vector<std::string> names = FilesIn(folder);
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 2u);
+  std::vector<Bytes> earlier;
+  for (const std::string& name : names) earlier.push_back(ReadFileBytes(out.File(name)));
+  ResultFile* earlierList = info().GetResultFile(0);
+  const std::string refused = out.File(names.back());
+  std::filesystem::remove(refused);
+  std::filesystem::create_directory(refused);
+  WriteFileBytes(refused + "/keep", Bytes{'k'});
+
+  info().PageOffsets[0] = VlxVector3(-80, 60, 0);  // a page that differs from the earlier one
+  app->gui.messages.clear();
+  EXPECT_TRUE(FAILED(engine->ProcessNewVariant()));
+  ASSERT_EQ(app->gui.messages.size(), 1u);
+  EXPECT_NE(app->gui.messages[0].second.find("message_error_cannot_create_file"), std::string::npos);
+  for (std::size_t i = 0; i + 1 < names.size(); ++i)
+    EXPECT_EQ(ReadFileBytes(out.File(names[i])), earlier[i]) << names[i];
+  EXPECT_EQ(info().GetResultFile(0), earlierList);
+  std::vector<std::string> left = FilesIn(folder);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, names) << "nothing staged or set aside is left";
 }
 
 TEST_F(BrokenRun, AnAbortStopsWithinATileAndLeavesNothingOfTheRun) {

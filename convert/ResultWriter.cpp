@@ -14,6 +14,9 @@
 
 namespace {
 std::atomic<std::uint64_t> g_tiffPartLimit{ResultWriter::kTiffPartLimit};
+// Numbers the writers that stage their own files, apart from the runs'
+// numbers, so that no two of them share a staging name.
+std::atomic<std::uint32_t> g_ownStagingCounter{0x80000000u};
 }  // namespace
 
 int GetResultFileKind(const char* name) {
@@ -57,7 +60,8 @@ ResultWriter::ResultWriter(std::int32_t kind, const char* path, std::uint32_t wi
       m_rowsPerStrip(rowsPerStrip),
       m_creator(creator ? std::string(creator).substr(0, 511) : std::string()),
       m_colourMode(colourMode),
-      m_staging(staging) {}
+      m_ownStaging(staging ? nullptr : std::make_unique<ResultStaging>(++g_ownStagingCounter)),
+      m_staging(staging ? staging : m_ownStaging.get()) {}
 
 ResultWriter::~ResultWriter() { Finish(); }
 
@@ -66,9 +70,7 @@ HRESULT ResultWriter::Fail(HRESULT hr) {
   return m_error;
 }
 
-std::string ResultWriter::TargetOf(const std::string& finalPath) {
-  return m_staging ? m_staging->Add(finalPath) : finalPath;
-}
+std::string ResultWriter::TargetOf(const std::string& finalPath) { return m_staging->Add(finalPath); }
 
 HRESULT ResultWriter::Create() {
   if (m_created) return m_error == S_OK ? E_FAIL : m_error;
@@ -107,6 +109,7 @@ HRESULT ResultWriter::Create() {
     case kPsd:
     case kPsb: {
       m_psd = std::make_unique<VlxImageFormatPSD>(m_kind == kPsb ? 1 : 0);
+      m_psd->SetCreateNew(true);
       const HRESULT hr = m_psd->Create(TargetOf(m_basePath).c_str(), m_width, m_totalHeight, 1,
                                        m_colourMode, int(BytesPerPixel()), m_dpiX, m_dpiY,
                                        m_creator.c_str());
@@ -123,6 +126,7 @@ HRESULT ResultWriter::Create() {
 
 HRESULT ResultWriter::CreateTiffPart() {
   m_tiff = std::make_unique<VlxImageTiff>();
+  m_tiff->SetCreateNew(true);
   const HRESULT hr = m_tiff->Create(TargetOf(m_currentPath).c_str(), m_width, m_partHeight,
                                     m_rowsPerStrip, m_dpiX, m_dpiY, m_creator.c_str(), 1,
                                     m_colourMode);
@@ -225,13 +229,7 @@ int ResultWriter::Finish() {
     case kJps:
       if (m_jps) {
         if (m_error == S_OK) {
-          // The JPEG writer writes its target in place; without a run's
-          // staging it still goes through a private name, so a failed save
-          // never leaves a broken file over an earlier one.
-          ResultStaging own(0);
-          ResultStaging* staging = m_staging ? m_staging : &own;
-          HRESULT hr = m_jps->SaveAsJpeg(staging->Add(m_basePath).c_str());
-          if (SUCCEEDED(hr) && staging == &own) hr = own.Commit();
+          const HRESULT hr = m_jps->SaveAsJpeg(TargetOf(m_basePath).c_str());
           if (FAILED(hr)) Fail(hr);
         }
         m_jps.reset();
@@ -252,5 +250,9 @@ int ResultWriter::Finish() {
       break;
   }
   if (!m_created) Fail(E_FAIL);
+  if (m_ownStaging) {
+    if (m_error == S_OK) Fail(m_ownStaging->Commit());
+    else m_ownStaging->Discard();
+  }
   return m_error == S_OK ? 1 : 0;
 }

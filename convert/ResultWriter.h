@@ -5,12 +5,15 @@
 //
 // Every step reports its failure: Create returns the creation result,
 // WriteRows the write result, and Finish returns 0 when anything failed;
-// GetError tells what (STG_E_MEDIUMFULL on a full disk). A writer that
-// failed leaves no file of its own at its final or staging names.
+// GetError tells what (STG_E_MEDIUMFULL on a full disk).
 //
-// With a ResultStaging every file (each TIFF part too) is written under a
-// private staging name; the run renames them all once every image of the
-// run is complete.
+// Every file (each TIFF part too) is written under a private staging name
+// created exclusively, so nothing planted there is written through, and a
+// final name is only ever replaced by rename. With a run's ResultStaging
+// the run renames them all once every image of the run is complete (and
+// deletes them when it fails); without one the writer keeps a staging of
+// its own, committed by a successful Finish. A writer that failed never
+// touches its final names.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +43,8 @@ class ResultWriter {
 
   // Stores the values; nothing is opened. `reserved` has no effect. The
   // creator text (at most 511 bytes, null for none) goes into TIFF files.
-  // `staging` (not owned, may be null) must outlive the writer.
+  // `staging` (not owned, may be null for a staging of the writer's own)
+  // must outlive the writer.
   ResultWriter(std::int32_t kind, const char* path, std::uint32_t width, std::uint32_t height,
                std::uint32_t rowsPerStrip, std::uint32_t dpiX, std::uint32_t dpiY, int reserved,
                const char* creator, std::int32_t colourMode, ResultStaging* staging = nullptr);
@@ -106,6 +110,7 @@ class ResultWriter {
   std::unique_ptr<SVImageFile> m_jps;
   std::unique_ptr<VlxImageFormatPSD> m_psd;
   std::int32_t m_colourMode;
+  std::unique_ptr<ResultStaging> m_ownStaging;
   ResultStaging* m_staging;
   HRESULT m_error = S_OK;
   int m_created = 0;

@@ -239,10 +239,7 @@ TEST(ResultWriter, FullDiskIsReportedAndLeavesThePreviousFile) {
       error = writer.GetError();
     }
     EXPECT_EQ(finished, 0);
-    EXPECT_TRUE(FAILED(error));
-    if (kind != ResultWriter::kJps) {
-      EXPECT_EQ(error, STG_E_MEDIUMFULL);
-    }
+    EXPECT_EQ(error, STG_E_MEDIUMFULL);
     EXPECT_EQ(ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(FilesIn(dir.Path()).size(), std::size_t(kind == 0 ? 1 : kind == 2 ? 2 : 3));
   }

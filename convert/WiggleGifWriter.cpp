@@ -4,15 +4,21 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "convert/ResultStaging.h"
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/NewFile.h"
 #include "platform/win32/OsError.h"
 
 namespace {
+
+// Numbers the writers that stage their own file, apart from the runs'
+// numbers, so that no two of them share a staging name.
+std::atomic<std::uint32_t> g_ownStagingCounter{0x90000000u};
 
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
@@ -157,15 +163,12 @@ HRESULT WiggleGifWriter::Encode(std::vector<std::uint8_t>* bytes) const {
 }
 
 HRESULT WiggleGifWriter::WriteFile(const std::vector<std::uint8_t>& bytes) {
-  FileReplace replace;
+  // Without a run's staging the file still goes through a staging name of
+  // its own, renamed over the final name once complete.
+  ResultStaging own(++g_ownStagingCounter);
+  ResultStaging* staging = m_staging ? m_staging : &own;
   int fd = -1;
-  if (m_staging) {
-    const std::string staging = m_staging->Add(m_path);
-    fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return HResultFromErrno(errno);
-  } else if (HRESULT hr = replace.Open(m_path.c_str(), O_WRONLY, &fd); FAILED(hr)) {
-    return hr;
-  }
+  if (HRESULT hr = CreateNewFile(staging->Add(m_path).c_str(), &fd); FAILED(hr)) return hr;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -178,7 +181,7 @@ HRESULT WiggleGifWriter::WriteFile(const std::vector<std::uint8_t>& bytes) {
     done += static_cast<std::size_t>(n);
   }
   if (HRESULT hr = SyncAndClose(fd); FAILED(hr)) return hr;
-  return m_staging ? S_OK : replace.Commit();
+  return staging == &own ? own.Commit() : S_OK;
 }
 
 HRESULT WiggleGifWriter::Finish() {

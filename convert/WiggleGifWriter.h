@@ -4,9 +4,10 @@
 // looping for ever (NETSCAPE2.0 loop count 0).
 //
 // Frames are collected in memory and the file is written in one go by
-// Finish: under the staging name when a ResultStaging is given (the run
-// renames it with the run's other files), else beside the target and
-// renamed over it once complete. A writer that failed leaves no file.
+// Finish: under a staging name created exclusively (nothing planted there
+// is written through), which the run's ResultStaging renames with the
+// run's other files, or, without one, the writer renames over the target
+// once complete. A writer that failed leaves no file.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr DWORD kSaveNameBuffer = 32768;
+
 HINSTANCE g_instance = nullptr;
 HWND g_owner = nullptr;
 // The dialog being shown (one at a time, main thread).
@@ -135,18 +137,21 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
   return result;
 }
 
-int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path,
+int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path,
                        VlxFileDialogDirectory* directory) {
   int result = 0;
+  path.clear();
   try {
     VlxFileDialogFilter filter;
     const char* text = filter.Build(rows);
-    char buffer[MAX_PATH] = {};
+    // Room for any path the system can open: a longer buffer than MAX_PATH
+    // so that deep folders are never cut or refused.
+    std::vector<char> buffer(kSaveNameBuffer, '\0');
     DialogContext context{nullptr, directory};
     OPENFILENAMEA ofn;
-    Prepare(&ofn, OPENFILENAME_SIZE_VERSION_400A, text, buffer, MAX_PATH, &context, directory);
+    Prepare(&ofn, OPENFILENAME_SIZE_VERSION_400A, text, buffer.data(), kSaveNameBuffer, &context, directory);
     if (GetSaveFileNameA(&ofn)) {
-      std::string name = buffer;
+      std::string name = buffer.data();
       // zenity does not say which row the user picked: a name that already
       // ends with any row's extension keeps it; otherwise the row the
       // dialog started with gives it.
@@ -156,14 +161,9 @@ int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char
       std::uint32_t row = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
       if (row < rows.GetCount() && std::strcmp(rows[0].pattern, "*!?") == 0) row = row + 1;  // combined row first
       if (!hasExtension && row < rows.GetCount()) name += ExtensionOf(rows[row].pattern);
-      if (name.size() > MAX_PATH - 1) {
-        VLX_LOG(1, "Save dialog: name of %zu bytes is too long: %s", name.size(), name.c_str());
-        path[0] = '\0';
-      } else {
-        std::memcpy(path, name.c_str(), name.size() + 1);
-        result = 1;
-      }
-    } else {
+      path = std::move(name);
+      result = 1;
+  } else {
       LogFailure("Save");
     }
   } catch (const std::bad_alloc&) {

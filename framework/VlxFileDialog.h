@@ -2,6 +2,8 @@
 // remembered folder kept up to date.
 #pragma once
 
+#include <string>
+
 #include "framework/VlxDialogWINAPIHook.h"
 #include "framework/VlxFileDialogDirectory.h"
 #include "framework/VlxFileDialogFilter.h"
@@ -21,11 +23,11 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
                        VlxFilesToOpen& files, VlxDialogWINAPIHook* hook = nullptr,
                        VlxFileDialogDirectory* directory = nullptr);
 
-// Shows the save dialog; `path` (MAX_PATH bytes) receives the name, with
-// the chosen row's extension appended unless it already ends with it
-// (ignoring case). 1 when a name was chosen; 0 for no choice, and 0 (path
-// emptied, logged) when the name with its extension would not fit.
-int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path,
+// Shows the save dialog; `path` receives the name, whole whatever its
+// length, with the chosen row's extension appended unless it already ends
+// with it (ignoring case). 1 when a name was chosen; 0 (path emptied) for
+// no choice.
+int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path,
                        VlxFileDialogDirectory* directory = nullptr);
 
 // The hook procedure of both dialogs: keeps the remembered folder in step

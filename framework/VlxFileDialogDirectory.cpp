@@ -1,36 +1,26 @@
 #include "framework/VlxFileDialogDirectory.h"
 
+#include <climits>
+#include <vector>
+
 #include "framework/VlxSettingsFile.h"
 
-#include <cstring>
-
-namespace {
-
-void CopyText(char (&to)[512], const char* from) {
-  std::size_t n = from ? std::strlen(from) : 0;
-  if (n > 511) return;
-  std::memcpy(to, from ? from : "", n);
-  to[n] = '\0';
-}
-
-}  // namespace
-
-VlxFileDialogDirectory::VlxFileDialogDirectory() {
-  m_key[0] = m_file[0] = m_directory[0] = '\0';
-}
+VlxFileDialogDirectory::VlxFileDialogDirectory() = default;
 
 void VlxFileDialogDirectory::SetKey(const char* key, const char* settingsFile) {
-  CopyText(m_key, key);
-  CopyText(m_file, settingsFile);
+  m_key = key ? key : "";
+  m_file = settingsFile ? settingsFile : "";
 }
 
 BOOL VlxFileDialogDirectory::Load() {
-  char value[VLX_INI_VALUE_SIZE];
-  BOOL ok = IniReadString(m_file, "Directory", m_key, value);
-  CopyText(m_directory, value);
+  std::vector<char> value(PATH_MAX, '\0');
+  const BOOL ok = IniReadPath(m_file.c_str(), "Directory", m_key.c_str(), value.data(), PATH_MAX);
+  m_directory = value.data();
   return ok;
 }
 
-BOOL VlxFileDialogDirectory::Save() { return IniWriteString(m_file, "Directory", m_key, m_directory); }
+BOOL VlxFileDialogDirectory::Save() {
+  return IniWriteString(m_file.c_str(), "Directory", m_key.c_str(), m_directory.c_str());
+}
 
-void VlxFileDialogDirectory::SetDirectory(const char* directory) { CopyText(m_directory, directory); }
+void VlxFileDialogDirectory::SetDirectory(const char* directory) { m_directory = directory ? directory : ""; }

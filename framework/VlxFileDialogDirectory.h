@@ -2,24 +2,26 @@
 // settings file's "Directory" section.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/BaseTypes.h"
 
 class VlxFileDialogDirectory {
  public:
   VlxFileDialogDirectory();
 
-  // Texts longer than 511 bytes are refused (left unchanged), never cut.
+  // Key and file are kept whole, whatever their length.
   void SetKey(const char* key, const char* settingsFile);
-  // IniReadString of [Directory] <key> into the folder: 1 when a folder
-  // was stored.
+  // IniReadPath of [Directory] <key> into the folder: 1 when a folder was
+  // stored. A value too long to be a path leaves no folder, never a cut one.
   BOOL Load();
   // IniWriteString of the folder: 1 when written.
   BOOL Save();
-  const char* GetDirectory() const { return m_directory; }
+  const char* GetDirectory() const { return m_directory.c_str(); }
   void SetDirectory(const char* directory);
 
  private:
-  char m_key[512];
-  char m_file[512];
-  char m_directory[512];
+  std::string m_key;
+  std::string m_file;
+  std::string m_directory;
 };

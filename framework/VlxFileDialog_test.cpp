@@ -1,11 +1,13 @@
 #include "framework/VlxFileDialog.h"
 
+#include "framework/VlxFileDialogDirectory.h"
 #include "framework/VlxSettingsFile.h"
 #include "tests/support/FakeZenity.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +44,27 @@ class CountingHook : public VlxDialogWINAPIHook {
   }
   int calls = 0;
 };
+
+// The remembered folder is kept whole through the settings file, however
+// deep and whatever its letters; a value no path can be is not used.
+TEST(VlxFileDialogDirectory, AFolderLongerThanTheOldBuffersIsRememberedWhole) {
+  FakeZenity zenity;
+  const std::string ini = zenity.Dir().File("settings.ini");
+  std::string deep;
+  for (int i = 0; deep.size() < 700; ++i) deep += "/Папка заказчика " + std::to_string(i);
+  VlxFileDialogDirectory saved;
+  saved.SetKey("DirectoryImages", ini.c_str());
+  saved.SetDirectory(deep.c_str());
+  ASSERT_EQ(saved.Save(), 1);
+  VlxFileDialogDirectory loaded;
+  loaded.SetKey("DirectoryImages", ini.c_str());
+  ASSERT_EQ(loaded.Load(), 1);
+  EXPECT_EQ(std::string(loaded.GetDirectory()), deep);
+
+  ASSERT_EQ(IniWriteString(ini.c_str(), "Directory", "DirectoryImages", std::string(5000, 'x').c_str()), 1);
+  EXPECT_EQ(loaded.Load(), 0);
+  EXPECT_STREQ(loaded.GetDirectory(), "");
+}
 
 }  // namespace
 
@@ -129,16 +152,20 @@ TEST(VlxFileDialog, SaveAppendsTheRowExtension) {
   };
   for (auto& row : table) {
     zenity.Answer(std::string(row.chosen) + "\n");
-    char path[MAX_PATH] = "junk";
+    std::string path = "junk";
     ASSERT_EQ(ShowSaveFileDialog(rows, path), 1) << row.chosen;
-    EXPECT_STREQ(path, row.expected);
+    EXPECT_EQ(path, row.expected);
   }
-  // A name that fits only without its extension is refused.
-  std::string nearlyFull = "/" + std::string(MAX_PATH - 3, 'n');
-  zenity.Answer(nearlyFull + "\n");
-  char path[MAX_PATH];
-  EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
-  EXPECT_STREQ(path, "");
+  // A name beyond the old 260-byte buffers, Cyrillic folders included,
+  // comes back whole with its extension.
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += "/Папка номер " + std::to_string(i);
+  deep += "/picture";
+  ASSERT_GT(deep.size(), 260u);
+  zenity.Answer(deep + "\n");
+  std::string path = "junk";
+  ASSERT_EQ(ShowSaveFileDialog(rows, path), 1);
+  EXPECT_EQ(path, deep + ".tif");
   zenity.Answer("", 1);
   EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
 }

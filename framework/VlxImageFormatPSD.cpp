@@ -135,7 +135,8 @@ HRESULT VlxImageFormatPSD::Create(const char* path, std::uint32_t width, std::ui
   m_yResolution = yResolution;
   std::snprintf(m_creator, sizeof m_creator, "%s", creator ? creator : "");
   // The file replaces the target only when Close finishes it.
-  m_file = new (std::nothrow) VlxRawFile(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  m_file = new (std::nothrow)
+      VlxRawFile(path, GENERIC_WRITE, m_createNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (!m_file) return E_OUTOFMEMORY;
   if (!m_file->Open()) {
     delete m_file;

@@ -66,6 +66,12 @@ class VlxImageFormatPSD {
                  int colourMode, int bytesPerPixel, std::uint32_t xResolution,
                  std::uint32_t yResolution, const char* creator);
 
+  // With true, Create makes a new file that must not exist yet (created
+  // exclusively: nothing already at the name is followed or opened) and
+  // writes it in place. For names private to the writer, such as a staged
+  // result. By default the file replaces the target at Close.
+  void SetCreateNew(bool createNew) { m_createNew = createNew; }
+
   // Layer index -1 writes `rect` (image coordinates) into the merged image;
   // the pixels of image row y start at pixels + (y - top) x pitch, column x
   // at + x x bytes a pixel (the rectangle's own columns from rect.left).
@@ -117,6 +123,7 @@ class VlxImageFormatPSD {
   std::uint32_t Channels() const { return m_colourMode == 1 ? 3 : m_colourMode == 2 ? 4 : 0; }
 
   VlxRawFile* m_file = nullptr;
+  bool m_createNew = false;
   std::uint32_t m_width = 0;
   std::uint32_t m_height = 0;
   int m_reserved = 0;

@@ -119,7 +119,8 @@ HRESULT VlxImageTiff::Create(const char* path, std::uint32_t width, std::uint32_
   if (fileSize > kMaxFileSize) return E_INVALIDARG;
 
   // The file replaces the target only when Close finishes it.
-  m_file = new (std::nothrow) VlxRawFile(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  m_file = new (std::nothrow)
+      VlxRawFile(path, GENERIC_WRITE, m_createNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (!m_file) return E_OUTOFMEMORY;
   if (!m_file->Open()) return E_FAIL;
   m_position = 0;

@@ -42,6 +42,12 @@ class VlxImageTiff {
   HRESULT Create(const char* path, std::uint32_t width, std::uint32_t height,
                  std::uint32_t rowsPerStrip, std::uint32_t xDpi, std::uint32_t yDpi,
                  const char* creator, int reserved, int colourKind);
+  // With true, Create makes a new file that must not exist yet (created
+  // exclusively: nothing already at the name is followed or opened) and
+  // writes it in place. For names private to the writer, such as a staged
+  // result. By default the file replaces the target at Close.
+  void SetCreateNew(bool createNew) { m_createNew = createNew; }
+
   // Create with the same resolution on both axes.
   HRESULT CreateUniformDpi(const char* path, std::uint32_t width, std::uint32_t height,
                            std::uint32_t rowsPerStrip, std::uint32_t dpi, const char* creator,
@@ -104,6 +110,7 @@ class VlxImageTiff {
   void ResetImage();
 
   VlxRawFile* m_file = nullptr;
+  bool m_createNew = false;
   TiffDirectoryTable m_table;
   // One offset and byte count per strip, in row order.
   std::vector<std::uint32_t> m_stripOffsets;

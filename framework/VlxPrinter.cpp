@@ -1,5 +1,8 @@
 #include "framework/VlxPrinter.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -369,8 +372,54 @@ int VlxPrinter::ShowPrintDialog() {
   return result;
 }
 
+namespace {
+
+// What a save found at the printer-data path, to undo it with.
+enum class Earlier { kNone, kFile, kOther };
+
+// The whole content of `path` through the file manager when it is a
+// regular file (a device such as /dev/full is never read): kFile, kNone
+// when nothing is there, kOther otherwise (nothing a save could undo).
+Earlier ReadWholeFile(VlxBaseFileManager* files, const char* path, std::vector<BYTE>* out) {
+  out->clear();
+  struct stat st;
+  if (::stat(path, &st) != 0) return errno == ENOENT ? Earlier::kNone : Earlier::kOther;
+  if (!S_ISREG(st.st_mode)) return Earlier::kOther;
+  VlxBaseFile* file = nullptr;
+  if (FAILED(files->OpenFile(path, VLX_FILE_READ + VLX_FILE_BINARY, &file)) || file == nullptr)
+    return Earlier::kOther;
+  bool ok = true;
+  BYTE chunk[4096];
+  for (;;) {
+    std::uint32_t got = 0;
+    if (FAILED(file->Read(chunk, 1, sizeof chunk, &got))) {
+      ok = false;
+      break;
+    }
+    out->insert(out->end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
+  }
+  file->Release();
+  return ok ? Earlier::kFile : Earlier::kOther;
+}
+
+bool WriteWholeFile(VlxBaseFileManager* files, const char* path, const std::vector<BYTE>& data) {
+  VlxBaseFile* file = nullptr;
+  if (FAILED(files->OpenFile(path, VLX_FILE_WRITE + VLX_FILE_BINARY, &file)) || file == nullptr) return false;
+  HRESULT hr = data.empty() ? S_OK : file->Write(data.data(), 1, static_cast<std::uint32_t>(data.size()));
+  const HRESULT closed = file->Close();
+  if (SUCCEEDED(hr)) hr = closed;
+  file->Release();
+  return SUCCEEDED(hr);
+}
+
+}  // namespace
+
 HRESULT VlxPrinter::SaveSettings(const char* iniPath, const char* section, const char* dataPath) {
   if (m_files == nullptr) return E_FAIL;
+  // The earlier file goes back when the keys cannot follow the new one.
+  std::vector<BYTE> earlier;
+  const Earlier had = dataPath ? ReadWholeFile(m_files, dataPath, &earlier) : Earlier::kOther;
   VlxBaseFile* file = nullptr;
   HRESULT hr = m_files->OpenFile(dataPath, VLX_FILE_WRITE + VLX_FILE_BINARY, &file);
   if (FAILED(hr)) file = nullptr;
@@ -405,14 +454,27 @@ HRESULT VlxPrinter::SaveSettings(const char* iniPath, const char* section, const
                                  static_cast<unsigned>(hr));
     return hr;
   }
+  // All the keys in one change of the settings file: a partly written
+  // set would point some printers at another printer's record.
+  std::vector<std::pair<std::string, int>> values;
   for (const Keys& k : keys) {
-    IniWriteInt(iniPath, section, Key(k.printer->name, "_dmSpecVersion").c_str(), k.spec);
-    IniWriteInt(iniPath, section, Key(k.printer->name, "_dmDriverVersion").c_str(), k.driver);
-    IniWriteInt(iniPath, section, Key(k.printer->name, "_PositionInFile").c_str(), k.position);
-    IniWriteInt(iniPath, section, Key(k.printer->name, "_SizeInFile").c_str(),
-                k.printer->devModeSize);
+    values.emplace_back(Key(k.printer->name, "_dmSpecVersion"), k.spec);
+    values.emplace_back(Key(k.printer->name, "_dmDriverVersion"), k.driver);
+    values.emplace_back(Key(k.printer->name, "_PositionInFile"), k.position);
+    values.emplace_back(Key(k.printer->name, "_SizeInFile"), k.printer->devModeSize);
   }
-  return S_OK;
+  if (IniWriteInts(iniPath, section, values)) return S_OK;
+  const DWORD error = GetLastError();
+  hr = error == ERROR_DISK_FULL ? STG_E_MEDIUMFULL : error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+  // The keys still describe the earlier file: it goes back, so the pair
+  // stays as the last successful save left it.
+  const bool undone = had == Earlier::kFile   ? WriteWholeFile(m_files, dataPath, earlier)
+                      : had == Earlier::kNone ? std::remove(dataPath) == 0
+                                              : false;
+  VlxErrorLog::Instance()->Log(kLogErrorLevel,
+                               "Printer settings not saved to %s: error 0x%08X%s\n", iniPath,
+                               static_cast<unsigned>(hr), undone ? "" : "; printer data not restored");
+  return hr;
 }
 
 void VlxPrinter::LoadSettings(const char* iniPath, const char* section, const char* dataPath) {

@@ -134,10 +134,12 @@ class VlxPrinter {
   // back to back) and its keys (P = "Printer_" + name: P_dmSpecVersion,
   // P_dmDriverVersion, P_PositionInFile, P_SizeInFile) to the ini file's
   // section. The keys are written only after the new file replaced the old
-  // one: when the file cannot be written, the old file and every old key
-  // stay as they were, the failure is logged and returned (E_FAIL without a
-  // file manager, else the file's failure, STG_E_MEDIUMFULL for a full
-  // disk). S_OK otherwise.
+  // one, all in one change of the ini file: when the file cannot be
+  // written, the old file and every old key stay as they were; when the
+  // keys cannot, the old file is put back (a file the save created is
+  // removed). Either failure is logged and returned (E_FAIL without a file
+  // manager, else the failure, STG_E_MEDIUMFULL for a full disk). S_OK
+  // otherwise.
   HRESULT SaveSettings(const char* iniPath, const char* section, const char* dataPath);
 
   // Restores each entry's settings saved by SaveSettings, when they still

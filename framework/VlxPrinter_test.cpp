@@ -15,6 +15,7 @@
 #include "framework/VlxSettingsFile.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/testing/CupsTestServer.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -346,6 +347,45 @@ TEST_F(VlxPrinterSettingsTest, AFailedSaveKeepsTheOldFileAndKeysAndSaysSo) {
   EXPECT_EQ(noFiles.SaveSettings(ini_.c_str(), "Printer", dat_.c_str()), E_FAIL);
 }
 
+// The printer data is written, then the settings file cannot take the
+// keys (its disk is full, or its folder is gone): the save says so and
+// takes the new data back, so the data file and the keys of the next run
+// still belong together.
+TEST_F(VlxPrinterSettingsTest, KeysThatCannotBeWrittenTakeTheNewDataBack) {
+  SmallDisk disk(64 * 1024);
+  struct Place {
+    const char* what;
+    std::string ini;
+    HRESULT expected;
+  };
+  std::vector<Place> places = {{"missing folder", dir_.File("gone/Orvalen.ini"), E_FAIL}};
+  if (disk.Mounted()) {
+    // Fill the small disk to its last byte.
+    const std::string filler = disk.File("filler");
+    FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+    places.push_back({"full disk", disk.File("Orvalen.ini"), STG_E_MEDIUMFULL});
+  }
+  mine_->SetNumberCopies(3);
+  for (const Place& place : places) {
+    for (bool earlier : {false, true}) {
+      SCOPED_TRACE(std::string(place.what) + (earlier ? ", earlier data" : ", first save"));
+      std::remove(dat_.c_str());
+      if (earlier) TempDir::Write(dat_, "the data the keys describe");
+      const HRESULT hr = list_.SaveSettings(place.ini.c_str(), "Printer", dat_.c_str());
+      if (place.expected == E_FAIL) EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      else EXPECT_EQ(hr, place.expected);
+      struct stat st;
+      if (earlier) EXPECT_EQ(TempDir::Read(dat_), "the data the keys describe");
+      else EXPECT_NE(::stat(dat_.c_str(), &st), 0) << "a data file without keys stays";
+    }
+  }
+}
+
 // ---- the print dialog, with a scripted zenity first on PATH ----
 
 class VlxPrinterDialogTest : public VlxPrinterTest {
@@ -367,7 +407,15 @@ class VlxPrinterDialogTest : public VlxPrinterTest {
                    "  esac\n"
                    "done\n"
                    "case \"$1\" in\n"
-                   "  --list) printf '%s\\n' \"$FAKE_ZENITY_LIST\"; exit \"${FAKE_ZENITY_LIST_RC:-0}\";;\n"
+                   // The list's rows come on standard input, four cells a
+                   // row (tick, index, name, description); the row named
+                   // $FAKE_ZENITY_LIST is chosen and its index printed,
+                   // anything else is printed as it is.
+                   "  --list) rows=$(cat)\n"
+                   "    printf '%s\\n' \"$rows\" | awk 'ORS=(NR%4?\"|\":\"\\n\")' >> \"$FAKE_ZENITY_LOG\"\n"
+                   "    row=$(printf '%s\\n' \"$rows\" | awk -v want=\"$FAKE_ZENITY_LIST\" "
+                   "'NR%4==3 && $0==want {print prev; exit} {prev=$0}')\n"
+                   "    printf '%s\\n' \"${row:-$FAKE_ZENITY_LIST}\"; exit \"${FAKE_ZENITY_LIST_RC:-0}\";;\n"
                    "  --forms) printf '%s\\n' \"$FAKE_ZENITY_FORM\"; exit \"${FAKE_ZENITY_FORM_RC:-0}\";;\n"
                    "esac\n"
                    "exit 5\n");
@@ -394,7 +442,8 @@ TEST_F(VlxPrinterDialogTest, TheChosenPrinterBecomesCurrentWithTheChosenSettings
   setenv("FAKE_ZENITY_FORM", "Letter|Landscape|600 x 300 dpi|2", 1);
   EXPECT_EQ(list_.ShowPrintDialog(), 1);
   EXPECT_EQ(list_.GetCurrentPrinter(), mine_);
-  EXPECT_NE(Log().find("TRUE Orvalen_PDF"), std::string::npos) << "the current printer is marked";
+  EXPECT_NE(Log().find("\nTRUE|"), std::string::npos) << "the current printer is marked";
+  EXPECT_NE(Log().find("|Orvalen_PDF|"), std::string::npos) << Log();
   EXPECT_NE(Log().find("--combo-values=A4|Letter"), std::string::npos) << Log();
   DEVMODEA* dm = ModeOf(mine_);
   EXPECT_STREQ(DevModeExtra(dm)->media, "na_letter_8.5x11in");
@@ -437,7 +486,11 @@ TEST_F(VlxPrinterDialogTest, PrinterNamesAndDescriptionsAreRowsNotOptions) {
     orvalen_test::RunProgram({"lpadmin", "-h", server_.Socket(), "-x", queue});
   EXPECT_EQ(shown, 1);
   EXPECT_STREQ(list.GetCurrentPrinter()->name, server_.Queue().c_str());
-  EXPECT_NE(Log().find("--print-column=2 -- TRUE Orvalen_PDF"), std::string::npos) << Log();
+  // Nothing from the print server is an argument: the rows came on
+  // standard input, each whole.
+  EXPECT_EQ(Log().find("--timeout=1 "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("|" + timeout + "|--timeout=1\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("|" + version + "|--version\n"), std::string::npos) << Log();
 }
 
 TEST_F(VlxPrinterDialogTest, CancelIsShownAndFailureIsReported) {

@@ -38,7 +38,8 @@ BOOL VlxRawFile::Open() {
   flags |= O_CLOEXEC;
   bool replace = false;
   switch (m_disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    // Nothing already at the name, a link or a pipe, is followed or opened.
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
     case CREATE_ALWAYS:
       if (writing) replace = true;
       else flags |= O_CREAT | O_TRUNC;

@@ -1,12 +1,17 @@
 #include "framework/VlxSettingsFile.h"
 
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileEdit.h"
+#include "platform/win32/OsError.h"
 
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,6 +47,19 @@ BOOL IniReadString(const char* file, const char* section, const char* key, char*
   return ReadValue(file, section, key, out);
 }
 
+BOOL IniReadPath(const char* file, const char* section, const char* key, char* out, DWORD size) {
+  if (!out || size < 2) return 0;
+  // Room beyond what the caller holds tells a path that does not fit (the
+  // reader cuts only between UTF-8 characters).
+  std::string value(2 * std::size_t(size) + 8, '\0');
+  GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
+  const std::size_t length = std::strlen(value.c_str());
+  out[0] = '\0';
+  if (length == 0 || length >= size) return 0;
+  std::memcpy(out, value.c_str(), length + 1);
+  return 1;
+}
+
 BOOL IniReadInt(const char* file, const char* section, const char* key, int* out) {
   char value[VLX_INI_VALUE_SIZE];
   if (!ReadValue(file, section, key, value)) return 0;
@@ -67,6 +85,29 @@ BOOL IniReadDouble(const char* file, const char* section, const char* key, doubl
   return 1;
 }
 
+BOOL IniReadIntInRange(const char* file, const char* section, const char* key, int* out, int low, int high) {
+  int v = 0;
+  if (!IniReadInt(file, section, key, &v) || v < low || v > high) return 0;
+  *out = v;
+  return 1;
+}
+
+BOOL IniReadDoubleInRange(const char* file, const char* section, const char* key, double* out, double low,
+                          double high) {
+  double v = 0;
+  if (!IniReadDouble(file, section, key, &v) || !std::isfinite(v) || v < low || v > high) return 0;
+  *out = v;
+  return 1;
+}
+
+BOOL IniReadFloatInRange(const char* file, const char* section, const char* key, float* out, double low,
+                         double high) {
+  double v = 0;
+  if (!IniReadDoubleInRange(file, section, key, &v, low, high)) return 0;
+  *out = static_cast<float>(v);
+  return 1;
+}
+
 BOOL IniWriteString(const char* file, const char* section, const char* key, const char* text) {
   return WritePrivateProfileStringA(section, key, text ? text : "", file) ? 1 : 0;
 }
@@ -75,6 +116,29 @@ BOOL IniWriteInt(const char* file, const char* section, const char* key, int val
   char text[512];
   std::snprintf(text, sizeof text, "%d", value);
   return IniWriteString(file, section, key, text);
+}
+
+BOOL IniWriteInts(const char* file, const char* section,
+                  const std::vector<std::pair<std::string, int>>& values) {
+  if (!file || !*file || !section) {
+    SetLastError(Win32ErrorFromErrno(EINVAL));
+    return 0;
+  }
+  bool refused = false;
+  const BOOL ok = EditProfile(file, true, [&](IniDocument& doc) {
+    for (const auto& [key, value] : values) {
+      if (!doc.Set(section, key, std::to_string(value))) {
+        refused = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  if (refused) {
+    SetLastError(Win32ErrorFromErrno(EINVAL));
+    return 0;
+  }
+  return ok ? 1 : 0;
 }
 
 BOOL IniWriteFloat(const char* file, const char* section, const char* key, float value) {

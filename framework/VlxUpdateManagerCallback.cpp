@@ -10,6 +10,11 @@ void VlxUpdateManagerCallback::PushResult(const BackTaskParameters& result) {
   m_results.push_back(result);
 }
 
+int VlxUpdateManagerCallback::HasResults() {
+  CriticalSectionLock lock(m_lock);
+  return m_results.empty() ? 0 : 1;
+}
+
 int VlxUpdateManagerCallback::PopResult(BackTaskParameters* result) {
   CriticalSectionLock lock(m_lock);
   if (m_results.empty()) return 0;

@@ -54,6 +54,8 @@ class VlxUpdateManagerCallback {
   void PushResult(const BackTaskParameters& result);
   // Takes the oldest result: 1, or 0 when there is none.
   int PopResult(BackTaskParameters* result);
+  // 1 when a result waits to be taken (any thread).
+  int HasResults();
 
  private:
   std::atomic<std::int32_t> m_status{0};

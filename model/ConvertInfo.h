@@ -238,7 +238,9 @@ class ConvertInfo {
   void ResetSurfacePlacement(Surface* surface, Layer* layer);
   // Makes the layer (surface null) or the surface show its image
   // undistorted, as a new undo step recorded whether or not the GUI
-  // records. layer may be null when a surface is given.
+  // records. layer may be null when a surface is given. When a pixel size,
+  // an image side or a scale involved is 0 there is no ratio to restore:
+  // the scale stays as it was and nothing is recorded.
   void RestoreAspectRatio(Layer* layer, Surface* surface);
   // The height map of a height-map layer at (u, v) in 0..1: 1 and *value
   // set, or 0 (value kept) outside that range or without a height map.

@@ -226,6 +226,9 @@ void ConvertInfo::RestoreAspectRatio(Layer* layer, Surface* surface) {
     wanted = static_cast<float>(layer->PixelWidth) / static_cast<float>(layer->PixelHeight);
   }
   const float q = shown / wanted;
+  // A zero pixel size or scale leaves no aspect ratio to restore; a NaN or
+  // infinite scale would make the item vanish for good.
+  if (!std::isfinite(q) || q <= 0.0f) return;
   VlxVector3 restored = *vector;
   if (q > 1.0f) {
     restored.y = vector->y * q;

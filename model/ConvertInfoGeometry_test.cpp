@@ -271,4 +271,43 @@ TEST(ConvertInfoGeometry, RestoreAspectRatioIsAStepOfItsOwn) {
   ExpectVector(whole->CanvasSize, 90.0f / 140.0f, 0.5f);
 }
 
+// With a zero pixel size, image side or scale there is no ratio: the scale
+// stays exactly as it was (never NaN or infinite) and no step is recorded.
+TEST(ConvertInfoGeometry, RestoreAspectRatioLeavesADegenerateScaleAlone) {
+  struct Case {
+    const char* name;
+    int pixelWidth, pixelHeight;
+    VlxVector3 layerScale, surfaceScale;
+    bool ofSurface;
+  } cases[] = {
+      {"layer of zero pixel width", 0, 100, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, false},
+      {"layer of zero pixel height", 200, 0, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, false},
+      {"layer scaled to zero width", 200, 100, {0.0f, 0.5f, 0}, {0.5f, 0.5f, 0}, false},
+      {"layer scaled to zero height", 200, 100, {0.5f, 0.0f, 0}, {0.5f, 0.5f, 0}, false},
+      {"surface in a layer of zero pixel width", 0, 100, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, true},
+      {"surface in a layer of zero pixel height", 200, 0, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, true},
+      {"surface scaled to zero width", 200, 100, {0.5f, 0.5f, 0}, {0.0f, 0.5f, 0}, true},
+      {"surface scaled to zero height", 200, 100, {0.5f, 0.5f, 0}, {0.5f, 0.0f, 0}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ModelFixture f;
+    f.gui.recording = 0;
+    ConvertInfo::Sublayer* square = AddImage(f.info, 100, 100);
+    ConvertInfo::Layer* layer = BuildTree(f.info, {{0}})[0];
+    layer->PixelWidth = k.pixelWidth;
+    layer->PixelHeight = k.pixelHeight;
+    layer->Scale = k.layerScale;
+    ConvertInfo::Surface* surface = Place(layer, square, {0.5f, 0.5f, 0.0f}, k.surfaceScale);
+    if (k.ofSurface) {
+      f.info.RestoreAspectRatio(nullptr, surface);
+    } else {
+      f.info.RestoreAspectRatio(layer, nullptr);
+    }
+    ExpectVector(layer->Scale, k.layerScale.x, k.layerScale.y);
+    ExpectVector(surface->Scale, k.surfaceScale.x, k.surfaceScale.y);
+    EXPECT_EQ(f.history.GetCount(), 0u);
+  }
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ HRESULT LoadImageFile(ConvertInfo& model, const std::string& path, std::uint32_t
   // A name the project cannot hold whole would later be reloaded, saved
   // and shown as another file's.
   if (path.size() >= ConvertInfo::kPathSize) {
-    ShowImageMessage(host, "message_error_loading_texture", path.c_str());
+    ShowImageMessage(host, "message_error_path_too_long", path.c_str());
     return E_FAIL;
   }
   // The times are taken before the pixels are read, so that a change made

@@ -200,7 +200,8 @@ TEST_F(LoadImagesTest, BadInputChangesNothing) {
   const std::string folder = dir.Folder("x.psd");
   const std::string tooLong = dir.path + "/" + std::string(300, 'a') + ".png";
   for (const std::string& path :
-       {Fixture("images/truncated.png"), Fixture("images/claims_100000.png"), Fixture("images/document.png"), fifo,
+       {Fixture("images/truncated.png"), Fixture("images/truncated.jpg"), Fixture("images/pages_3x7000.tif"),
+        Fixture("images/huge_screen.gif"), Fixture("images/claims_100000.png"), Fixture("images/document.png"), fifo,
         folder, dir.path + "/missing.png", dir.Copy("images/rgba8.png", "png.psd"), tooLong}) {
     SCOPED_TRACE(path);
     p.host.messages.clear();
@@ -208,7 +209,9 @@ TEST_F(LoadImagesTest, BadInputChangesNothing) {
     EXPECT_TRUE(loaded.empty());
     EXPECT_TRUE(p.ImageFiles().empty());
     ASSERT_EQ(p.host.messages.size(), 1u);
-    EXPECT_EQ(p.host.messages[0], "message_error_loading_texture: " + path);
+    // A name the project could not hold whole says that it is too long.
+    EXPECT_EQ(p.host.messages[0],
+              (path == tooLong ? "message_error_path_too_long: " : "message_error_loading_texture: ") + path);
     EXPECT_EQ(p.host.titles[0], "message_text_error");
     EXPECT_EQ(p.host.dialogOpen, 0);
   }

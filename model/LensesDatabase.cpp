@@ -27,23 +27,23 @@ bool ReadField(const char* file, const char* section, const char* key, char (&fi
 
 }  // namespace
 
-LensesDatabase::LensesDatabase(const char* path) { CopyText(m_path, sizeof m_path, path); }
+LensesDatabase::LensesDatabase(const char* path) : m_path(path ? path : "") {}
 
 int LensesDatabase::Load() {
   for (int n = 0;; ++n) {
     char section[32];
     std::snprintf(section, sizeof section, "Lense%d", n);
     DatabaseElement lens{};
-    if (!ReadField(m_path, section, "Name", lens.Name)) return 0;
-    ReadField(m_path, section, "PitchSize", lens.PitchSize);
-    if (!ReadField(m_path, section, "ViewDistance", lens.ViewDistance)) CopyText(lens.ViewDistance, 512, "30");
-    ReadField(m_path, section, "Angle", lens.Angle);
+    if (!ReadField(m_path.c_str(), section, "Name", lens.Name)) return 0;
+    ReadField(m_path.c_str(), section, "PitchSize", lens.PitchSize);
+    if (!ReadField(m_path.c_str(), section, "ViewDistance", lens.ViewDistance)) CopyText(lens.ViewDistance, 512, "30");
+    ReadField(m_path.c_str(), section, "Angle", lens.Angle);
     int exact = 0;
-    IniReadInt(m_path, section, "ExactData", &exact);
+    IniReadInt(m_path.c_str(), section, "ExactData", &exact);
     lens.ExactData = exact;
     if (exact) {
-      ReadField(m_path, section, "Size", lens.Size);
-      ReadField(m_path, section, "Height", lens.Height);
+      ReadField(m_path.c_str(), section, "Size", lens.Size);
+      ReadField(m_path.c_str(), section, "Height", lens.Height);
     }
     m_lenses.Add(lens);
   }
@@ -56,22 +56,22 @@ HRESULT LensesDatabase::Save() {
     const DatabaseElement& lens = m_lenses[i];
     char section[32];
     std::snprintf(section, sizeof section, "Lense%u", i);
-    written &= IniWriteString(m_path, section, "Name", lens.Name) != 0;
-    written &= IniWriteString(m_path, section, "PitchSize", lens.PitchSize) != 0;
-    written &= IniWriteString(m_path, section, "ViewDistance", lens.ViewDistance) != 0;
-    written &= IniWriteString(m_path, section, "Angle", lens.Angle) != 0;
+    written &= IniWriteString(m_path.c_str(), section, "Name", lens.Name) != 0;
+    written &= IniWriteString(m_path.c_str(), section, "PitchSize", lens.PitchSize) != 0;
+    written &= IniWriteString(m_path.c_str(), section, "ViewDistance", lens.ViewDistance) != 0;
+    written &= IniWriteString(m_path.c_str(), section, "Angle", lens.Angle) != 0;
     if (lens.ExactData) {
-      written &= IniWriteInt(m_path, section, "ExactData", lens.ExactData) != 0;
-      written &= IniWriteString(m_path, section, "Size", lens.Size) != 0;
-      written &= IniWriteString(m_path, section, "Height", lens.Height) != 0;
+      written &= IniWriteInt(m_path.c_str(), section, "ExactData", lens.ExactData) != 0;
+      written &= IniWriteString(m_path.c_str(), section, "Size", lens.Size) != 0;
+      written &= IniWriteString(m_path.c_str(), section, "Height", lens.Height) != 0;
     } else {
       // Removing what is not there is no failure worth a word.
-      for (const char* key : {"ExactData", "Size", "Height"}) IniDeleteKey(m_path, section, key);
+      for (const char* key : {"ExactData", "Size", "Height"}) IniDeleteKey(m_path.c_str(), section, key);
     }
   }
   char section[32];
   std::snprintf(section, sizeof section, "Lense%u", count);
-  IniDeleteKey(m_path, section, nullptr);
+  IniDeleteKey(m_path.c_str(), section, nullptr);
   return written ? S_OK : E_FAIL;
 }
 

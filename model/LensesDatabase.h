@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/VlxArray.h"
 #include "platform/win32/BaseTypes.h"
@@ -53,10 +54,10 @@ class LensesDatabase {
   // The first lens with exactly that name, or null.
   const DatabaseElement* Find(const char* name) const;
 
-  const char* GetPath() const { return m_path; }
+  const char* GetPath() const { return m_path.c_str(); }
 
  private:
-  char m_path[260] = {};
+  std::string m_path;  // whole, whatever its length
   VlxArray<DatabaseElement, true> m_lenses;
 };
 

@@ -3,17 +3,24 @@
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxMemoryContainer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "framework/AesCipher.h"
 #include "framework/XmlTextConvert.h"
 #include "model/ProjectFileWriter.h"
+#include "model/ovp/OvpHeader.h"
 #include "model/ProjectLoad.h"
 #include "model/ProjectRecordTypes.h"
 #include "model/ProjectSave.h"
@@ -317,6 +324,10 @@ TEST_F(ProjectFileTest, AFolderThatCannotBeWrittenIsReportedWithItsCode) {
   const HRESULT hr = SaveProject(source, host, path.c_str(), 1);
   EXPECT_TRUE(FAILED(hr));
   EXPECT_NE(host.OnlyMessage().find("message_error_cannot_create_file"), std::string::npos);
+  // The code in hexadecimal, as the language texts show it: the folder is
+  // missing.
+  EXPECT_NE(host.OnlyMessage().find("(80070002)"), std::string::npos) << host.OnlyMessage();
+  EXPECT_EQ(host.OnlyMessage().find("(-"), std::string::npos) << host.OnlyMessage();
   EXPECT_EQ(host.dialogShown, host.dialogHidden);
   for (const ConvertInfo::Surface* s : Surfaces(source)) EXPECT_EQ(s->Image->ProjectDataOffset, ~0ull);
 }
@@ -331,6 +342,14 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
     std::function<void(const std::string&)> make;
   } cases[] = {
       {"missing file", "message_error_cannot_open_file", [](const std::string&) {}},
+      // Names that open but hold no project: said in words, never with an
+      // error number left over from an earlier call.
+      {"folder", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"named pipe", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"endless device", "message_error_load_not_orvalen_project",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
       {"not a project", "message_error_load_not_orvalen_project",
        [](const std::string& p) { TempDir::Write(p, "GIF89a and so on, long enough for a header"); }},
       {"version 15", "message_error_load_old_file_format",
@@ -441,15 +460,108 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
     TestProjectHost h;
     h.loadedVersion = 7;
     h.icmMode = 1;
+    errno = EEXIST;  // what an earlier call may have left
     const ProjectLoadResult r = LoadProject(open, h, path.c_str());
     EXPECT_EQ(r.Result, 0);
     EXPECT_FALSE(r.ModelReplaced);
     EXPECT_NE(h.OnlyMessage().find(c.message), std::string::npos) << h.OnlyMessage();
+    EXPECT_EQ(h.OnlyMessage().find("(17)"), std::string::npos) << h.OnlyMessage();
+    if (std::string(c.what) == "missing file")
+      EXPECT_NE(h.OnlyMessage().find("(" + std::to_string(ENOENT) + ")"), std::string::npos) << h.OnlyMessage();
     EXPECT_NE(h.OnlyMessage().find(path), std::string::npos) << "the message names the file";
     EXPECT_EQ(h.loadedVersion, 7);
     EXPECT_EQ(h.icmMode, 1);
     EXPECT_EQ(h.dialogShown, h.dialogHidden);
     ExpectOpenProjectKept(open);
+  }
+}
+
+// A number that is not finite never goes into a file: the save is refused
+// before the file is touched, whichever record would hold it.
+TEST_F(ProjectFileTest, ANumberThatIsNotFiniteIsRefusedBeforeTheFileIsTouched) {
+  struct Case {
+    const char* what;
+    void (*spoil)(ConvertInfo&);
+  } cases[] = {
+      {"view distance", [](ConvertInfo& m) { m.ViewDistance = std::numeric_limits<float>::infinity(); }},
+      {"stereoscope offset", [](ConvertInfo& m) { m.SetStereoscopeOffsetTop(std::nanf("")); }},
+      {"layer depth", [](ConvertInfo& m) { m.LayerGroups->Next->Layers->Next->Depth = std::nanf(""); }},
+      {"surface scale",
+       [](ConvertInfo& m) { m.LayerGroups->Next->Layers->Next->Surfaces->Next->Scale.x = -std::numeric_limits<float>::infinity(); }},
+  };
+  ConvertInfo saved(nullptr, nullptr);
+  const std::string path = SaveTestProject("finite.ovp", saved);
+  const std::vector<std::uint8_t> before = ReadWholeFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConvertInfo m(nullptr, nullptr);
+    ASSERT_EQ(LoadProject(m, host, path.c_str()).Result, 1);
+    c.spoil(m);
+    for (int newFile : {0, 1}) {
+      TestProjectHost h;
+      h.loadedVersion = 25;
+      EXPECT_EQ(SaveProject(m, h, path.c_str(), newFile), E_INVALIDARG);
+      EXPECT_NE(h.OnlyMessage().find("message_error_save_value_not_finite"), std::string::npos) << h.OnlyMessage();
+      EXPECT_EQ(ReadWholeFile(path), before);
+    }
+    const std::string fresh = dir.File("never.ovp");
+    EXPECT_EQ(SaveProject(m, host, fresh.c_str(), 1), E_INVALIDARG);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+  }
+}
+
+// A file holding a number that is not finite (another writer's, or a
+// damaged one) still opens: the value gives way to the field's default and
+// the log says so.
+TEST_F(ProjectFileTest, ANumberThatIsNotFiniteInAFileGivesItsDefault) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("nan.ovp", source);
+  const ConvertInfo defaults(nullptr, nullptr);
+  const ConvertInfo::Layer freshLayer;
+  const ConvertInfo::Surface freshSurface;
+  struct Case {
+    const char* what;
+    std::uint32_t (*record)(const OpenedFile&);
+    std::uint32_t bits;
+    std::function<float(const ConvertInfo&)> value;
+    float expected;
+  } cases[] = {
+      {"view distance NaN", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
+       0x7FC00000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"view distance infinite", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
+       0x7F800000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"layer depth", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
+       0xFF800000u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Depth; }, freshLayer.Depth},
+      {"layer scale", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kScaleX); },
+       0x7FC00001u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Scale.x; },
+       freshLayer.Scale.x},
+      {"surface scale", [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kSurfaceScaleY); },
+       0x7F800000u,
+       [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Surfaces->Next->Scale.y; },
+       freshSurface.Scale.y},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenedFile f(good);
+    const std::uint32_t at = c.record(f);
+    ASSERT_NE(at, 0u);
+    f.SetU32(at + 12, c.bits);
+    const std::string path = dir.File("spoilt.ovp");
+    f.Write(path);
+    VlxMemoryContainer before;
+    VlxErrorLog::Instance()->AppendMemoryTo(&before);
+    ConvertInfo loaded(nullptr, nullptr);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(loaded, h, path.c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.SkippedRecords, 0u);
+    EXPECT_TRUE(h.messages.empty());
+    EXPECT_EQ(c.value(loaded), c.expected);
+    EXPECT_EQ(Surfaces(loaded).size(), Surfaces(source).size());
+    VlxMemoryContainer after;
+    VlxErrorLog::Instance()->AppendMemoryTo(&after);
+    const std::string log = std::string(after.GetData()).substr(std::string(before.GetData()).size());
+    EXPECT_NE(log.find("which is not finite"), std::string::npos) << log;
   }
 }
 
@@ -596,6 +708,159 @@ TEST(ProjectFileSeeds, FilesOfAnotherWriterLoadWhole) {
       for (std::uint64_t i = 0; i < p->GetPixelBytes(); ++i)
         ASSERT_EQ(const_cast<TextureCache*>(p)->GetPixels()[i], static_cast<std::uint8_t>((i * 37 + 11) & 0xFF));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, AFileWithoutTheIcmRecordKeepsTheProgramsMode) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("icm.ovp", source);
+  // The root table without its ICM record: the records after it and the
+  // table's end marker move up.
+  OpenedFile f(good);
+  const std::uint32_t icm = f.Record(f.root, ProjectRecord::kIcmMode);
+  ASSERT_NE(icm, 0u);
+  const std::uint32_t count = f.U32(f.root);
+  const std::uint32_t end = f.root + 4 + 16 * count + 4;
+  std::memmove(&f.content[icm], &f.content[icm + 16], end - icm - 16);
+  f.SetU32(f.root, count - 1);
+  const std::string path = dir.File("no icm.ovp");
+  f.Write(path);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost h;
+    h.icmMode = mode;
+    const ProjectLoadResult r = LoadProject(m, h, path.c_str());
+    EXPECT_EQ(r.Result, 1) << h.OnlyMessage();
+    EXPECT_EQ(h.loadedVersion, 25);
+    EXPECT_EQ(h.icmMode, mode);
+  }
+}
+
+// The saved file rewritten as a writer that leaves flag bit 0 clear does:
+// no u32 at 20, the table right after the header; the bytes after the table
+// stay where they were, so the pixel and preview offsets still hold.
+std::vector<std::uint8_t> WithoutField20(std::vector<std::uint8_t> b, std::uint8_t version) {
+  std::uint32_t flags, tableAt, e;
+  std::memcpy(&flags, &b[12], 4);
+  std::memcpy(&tableAt, &b[16], 4);
+  std::memcpy(&e, &b[tableAt], 4);
+  const std::uint32_t tableEnd = tableAt + 8 + e;
+  b[4] = version;
+  flags &= ~1u;
+  std::memcpy(&b[12], &flags, 4);
+  tableAt -= 4;
+  std::memcpy(&b[16], &tableAt, 4);
+  b.erase(b.begin() + 20, b.begin() + 24);
+  b.insert(b.begin() + (tableEnd - 4), 4, 0);
+  return b;
+}
+
+TEST_F(ProjectFileTest, FlagBitZeroSaysOnlyWhetherTheFieldAt20IsPresent) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("field20.ovp", source);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(good);
+  struct Case {
+    std::uint8_t version;
+    const char* message;  // null: the project loads
+  } cases[] = {
+      {16, nullptr},
+      {21, nullptr},
+      {25, nullptr},
+      {15, "message_error_load_old_file_format"},
+      {26, "message_error_load_new_unknown_file_format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.version));
+    const std::vector<std::uint8_t> b = WithoutField20(bytes, c.version);
+    const std::string path = dir.File("bit 0 clear " + std::to_string(c.version) + ".ovp");
+    TempDir::Write(path, std::string(b.begin(), b.end()));
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(m, h, path.c_str());
+    if (!c.message) {
+      EXPECT_EQ(r.Result, 1) << h.OnlyMessage();
+      EXPECT_EQ(h.loadedVersion, c.version);
+      ASSERT_EQ(Surfaces(m).size(), Surfaces(source).size());
+      EXPECT_EQ(FirstPixelByte(m), FirstPixelByte(source)) << "the pixel data is found where it lies";
+    } else {
+      EXPECT_FALSE(r.ModelReplaced);
+      EXPECT_NE(h.OnlyMessage().find(c.message), std::string::npos) << h.OnlyMessage();
+    }
+    // The thumbnailer still turns such a file down.
+    OvpFileSource file;
+    ASSERT_TRUE(file.Open(path));
+    OvpHeader header;
+    EXPECT_EQ(ReadOvpHeader(file, header), OvpStatus::BadHeader);
+  }
+}
+
+// A project of `n` groups of one layer each, then a group of `n` layers,
+// then a layer of `n` surfaces of one pixel: every list of the file long.
+void MakeLongLists(ConvertInfo& m, int n) {
+  ConvertInfo::LayerGroup* group = m.LayerGroups;
+  for (int i = 0; i < n + 2; ++i) group = group->Next = new ConvertInfo::LayerGroup();
+  ConvertInfo::LayerGroup* g = m.LayerGroups->Next;
+  for (int i = 0; i < n; ++i, g = g->Next) g->Layers->Next = new ConvertInfo::Layer();
+  ConvertInfo::Layer* layer = g->Layers;
+  for (int i = 0; i < n; ++i) layer = layer->Next = new ConvertInfo::Layer();
+  ConvertInfo::Layer* surfaces = g->Next->Layers->Next = new ConvertInfo::Layer();
+  ConvertInfo::Surface* s = surfaces->Surfaces;
+  for (int i = 0; i < n; ++i) {
+    s = s->Next = new ConvertInfo::Surface();
+    s->Image = AddTestImage(m, 1, 1, TextureCache::kRgba, static_cast<std::uint32_t>(i), "/dot.png", "dot");
+  }
+}
+
+// Each group, layer and surface of a file costs a bounded amount of work,
+// however long its list: loading stays linear in the number of records.
+TEST(ProjectLoadWork, LongListsCostABoundedNumberOfStepsPerNode) {
+  for (int n : {300, 1200}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    TestProjectHost host;
+    ConvertInfo source(nullptr, nullptr);
+    MakeLongLists(source, n);
+    const std::string path = dir.File("long.ovp");
+    ASSERT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
+    ConvertInfo loaded(nullptr, nullptr);
+    const ProjectLoadResult r = LoadProject(loaded, host, path.c_str());
+    ASSERT_EQ(r.Result, 1) << host.OnlyMessage();
+    const std::uint64_t nodes = 4u * static_cast<std::uint64_t>(n) + 3;
+    EXPECT_EQ(loaded.GetAllLayers().size(), 2u * n + 1);
+    EXPECT_EQ(Surfaces(loaded).size(), static_cast<std::size_t>(n));
+    EXPECT_LE(r.ListSteps, nodes);
+  }
+}
+
+// The hostile seeds of the fuzz target: ten thousand groups and a group of
+// ten thousand layers load in steps proportional to their number; three
+// hundred surfaces that all name one 64 KiB block would decode 19 MiB from a
+// 192 KiB file, and are refused as more than the project may make.
+TEST(ProjectFileSeeds, HostileFilesCostWhatTheyHold) {
+  if (Key() != "OrvalenCipherKey") GTEST_SKIP() << "the seeds are enciphered with the default key";
+  {
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/many-groups.ovp").c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_TRUE(host.messages.empty()) << host.OnlyMessage();
+    EXPECT_EQ(m.GetLayerGroupCount(), 10001u);
+    EXPECT_EQ(m.GetAllLayers().size(), 10000u);
+    EXPECT_LE(r.ListSteps, 20001u);
+  }
+  {
+    ConvertInfo m(nullptr, nullptr);
+    TestProjectHost host;
+    const ProjectLoadResult r = LoadProject(m, host, Fixture("fuzz/OvpProject/shared-blocks.ovp").c_str());
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_FALSE(r.ModelReplaced);
+    EXPECT_NE(host.OnlyMessage().find("message_error_out_of_memory"), std::string::npos) << host.OnlyMessage();
+    EXPECT_TRUE(Surfaces(m).empty());
   }
 }
 

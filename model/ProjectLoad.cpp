@@ -1,10 +1,12 @@
 #include "model/ProjectLoad.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,7 +63,17 @@ std::string AsPath(std::string text) {
   return text;
 }
 
-void CopyText(char* out, std::size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+// A path longer than its field is left out rather than cut into the name
+// of another file, which a reload or a generation would then use.
+void CopyPath(char* out, std::size_t size, const std::string& text) {
+  if (text.size() >= size) {
+    VLX_LOG(1, "A name of %zu bytes does not fit its field of %zu and is left out: %s", text.size(), size,
+            text.c_str());
+    out[0] = '\0';
+    return;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+}
 
 class ProjectReader {
  public:
@@ -79,7 +91,10 @@ class ProjectReader {
   }
 
   std::uint32_t Skipped() const { return m_skipped; }
+  std::uint64_t ListSteps() const { return m_listSteps; }
+  // The ICM record's value; HasIcmMode says whether the file had one.
   int IcmMode() const { return m_icmMode; }
+  bool HasIcmMode() const { return m_hasIcmMode; }
 
  private:
   std::vector<TableRecord> Parse(std::uint32_t offset) {
@@ -144,11 +159,15 @@ class ProjectReader {
     for (std::uint32_t o : offsets) make(o);
   }
 
-  template <class Node, class Head>
-  static Node* Append(Head* head) {
-    Node* tail = head;
-    while (tail->Next) tail = tail->Next;
+  // Each list is built at its end, which is remembered: walking from the
+  // head for every new node made a file of n nodes cost n²/2 steps.
+  template <class Node>
+  Node* Append(Node* head) {
+    void*& end = m_listEnds[head];
+    Node* tail = end ? static_cast<Node*>(end) : head;
+    for (; tail->Next; tail = tail->Next) ++m_listSteps;
     tail->Next = new Node();
+    end = tail->Next;
     return tail->Next;
   }
 
@@ -161,10 +180,16 @@ class ProjectReader {
     if (!m_tables.GetI32(r, v)) throw LoadFailure{E_FAIL};
     return v;
   }
-  float F32(const TableRecord& r, bool bitsInI32 = false) {
+  // A number that is not finite (written by a damaged or foreign writer)
+  // gives `kept`, the field's default, and the log says so: the file
+  // still opens.
+  float F32(const TableRecord& r, float kept, bool bitsInI32 = false) {
     float v;
     if (!m_tables.GetF32(r, v, bitsInI32)) throw LoadFailure{E_FAIL};
-    return v;
+    if (std::isfinite(v)) return v;
+    VLX_LOG(1, "Record 0x%x holds %f, which is not finite: %f is kept", static_cast<unsigned>(r.Type),
+            static_cast<double>(v), static_cast<double>(kept));
+    return kept;
   }
   std::string Text(const TableRecord& r) {
     std::string v;
@@ -178,9 +203,9 @@ class ProjectReader {
       case R::kPhotoOrientation: m.SetHorizontalPhoto(I32(r) == 100 ? 0 : 1); return true;
       case R::kCustomOutputHeight: m.SetCustomOutputHeight(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
       case R::kCustomOutputWidth: m.SetCustomOutputWidth(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
-      case R::kStereoscopeImageWidth: m.SetStereoscopeImageWidth(F32(r), 1); return true;
-      case R::kStereoscopeImageHeight: m.SetStereoscopeImageHeight(F32(r), 1); return true;
-      case R::kStereoscopeOffsetTop: m.SetStereoscopeOffsetTop(F32(r)); return true;
+      case R::kStereoscopeImageWidth: m.SetStereoscopeImageWidth(F32(r, m.GetStereoscopeImageWidth()), 1); return true;
+      case R::kStereoscopeImageHeight: m.SetStereoscopeImageHeight(F32(r, m.GetStereoscopeImageHeight()), 1); return true;
+      case R::kStereoscopeOffsetTop: m.SetStereoscopeOffsetTop(F32(r, m.GetStereoscopeOffsetTop())); return true;
       case R::kStereoscopeCentersDistance: m.SetStereoscopeCentersDistance(I32(r)); return true;
       case R::kLenseSize:
       case R::kOldLenseSize: {
@@ -192,7 +217,7 @@ class ProjectReader {
         return true;
       }
       case R::kLenseType: SetLenseType(m, m_host.GetLensesDatabase(), Text(r).c_str()); return true;
-      case R::kViewDistance: m.ViewDistance = F32(r); return true;
+      case R::kViewDistance: m.ViewDistance = F32(r, m.ViewDistance); return true;
       case R::kLenseSetupManual:
         m.LenseSetupType = I32(r) ? ConvertInfo::kLenseSetupAuto : ConvertInfo::kLenseSetupManual;
         return true;
@@ -204,14 +229,17 @@ class ProjectReader {
       }
       case R::kLockWidth: m.LockWidth = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kLockHeight: m.LockHeight = static_cast<std::uint32_t>(I32(r)); return true;
-      case R::kIcmMode: m_icmMode = I32(r); return true;
+      case R::kIcmMode:
+        m_icmMode = I32(r);
+        m_hasIcmMode = true;
+        return true;
       case R::kDepthSetupType:
         m.DepthSetupType = static_cast<std::uint32_t>(I32(r));
         m.FindDepthReferenceLayer();
         return true;
       case R::kGroups:
         Children(r, [&](std::uint32_t o) {
-          Group* g = Append<Group>(m.LayerGroups);
+          Group* g = Append(m.LayerGroups);
           ProcessTable(TableKind::Group, o, g, nullptr, nullptr);
         });
         return true;
@@ -219,7 +247,7 @@ class ProjectReader {
     }
     for (std::uint32_t slot = 0; slot < ConvertInfo::kTargetCount; ++slot)
       if (r.Type == R::kOutputFileNames[slot]) {
-        CopyText(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
+        CopyPath(m.OutputFileNames[slot], ConvertInfo::kPathSize, AsPath(Text(r)));
         return true;
       }
     if (r.Type >= R::kSaveFlagsFirst && r.Type < R::kSaveFlagsFirst + ConvertInfo::kSaveFlagCount) {
@@ -232,7 +260,7 @@ class ProjectReader {
   bool GroupRecord(const TableRecord& r, Group* group) {
     if (r.Type != R::kLayers) return false;
     Children(r, [&](std::uint32_t o) {
-      Layer* l = Append<Layer>(group->Layers);
+      Layer* l = Append(group->Layers);
       ProcessTable(TableKind::Layer, o, group, l, nullptr);
     });
     return true;
@@ -242,16 +270,16 @@ class ProjectReader {
     switch (r.Type) {
       case R::kSurfaces:
         Children(r, [&](std::uint32_t o) {
-          Surface* s = Append<Surface>(l->Surfaces);
+          Surface* s = Append(l->Surfaces);
           ProcessTable(TableKind::Surface, o, nullptr, l, s);
         });
         return true;
-      case R::kDepth: l->Depth = F32(r); return true;
-      case R::kPositionX: l->Position.x = F32(r); return true;
-      case R::kPositionY: l->Position.y = F32(r); return true;
-      case R::kScaleX: l->Scale.x = F32(r); return true;
-      case R::kScaleY: l->Scale.y = F32(r); return true;
-      case R::kRotation: l->Rotation = F32(r); return true;
+      case R::kDepth: l->Depth = F32(r, l->Depth); return true;
+      case R::kPositionX: l->Position.x = F32(r, l->Position.x); return true;
+      case R::kPositionY: l->Position.y = F32(r, l->Position.y); return true;
+      case R::kScaleX: l->Scale.x = F32(r, l->Scale.x); return true;
+      case R::kScaleY: l->Scale.y = F32(r, l->Scale.y); return true;
+      case R::kRotation: l->Rotation = F32(r, l->Rotation); return true;
       case R::kPixelWidth: l->PixelWidth = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kPixelHeight: l->PixelHeight = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kSurfacesType: {
@@ -262,7 +290,7 @@ class ProjectReader {
           Skip();
         return true;
       }
-      case R::kHeightMapHeight: l->HeightMapHeight = F32(r); return true;
+      case R::kHeightMapHeight: l->HeightMapHeight = F32(r, l->HeightMapHeight); return true;
       case R::kEnabled: l->Enabled = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kMirror: l->Mirror = static_cast<std::uint32_t>(I32(r)); return true;
       default: return false;
@@ -282,11 +310,11 @@ class ProjectReader {
       case R::kPixelOffset:
         if (!m_tables.GetU64(r, v.pixelOffset)) throw LoadFailure{E_FAIL};
         return true;
-      case R::kSurfacePositionX: s->Position.x = F32(r); return true;
-      case R::kSurfacePositionY: s->Position.y = F32(r); return true;
-      case R::kSurfaceScaleX: s->Scale.x = F32(r); return true;
-      case R::kSurfaceScaleY: s->Scale.y = F32(r); return true;
-      case R::kSurfaceRotation: s->Rotation = F32(r); return true;
+      case R::kSurfacePositionX: s->Position.x = F32(r, s->Position.x); return true;
+      case R::kSurfacePositionY: s->Position.y = F32(r, s->Position.y); return true;
+      case R::kSurfaceScaleX: s->Scale.x = F32(r, s->Scale.x); return true;
+      case R::kSurfaceScaleY: s->Scale.y = F32(r, s->Scale.y); return true;
+      case R::kSurfaceRotation: s->Rotation = F32(r, s->Rotation); return true;
       case R::kSublayerName: v.name = Text(r); return true;
       case R::kLoadKind: {
         const std::int32_t kind = I32(r);
@@ -304,11 +332,11 @@ class ProjectReader {
       case R::kCreationTimeHigh: v.created.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeLow: v.written.dwLowDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeHigh: v.written.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
-      case R::kCanvasPositionX: s->CanvasPosition.x = F32(r, true); return true;
-      case R::kCanvasPositionY: s->CanvasPosition.y = F32(r, true); return true;
-      case R::kCanvasSizeX: s->CanvasSize.x = F32(r, true); return true;
-      case R::kCanvasSizeY: s->CanvasSize.y = F32(r, true); return true;
-      case R::kCanvasRotation: s->CanvasRotation = F32(r, true); return true;
+      case R::kCanvasPositionX: s->CanvasPosition.x = F32(r, s->CanvasPosition.x, true); return true;
+      case R::kCanvasPositionY: s->CanvasPosition.y = F32(r, s->CanvasPosition.y, true); return true;
+      case R::kCanvasSizeX: s->CanvasSize.x = F32(r, s->CanvasSize.x, true); return true;
+      case R::kCanvasSizeY: s->CanvasSize.y = F32(r, s->CanvasSize.y, true); return true;
+      case R::kCanvasRotation: s->CanvasRotation = F32(r, s->CanvasRotation, true); return true;
       case R::kIgnored: return true;
       default:
         if (r.Type >= R::kBoundsFirst && r.Type < R::kBoundsFirst + 4) {
@@ -323,17 +351,24 @@ class ProjectReader {
   // missing, cut short, of a size the file cannot hold) makes the file
   // bad.
   void MakeImage(Surface* s, const SurfaceValues& v) {
+    // Blocks never overlap in a file the program writes, so all surfaces
+    // together decode less than the file holds; surfaces naming one block
+    // over and over would each decode a copy of it, without bound.
+    // (A block larger than the file by itself is damage, found below.)
+    const std::uint64_t bytes =
+        v.width > 0 && v.height > 0 ? std::uint64_t(v.width) * std::uint64_t(v.height) * (v.pixelKind == 2 ? 5u : 4u) : 0;
+    if (bytes <= m_file.Size() && (m_decodedBytes += bytes) > m_file.Size()) throw LoadFailure{E_OUTOFMEMORY};
     HRESULT hr = E_FAIL;
     ConvertInfo::ImageFile* image = m_model.CreateImageFromProject(
         v.width, v.height, v.x, v.y, v.fileWidth, v.fileHeight, m_file, kProjectChunkSize, v.pixelOffset, m_version,
         v.pixelKind, m_host.GetTempFolder(), m_maxWidth, m_maxHeight, &hr);
     if (!image) throw LoadFailure{hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_FAIL};
-    CopyText(image->FileName, sizeof image->FileName, v.fileName);
+    CopyPath(image->FileName, sizeof image->FileName, v.fileName);
     image->LoadKind = v.loadKind;
     image->CreationTime = v.created;
     image->LastWriteTime = v.written;
     ConvertInfo::Sublayer* sub = image->Sublayers->Next;
-    CopyText(sub->Name, sizeof sub->Name, v.name);
+    std::snprintf(sub->Name, sizeof sub->Name, "%s", v.name.c_str());
     std::memcpy(sub->Bounds, v.bounds, sizeof sub->Bounds);
     s->Image = sub;
     ++m_doneSurfaces;
@@ -348,9 +383,13 @@ class ProjectReader {
   std::uint32_t m_version;
   std::uint32_t m_maxWidth = 0, m_maxHeight = 0;
   std::unordered_set<std::uint32_t> m_visited;
+  std::unordered_map<const void*, void*> m_listEnds;  // list head -> last node
+  std::uint64_t m_listSteps = 0;
+  std::uint64_t m_decodedBytes = 0;  // pixel blocks of the surfaces made so far
   std::uint32_t m_skipped = 0;
   std::uint32_t m_totalSurfaces = 0, m_doneSurfaces = 0;
   int m_icmMode = 0;
+  bool m_hasIcmMode = false;
 };
 
 // Reads and deciphers the table block; false when it is damaged.
@@ -377,8 +416,13 @@ ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const c
   VLX_LOG(6, "FileName = %s", path);
   ProjectLoadResult out;
   OvpFileSource file;
-  if (!file.Open(path)) {
-    ShowProjectMessage(host, "message_error_cannot_open_file", path, errno);
+  int error = 0;
+  if (!file.Open(path, &error)) {
+    // A folder, a pipe or a device opens but holds no project.
+    if (error == 0)
+      ShowProjectMessage(host, "message_error_load_not_orvalen_project", path);
+    else
+      ShowProjectMessage(host, "message_error_cannot_open_file", path, error);
     VLX_LOG(6, "Ret = %d", 0);
     return out;
   }
@@ -392,7 +436,7 @@ ProjectLoadResult LoadProject(ConvertInfo& model, ProjectFileHost& host, const c
 ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, const OvpSource& file, const char* path) {
   ProjectLoadResult out;
   OvpHeader header;
-  switch (ReadOvpHeader(file, header)) {
+  switch (ReadOvpHeaderFields(file, header)) {
     case OvpStatus::Ok: break;
     case OvpStatus::NotProject: ShowProjectMessage(host, "message_error_load_not_orvalen_project", path); return out;
     default: ShowProjectMessage(host, "message_error_load_bad_file", path); return out;
@@ -415,7 +459,8 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
   loaded.CopyParametersFrom(model);
   for (std::uint32_t& flag : loaded.SaveFlags) flag = 0;
   for (char* name : loaded.OutputFileNames) name[0] = '\0';
-  int icmMode = 0;
+  // A file without the ICM record keeps the mode the program has.
+  int icmMode = host.GetIcmMode();
   try {
     std::vector<std::uint8_t> content;
     std::uint32_t root = 0;
@@ -426,7 +471,11 @@ ProjectLoadResult LoadProjectFrom(ConvertInfo& model, ProjectFileHost& host, con
     ProjectReader reader(loaded, host, file, content, header.version);
     out.Result = reader.ReadRoot(root) ? 1 : 0;
     out.SkippedRecords = reader.Skipped();
-    icmMode = header.version < 21 ? 0 : reader.IcmMode();
+    out.ListSteps = reader.ListSteps();
+    if (header.version < 21)
+      icmMode = 0;
+    else if (reader.HasIcmMode())
+      icmMode = reader.IcmMode();
   } catch (const LoadFailure& failure) {
     if (failure.code == E_OUTOFMEMORY)
       ShowProjectCodeMessage(host, "message_error_out_of_memory", E_OUTOFMEMORY);

@@ -18,6 +18,9 @@ struct ProjectLoadResult {
   // table, which the reader cannot follow past them) and known records
   // with values the model refuses.
   std::uint32_t SkippedRecords = 0;
+  // Links followed to find where a new group, layer or surface goes: the
+  // measure by which loading is held linear in the number of records.
+  std::uint64_t ListSteps = 0;
 };
 
 // Reads the project at `path` into a fresh model and, when its header,

@@ -18,6 +18,19 @@ void Show(ProjectFileHost& host, const char* text) {
   host.ShowMessage(caption ? caption : "message_text_error", text);
 }
 
+// The text with the file name and a number, or `fallback` (identifier,
+// file name, number) without a language text.
+template <typename Number>
+void ShowWithNumber(ProjectFileHost& host, const char* identifier, const char* fileName, Number number,
+                    const char* fallback) {
+  char text[1024];
+  if (const char* format = Text(identifier))
+    std::snprintf(text, sizeof text, format, fileName, number);
+  else
+    std::snprintf(text, sizeof text, fallback, identifier, fileName, number);
+  Show(host, text);
+}
+
 }  // namespace
 
 void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const char* fileName) {
@@ -31,12 +44,12 @@ void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const cha
 }
 
 void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const char* fileName, std::int32_t number) {
-  char text[1024];
-  if (const char* format = Text(identifier))
-    std::snprintf(text, sizeof text, format, fileName, number);
-  else
-    std::snprintf(text, sizeof text, "%s: %s (%d)", identifier, fileName, number);
-  Show(host, text);
+  ShowWithNumber(host, identifier, fileName, number, "%s: %s (%d)");
+}
+
+void ShowProjectFileCodeMessage(ProjectFileHost& host, const char* identifier, const char* fileName,
+                                std::uint32_t code) {
+  ShowWithNumber(host, identifier, fileName, code, "%s: %s (%08x)");
 }
 
 void ShowProjectCodeMessage(ProjectFileHost& host, const char* identifier, std::int32_t number) {

@@ -11,5 +11,10 @@ class ProjectFileHost;
 // Without a language text the identifier and the values are shown.
 void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const char* fileName);
 void ShowProjectMessage(ProjectFileHost& host, const char* identifier, const char* fileName, std::int32_t number);
+// As above with a result code, which the language text shows in
+// hexadecimal; without a language text it is shown as eight hexadecimal
+// digits too, never as a negative number.
+void ShowProjectFileCodeMessage(ProjectFileHost& host, const char* identifier, const char* fileName,
+                                std::uint32_t code);
 // The text used as a format with a number alone ("d").
 void ShowProjectCodeMessage(ProjectFileHost& host, const char* identifier, std::int32_t number);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/AesCipher.h"
+#include "framework/VlxErrorLog.h"
 #include "appframe/TextureCache.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
@@ -140,7 +141,7 @@ HRESULT Fail(ProjectFileHost& host, const char* path, HRESULT hr) {
   if (hr == STG_E_MEDIUMFULL)
     ShowProjectMessage(host, "message_error_out_of_disk_space", path);
   else
-    ShowProjectMessage(host, "message_error_cannot_create_file", path, hr);
+    ShowProjectFileCodeMessage(host, "message_error_cannot_create_file", path, static_cast<std::uint32_t>(hr));
   return hr;
 }
 
@@ -201,6 +202,11 @@ HRESULT SaveProject(ConvertInfo& model, ProjectFileHost& host, const char* path,
     }
   } catch (const std::bad_alloc&) {
     return Fail(host, path, E_OUTOFMEMORY);
+  } catch (const ProjectNonFiniteValue& bad) {
+    // Refused before the file is touched: the last saved state stays.
+    VLX_LOG(1, "Record 0x%x holds a number that is not finite", static_cast<unsigned>(bad.type));
+    ShowProjectMessage(host, "message_error_save_value_not_finite", path);
+    return E_INVALIDARG;
   }
 
   // Only a file this project was read from or saved to holds its blocks.

@@ -21,5 +21,7 @@ class ProjectFileHost;
 // changes, the message has been shown ("message_error_out_of_disk_space"
 // for a full disk, else "message_error_cannot_create_file" with the file
 // name and the code) and the code is returned: STG_E_MEDIUMFULL,
-// E_OUTOFMEMORY or the write's failure.
+// E_OUTOFMEMORY or the write's failure. A project holding a number that is
+// not finite is refused before the file is touched: E_INVALIDARG after
+// "message_error_save_value_not_finite" with the file name.
 HRESULT SaveProject(ConvertInfo& model, ProjectFileHost& host, const char* path, int newFile);

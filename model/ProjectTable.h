@@ -30,8 +30,15 @@ struct TableRecord {
 // Bytes one element of the data type takes; 0 for an unknown type.
 std::uint32_t TableElementSize(std::uint32_t dataType);
 
+// Thrown by the builder for a number that is not finite: a project never
+// stores NaN or an infinity, which no reader could place.
+struct ProjectNonFiniteValue {
+  std::uint32_t type;  // the record's type
+};
+
 // Builds one table whose out-of-line data goes to the end of `content` as
-// each record is added. Content offsets are u32: the caller keeps the
+// each record is added. The floating-point adders throw
+// ProjectNonFiniteValue for a value that is not finite. Content offsets are u32: the caller keeps the
 // content below 4 GiB (ContentFits).
 class ProjectTableBuilder {
  public:

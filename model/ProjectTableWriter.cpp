@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "model/ProjectTable.h"
@@ -44,11 +45,20 @@ void ProjectTableBuilder::AddI32(std::uint32_t type, std::int32_t value) {
   Add(type, kRecordI32, 1, &le);
 }
 
-void ProjectTableBuilder::AddF32(std::uint32_t type, float value) { Add(type, kRecordF32, 1, &value); }
+void ProjectTableBuilder::AddF32(std::uint32_t type, float value) {
+  if (!std::isfinite(value)) throw ProjectNonFiniteValue{type};
+  Add(type, kRecordF32, 1, &value);
+}
 
-void ProjectTableBuilder::AddF32Bits(std::uint32_t type, float value) { Add(type, kRecordI32, 1, &value); }
+void ProjectTableBuilder::AddF32Bits(std::uint32_t type, float value) {
+  if (!std::isfinite(value)) throw ProjectNonFiniteValue{type};
+  Add(type, kRecordI32, 1, &value);
+}
 
-void ProjectTableBuilder::AddF64(std::uint32_t type, double value) { Add(type, kRecordF64, 1, &value); }
+void ProjectTableBuilder::AddF64(std::uint32_t type, double value) {
+  if (!std::isfinite(value)) throw ProjectNonFiniteValue{type};
+  Add(type, kRecordF64, 1, &value);
+}
 
 void ProjectTableBuilder::AddString(std::uint32_t type, const char* text) {
   if (!text) text = "";

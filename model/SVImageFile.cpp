@@ -572,5 +572,8 @@ std::uint8_t* SVImageFile::GetPixels() { return blank_.empty() ? nullptr : blank
 
 HRESULT SVImageFile::SaveAsJpeg(const char* path) {
   if (blank_.empty()) return E_FAIL;
-  return FAILED(WriteJpegFile(path, blankWidth_, blankHeight_, blank_.data(), 100)) ? E_FAIL : S_OK;
+  // The file system's own failure says more than E_FAIL: a full disk
+  // must read as one.
+  const HRESULT hr = WriteJpegFile(path, blankWidth_, blankHeight_, blank_.data(), 100);
+  return FAILED(hr) ? hr : S_OK;
 }

@@ -97,7 +97,9 @@ class SVImageFile {
   // cannot be had.
   int CreateBlank(std::uint32_t width, std::uint32_t height);
   std::uint8_t* GetPixels();
-  // Writes the blank image as a JPEG of quality 100: 0, or E_FAIL.
+  // Writes the blank image as a JPEG of quality 100 to a new file (the
+  // name must be free, see WriteJpegFile): 0, E_FAIL without a blank image,
+  // or the writer's failure (STG_E_MEDIUMFULL on a full disk).
   HRESULT SaveAsJpeg(const char* path);
 
   // Buffer an on-demand read decodes into, and its size in bytes.

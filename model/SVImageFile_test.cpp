@@ -237,7 +237,10 @@ TEST(SVImageFileTest, BlankImageSavedAsJpeg) {
   ASSERT_EQ(back.format, ImageFormat::Jpeg);
   EXPECT_GT(back.images[0].pixels[2], 240);
   EXPECT_LT(back.images[0].pixels[0], 15);
-  EXPECT_EQ(file.SaveAsJpeg((dir.path + "/no/such/folder.jpg").c_str()), E_FAIL);
+  // The real cause comes back, not a bare E_FAIL; a name in use is never
+  // written over.
+  EXPECT_EQ(file.SaveAsJpeg((dir.path + "/no/such/folder.jpg").c_str()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(file.SaveAsJpeg(path.c_str()), HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS));
 }
 
 }  // namespace

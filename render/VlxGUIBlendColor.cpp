@@ -1,4 +1,5 @@
 #include "render/VlxGUIBlendColor.h"
+#include "framework/VlxFrameRequests.h"
 
 #include <cmath>
 
@@ -32,6 +33,8 @@ void VlxGUIBlendColor::Blend(std::uint32_t state, float elapsedSeconds, float ra
   VlxGUIColorToFloats(states[state], target);
   const float k = 1.0f - std::pow(rate, 30.0f * elapsedSeconds);
   for (int i = 0; i < 4; ++i) current[i] = current[i] + (target[i] - current[i]) * k;
+  // The fade goes on while the drawn colour is not yet the target's.
+  if (GetCurrentArgb() != states[state]) VlxRequestFrame();
 }
 
 void VlxGUIBlendColor::SetCurrent(std::uint32_t state) {

@@ -17,6 +17,7 @@
 #include "render/VlxGUIDialog.h"
 #include "render/VlxGUIManager.h"
 #include "render/VlxGUIUtf8.h"
+#include "framework/VlxFrameRequests.h"
 
 namespace {
 
@@ -500,6 +501,7 @@ void VlxGUIEditBox::Render(VlxBaseVideoManager*, float elapsedSeconds) {
     caretShown = !caretShown;
     lastBlinkTime = now;
   }
+  if (hasFocus) VlxRequestFrameAt(lastBlinkTime + blinkPeriod);
   if (hasFocus && caretShown) {
     const int x = textRect.left + xCaret - x0;
     RECT caret = {x - 1, line.top, x + 1, line.bottom};

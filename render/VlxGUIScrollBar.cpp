@@ -8,6 +8,7 @@
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIDialog.h"
 #include "render/VlxGUIManager.h"
+#include "framework/VlxFrameRequests.h"
 
 VlxGUIScrollBar::VlxGUIScrollBar(VlxGUIDialog* owner) : VlxGUIControl(owner) { type = VLX_GUI_SCROLLBAR; }
 
@@ -104,6 +105,8 @@ double Now() { return GetFrameTimer().GetTime(); }
 void VlxGUIScrollBar::Render(VlxBaseVideoManager*, float elapsedSeconds) {
   if (!visible) return;
   if (arrowState != 0) {
+    // A held arrow repeats without input.
+    VlxRequestFrame();
     const double now = Now();
     if (PtInRect(&firstArrowRect, lastMouse)) {
       if (arrowState == 1 && now - arrowTime > kRepeatDelay) {

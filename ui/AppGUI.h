@@ -31,6 +31,10 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual int IsModalDialogOpen() = 0;
   virtual int IsMouseOverTopBar() = 0;
   virtual int IsProcessingDialogShown() = 0;
+  // The processing dialog in its save (loading 0) or load (1) form, shown
+  // while a project is saved or opened or images are loaded; hidden again.
+  virtual void ShowProcessingDialog(int loading) = 0;
+  virtual void HideProcessingDialog() = 0;
   virtual int IsPitchTestWindowOpen() = 0;
   virtual void SelectPreviewOff() = 0;
   virtual void OnImagesReloaded() = 0;
@@ -58,6 +62,13 @@ class AppGUI : public ConvertInfoGUI, public NovarConvertGUI {
   virtual void RebuildAfterProjectLoad() = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
+
+  // The panels' fields written again from the project, after the model
+  // changed it without a control event (the first picture that sets the
+  // canvas): every field, or the output sizes alone. A GUI without such
+  // fields does nothing.
+  virtual void RefreshData() {}
+  virtual void RefreshOutputSizeFields() {}
 
   // The print panel as the print command reads it. The defaults stand for
   // a panel that shows nothing: no type selected, one copy, nothing

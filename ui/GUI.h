@@ -19,6 +19,9 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "model/ConvertInfoCallback.h"
 #include "model/ConvertInfoHost.h"
 #include "model/LensesDatabase.h"
+#include "model/ValueRanges.h"
 #include "framework/VlxUpdateManager.h"
 #include "platform/win32/BaseTypes.h"
 #include "ui/AppGUI.h"
@@ -151,13 +155,13 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // application calls are declared with AppGUI's below) ---
   int IsOpenWhenGeneratedChecked() const override;
   // loading 1: "images load" text, else "images save"; the dialog opens.
-  void ShowProcessingDialog(int loading);
-  void HideProcessingDialog();
+  void ShowProcessingDialog(int loading) override;
+  void HideProcessingDialog() override;
   void ShowGenerateProcessingDialog() override;
   void HideGenerateProcessingDialog() override;
   // The fixed output sizes of the anaglyph, GIF, perspectives and pair
   // panels, shown and not editable.
-  void RefreshOutputSizeFields();
+  void RefreshOutputSizeFields() override;
   // The output type of the open output panel (0 when none is open).
   std::uint32_t GetGenerationType() override;
   int GetCheckedSurfacesType() const;
@@ -231,6 +235,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void RefreshPrinterOrientation();
   void RefreshPrinterCopies();
   void ClearPrintTypes();
+  // The image slider 411 offers one position per image of the selected
+  // print type's result list (0..0 without one); its position is kept
+  // inside that range.
+  void FitPrintImageSlider();
 
   // --- project refresh (GUIModelNotifications.cpp); OnPhotoSizeChanged
   // rewrites the output size and stereoscope fields after combo 32 or 33 ---
@@ -280,6 +288,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnImageReloaded(ConvertInfo::Sublayer* image) { UpdateImageThumbnails(image); }
   // Sets every picture again.
   void RefreshAllThumbnails();
+  // Gives every thumbnail of an item in `model` that shows one of `images`
+  // its picture again; one pass over the thumbnails.
+  void RefreshThumbnailsShowing(const ConvertInfo& model,
+                                const std::unordered_set<const ConvertInfo::Sublayer*>& images);
   // The first holder bound to the group, or the layer, or the surface
   // (null arguments skipped), or null.
   ImageButtonsHolder* FindImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
@@ -347,7 +359,7 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // parameter field of every panel from the project and the application
   // (GUIRefreshData.cpp) ---
   void RefreshPrinterList();
-  void RefreshData();
+  void RefreshData() override;
   void RefreshUpdatesDialog(int state) override;
 
   // --- ConvertInfoGUI (and the work area's message box) ---
@@ -427,6 +439,14 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   VlxArray<ImageButtonsHolder*> imageButtons;
   VlxArray<PlusButtonsHolder*> plusButtons;
   VlxArray<DepthEditBoxHolder*> depthBoxes;
+  // The holders above by the group, layer or surface they show (the first
+  // made for it), so that finding one costs the same in any project.
+  std::unordered_map<const void*, ImageButtonsHolder*> imageButtonIndex;
+  std::unordered_map<const void*, PlusButtonsHolder*> plusButtonIndex;
+  std::unordered_map<const void*, DepthEditBoxHolder*> depthBoxIndex;
+  // Holders looked at to find the one of a group, layer or surface: held
+  // in proportion to the project's size by the tests.
+  std::uint64_t layerPanelSteps = 0;
   VlxArray<CustomPitchTestImageHolder> customImages;
   GUIImageButton* rightClickTarget = nullptr;
   VlxGUIStaticTexture* layerDropMarker = nullptr;  // owned by the lists
@@ -470,15 +490,36 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnColourEditorEvent(int id);
   void OnLensDialogEvent(int id);
   void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  // A result name typed into `box` for the model's fixed field `field`:
+  // stored whole when it fits; a longer one is never cut: the field is
+  // emptied and a notice says why, once as the text grows past the limit.
+  void StoreTypedOutputName(VlxGUIEditBox* box, char* field);
+  // Shows the notice that `path` is too long to be used.
+  void ShowPathTooLong(const char* path);
   void OnLensTypeChosen();
   int GetPrintCopies(int across, int* count, int* fromSettings);
   // With a selected image: fits it to the current printer and appends an
   // element that restores its list's page offset.
   void AppendPageOffsetElement(HistoryGroup* step);
   void OnStereoscopeFieldEvent(int id);
-  // While recording: an edit-box step from the box's previous text to its
-  // text.
-  void RecordEdit(VlxGUIEditBox* box);
+  // While recording: an edit-box step from the box's last accepted text
+  // (the text before the first refused keystroke of the edit, else its
+  // previous text) to its text. Ends the box's refused edit. 1 when a step
+  // was recorded (not when the text is the accepted one again).
+  int RecordEdit(VlxGUIEditBox* box);
+  // The text an accepted keystroke in `box` replaces for undo: the text
+  // before the edit's refused keystrokes, else the box's previous text.
+  // Ends the box's refused edit.
+  std::string TakeAcceptedText(VlxGUIEditBox* box);
+  // A number typed into `box`: 1 with *value set when the text reads as a
+  // finite number within `range`. Otherwise 0 and nothing is stored: the
+  // first refused keystroke of an edit shows the out-of-range notice with
+  // the range, and Enter (`event` the edit box's string event) puts back
+  // the last accepted text.
+  int ReadTypedNumber(VlxGUIEditBox* box, std::uint32_t event, const value_ranges::Range& range, double* value);
+  // Counts a refused keystroke of `box`: the first of an edit remembers the
+  // text it replaced and shows `notice`.
+  void RefuseKeystroke(VlxGUIEditBox* box, const char* notice);
   // While recording: a check-box step of save flag `flagIndex` (joining the
   // newest step while a browse fires it).
   void RecordSaveBox(VlxGUICheckBox* box, int flagIndex);
@@ -490,6 +531,14 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
 
   // Dispatcher state.
   int m_pendingCommand = 0;
+  // The user answered "No" to the save question: the pending command runs
+  // once without asking again, and the project stays marked modified until
+  // another project actually replaced it.
+  int m_skipSaveQuestion = 0;
+  // The edit box whose edit has refused keystrokes, and its last accepted
+  // text: one notice per edit, and undo goes back to that text.
+  VlxGUIEditBox* m_refusedBox = nullptr;
+  std::string m_refusedFrom;
   int m_chainedEvent = 0;
   int m_newLens = 0;
   int m_lensDatabaseChanged = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/VlxArray.h"
@@ -85,8 +86,12 @@ class GUIApplication {
   virtual int GetPrintCopiesX() const { return 1; }
   virtual int GetPrintCopiesY() const { return 1; }
   // A save-file dialog with the windows hidden while it shows (full
-  // screen): 1 with `path` (260 bytes) set, 0 when cancelled.
-  virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, char* /*path*/) { return 0; }
+  // screen): 1 with `path` set to the whole chosen name, 0 when cancelled.
+  virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, std::string& /*path*/) { return 0; }
+  // The print dialog of the printer list (VlxPrinter::ShowPrintDialog),
+  // with the windows hidden while it shows where the application hides
+  // them: its result; 0 without a printer list.
+  virtual int ShowPrintDialog();
 
   // Preferences: the flags of the [Preferences] settings.
   struct Preferences {

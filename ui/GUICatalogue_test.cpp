@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/MessageBox.h"
 #include "render/VlxGUICheckBox.h"
@@ -95,6 +96,8 @@ class CatalogueTest : public GUIFixture {
     if (table == &kCatalogueImagesPanel) return id == 68 || id == 69;
     if (table == &kCatalogueGenerationPanel) return id == 273 || (id >= 276 && id <= 278);
     if (table == &kCataloguePitchTestPanel) return id == 294 || id == 295;
+    // The print header follows the printer list (GUIPrintPanel_test).
+    if (table == &kCatalogueTopBar) return id == 6;
     for (const CatalogueDialog& panel : kCatalogueOutputPanels)
       if (table == &panel) return (id >= 129 && id <= 146) || (id >= 336 && id <= 353);
     return false;
@@ -214,6 +217,79 @@ TEST_F(CatalogueTest, EveryControlOfEveryTableIsBuiltAsListed) {
   MakeGUI();
   ASSERT_EQ(gui->Init(), 0);
   for (const CatalogueDialog* table : gui_test::TestStrings::AllTables()) CheckTable(table, 0);
+}
+
+// A handful of rows as the interface's design lists them, written out here
+// by hand rather than read from the tables Init is built from, so that a
+// value copied wrongly into a table shows.
+TEST_F(CatalogueTest, RowsOfTheDesignAreBuiltWithTheirOwnValues) {
+  MakeGUI();
+  ASSERT_EQ(gui->Init(), 0);
+  GUI& g = *gui;
+  struct Row {
+    VlxGUIDialog* dialog;
+    int id;
+    std::uint32_t type;
+    const char* text;  // text identifier, or null
+    int x, y, w, h;
+    // Radio: the group. Slider: minimum, maximum, value. Static colour:
+    // the colour. Static texture: the rectangle.
+    std::vector<std::int64_t> more;
+  };
+  const Row rows[] = {
+      {g.parametersPanel, 34, VLX_GUI_EDITBOX, nullptr, 190, 50, 60, 16, {}},
+      {g.parametersPanel, 43, VLX_GUI_RADIOBUTTON, "gui_lense_setup_type_auto", 65, 109, 200, 21, {6}},
+      {g.parametersPanel, 36, VLX_GUI_RADIOBUTTON, "gui_lense_orientation_vario", 65, 281, 200, 21, {1}},
+      {g.parametersPanel, 45, VLX_GUI_COMBOBOX, nullptr, 190, 156, 160, 16, {}},
+      {g.imagesPanel, 72, VLX_GUI_RADIOBUTTON, "gui_surfaces_type_height_map", 25, 376, 160, 22, {5}},
+      {g.imagesPanel, 99, VLX_GUI_RADIOBUTTON, "gui_preview_method_anagliph", 25, 190, 85, 22, {3}},
+      {g.imagesPanel, 66, VLX_GUI_SLIDER, nullptr, 20, 490, 110, 12, {0, 100, 50}},
+      {g.imagesPanel, 0, VLX_GUI_STATIC_COLOR, nullptr, 77, 47, 70, 22, {0xFF440000}},
+      {g.imagesPanel, 0, VLX_GUI_STATIC_TEXTURE, nullptr, 134, 447, 10, 10, {0, 125, 25, 150}},
+      {g.generationPanel, 275, VLX_GUI_RADIOBUTTON, "gui_generation_type_perspectives", 40, 140, 200, 24, {4}},
+      {g.printPanel, 400, VLX_GUI_COMBOBOX, nullptr, 150, 14, 220, 16, {}},
+      {g.printPanel, 404, VLX_GUI_RADIOBUTTON, "gui_print_printer_orientation_horizontal", 65, 106, 200, 21, {7}},
+      {g.printPanel, 415, VLX_GUI_EDITBOX, nullptr, 200, 230, 40, 16, {}},
+      {g.printPanel, 405, VLX_GUI_EDITBOX, nullptr, 150, 134, 60, 16, {}},
+      {g.topBar, 320, VLX_GUI_STATIC_TEXTURE, nullptr, -1, -1, -1, -1, {110, 5, 122, 17}},
+  };
+  for (const Row& r : rows) {
+    const std::string where = std::to_string(r.id) + " at " + std::to_string(r.x) + "," + std::to_string(r.y);
+    VlxGUIControl* found = nullptr;
+    for (std::uint32_t i = 0; i < r.dialog->controls.GetCount() && !found; ++i) {
+      VlxGUIControl* c = r.dialog->controls[i];
+      if (c->id != r.id || c->type != r.type) continue;
+      // Controls without an id are told apart by their place; x -1: placed
+      // by the panel's own layout.
+      if (r.x >= 0 && (c->x != r.x || c->y != r.y || c->width != r.w || c->height != r.h)) continue;
+      found = c;
+    }
+    ASSERT_NE(found, nullptr) << where << " is missing or misplaced";
+    if (r.text) EXPECT_EQ(TextOf(found), ExpectedText(r.text)) << where;
+    switch (r.type) {
+      case VLX_GUI_RADIOBUTTON:
+        EXPECT_EQ(static_cast<VlxGUIRadioButton*>(found)->group, static_cast<std::uint32_t>(r.more.at(0))) << where;
+        break;
+      case VLX_GUI_SLIDER: {
+        int lo = -1, hi = -1;
+        static_cast<VlxGUISlider*>(found)->GetRange(&lo, &hi);
+        EXPECT_EQ(lo, r.more.at(0)) << where;
+        EXPECT_EQ(hi, r.more.at(1)) << where;
+        EXPECT_EQ(static_cast<VlxGUISlider*>(found)->valueX, r.more.at(2)) << where;
+        break;
+      }
+      case VLX_GUI_STATIC_COLOR:
+        EXPECT_EQ(static_cast<VlxGUIStaticColor*>(found)->color, static_cast<std::uint32_t>(r.more.at(0))) << where;
+        break;
+      case VLX_GUI_STATIC_TEXTURE: {
+        const RECT t = found->GetElement(0)->textureRect;
+        EXPECT_EQ(std::vector<std::int64_t>({t.left, t.top, t.right, t.bottom}), r.more) << where;
+        break;
+      }
+      default:
+        break;
+    }
+  }
 }
 
 TEST_F(CatalogueTest, WithoutSeparateResolutionsThereIsNoAlongRow) {

@@ -181,11 +181,14 @@ void GUI::OnSaveChangesEvent(int id) {
   if (id == 577) {
     // A failed or cancelled save keeps the project open: the command waits.
     if (!m_application->SaveProjectAs(1)) return;
-  } else if (History* history = GetHistory()) {
-    history->ClearModified();
+  } else {
+    // The modified mark stays: an Open that is cancelled or fails leaves
+    // the project exactly as it was, and closing must still ask.
+    m_skipSaveQuestion = 1;
   }
   m_pendingCommand = 0;
   if (pending) OnControlEvent(0, pending, Button(projectMenu, pending));
+  m_skipSaveQuestion = 0;
 }
 
 void GUI::OnCommandEvent(int id) {
@@ -193,7 +196,7 @@ void GUI::OnCommandEvent(int id) {
     case 16:
     case 17:
     case 31:
-      if (IsProjectModified()) {
+      if (IsProjectModified() && !m_skipSaveQuestion) {
         m_pendingCommand = id;
         if (saveChangesDialog) saveChangesDialog->visible = true;
       } else if (id == 16) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/GUIInformationMessage.h"
 #include "ui/GUIPanelsTestSupport.h"
@@ -109,7 +110,9 @@ TEST_F(ControlEventsTest, TypedLensPitchOutsideFiveToHundredFiftyIsRefused) {
     ASSERT_EQ(model().SetLenseSize(70.0), 0);
     history().Clear();
     gui->informationMessage->queue.Clear();
+    // Each case is an edit of its own, ended by Enter.
     Type(box, c.text);
+    if (!c.accepted) gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_STRING, 39, box);
     if (c.accepted) {
       EXPECT_EQ(model().GetLenseSize(), std::strtod(c.text, nullptr));
       EXPECT_EQ(history().GetCount(), 1u);
@@ -127,6 +130,102 @@ TEST_F(ControlEventsTest, TypedLensPitchOutsideFiveToHundredFiftyIsRefused) {
   gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_STRING, 39, box);
   EXPECT_STREQ(box->GetText(), "70.5");
   EXPECT_EQ(model().GetLenseSize(), 70.5);
+}
+
+// Each typed number has a range: a value outside it or not finite is
+// refused like an out-of-range lens pitch (nothing stored, nothing
+// recorded, one notice for the run of refused keys); the range's ends are
+// taken, and undo of the accepted value goes back to where the edit began.
+TEST_F(ControlEventsTest, TypedNumbersOutsideTheirRangesAreRefused) {
+  struct Field {
+    const char* name;
+    std::function<VlxGUIEditBox*(ControlEventsTest&)> box;
+    std::function<double(ControlEventsTest&)> value;
+    std::vector<const char*> refused;
+    std::vector<const char*> accepted;
+  };
+  const std::vector<Field> fields = {
+      {"view distance", [](ControlEventsTest& t) { return t.Edit(t.gui->parametersPanel, 46); },
+       [](ControlEventsTest& t) { return double(t.model().ViewDistance); },
+       {"0", "-5", "0.99", "10000.5", "1e39", "inf", "nan", "99999999999999999999999999999999999999999"}, {"1", "10000", "45.5"}},
+      {"view angle", [](ControlEventsTest& t) { return t.Edit(t.gui->parametersPanel, 47); },
+       [](ControlEventsTest& t) { return double(t.model().ViewAngle); },
+       {"-1", "170.5", "1e39", "-inf", "nan"}, {"0.5", "170", "40"}},
+      {"pitch step", [](ControlEventsTest& t) { return t.Edit(t.gui->pitchTestPanel, 288); },
+       [](ControlEventsTest& t) { return double(t.app->pitchTest.pitchStep); },
+       {"-10.5", "11", "1e39", "nan"}, {"-10", "10", "0.25"}},
+      {"stereoscope image width", [](ControlEventsTest& t) { return t.Edit(t.gui->outputPanels[6], 357); },
+       [](ControlEventsTest& t) { return double(t.model().GetStereoscopeImageWidth()); },
+       {"-1", "1000.5", "1e39", "inf"}, {"1000", "30"}},
+      {"stereoscope image height", [](ControlEventsTest& t) { return t.Edit(t.gui->outputPanels[6], 358); },
+       [](ControlEventsTest& t) { return double(t.model().GetStereoscopeImageHeight()); },
+       {"-0.5", "2000", "1e39", "nan"}, {"1000", "20"}},
+      {"stereoscope offset", [](ControlEventsTest& t) { return t.Edit(t.gui->outputPanels[6], 359); },
+       [](ControlEventsTest& t) { return double(t.model().GetStereoscopeOffsetTop()); },
+       {"-3", "1001", "1e39", "-inf"}, {"0", "1000", "7.5"}},
+  };
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.name);
+    VlxGUIEditBox* box = field.box(*this);
+    ASSERT_TRUE(box);
+    for (const char* good : field.accepted) {
+      SCOPED_TRACE(good);
+      history().Clear();
+      gui->informationMessage->queue.Clear();
+      const double before = field.value(*this);
+      const std::string shown = Str(before);
+      box->SetText(shown.c_str());
+      for (const char* bad : field.refused) {
+        Type(box, bad);
+        EXPECT_EQ(field.value(*this), before) << bad;
+      }
+      EXPECT_EQ(history().GetCount(), 0u) << "a refused keystroke records nothing";
+      ASSERT_EQ(gui->informationMessage->queue.GetCount(), 1u) << "one notice for the edit";
+      EXPECT_NE(std::string(gui->informationMessage->queue[0].text).find("message_error_value_out_of_range"),
+                std::string::npos);
+      Type(box, good);
+      EXPECT_NEAR(field.value(*this), std::strtod(good, nullptr), 1e-4);
+      ASSERT_GE(history().GetCount(), 1u);
+      ASSERT_EQ(history().Undo(), 1);
+      EXPECT_NEAR(field.value(*this), before, 1e-3) << "undo goes back to where the edit began";
+      EXPECT_EQ(box->GetText(), shown);
+      ASSERT_EQ(history().Redo(), 1);
+      EXPECT_NEAR(field.value(*this), std::strtod(good, nullptr), 1e-4);
+    }
+  }
+}
+
+// Typing "12" over a pitch of 70 passes through "1", which is refused:
+// that keystroke records nothing, so undo brings 70 back, and the notice
+// shows once.
+TEST_F(ControlEventsTest, UndoOfATypedLensPitchGoesBackToTheLastAcceptedValue) {
+  VlxGUIEditBox* box = Edit(gui->parametersPanel, 39);
+  ASSERT_TRUE(box);
+  ASSERT_EQ(model().SetLenseSize(70.0), 0);
+  history().Clear();
+  gui->informationMessage->queue.Clear();
+  box->SetText("70");
+  Type(box, "1");
+  EXPECT_EQ(model().GetLenseSize(), 70.0);
+  Type(box, "12");
+  EXPECT_EQ(model().GetLenseSize(), 12.0);
+  // Further keys: one refused run, then accepted values again.
+  Type(box, "120");
+  Type(box, "1200");
+  Type(box, "12000");
+  Type(box, "1200");
+  Type(box, "120");
+  EXPECT_EQ(model().GetLenseSize(), 120.0);
+  EXPECT_EQ(gui->informationMessage->queue.GetCount(), 2u) << "one notice per refused run, not per key";
+  EXPECT_EQ(history().GetCount(), 2u) << "coming back to 120 changed nothing";
+  ASSERT_EQ(history().Undo(), 1);
+  EXPECT_EQ(model().GetLenseSize(), 12.0);
+  ASSERT_EQ(history().Undo(), 1);
+  EXPECT_EQ(model().GetLenseSize(), 70.0);
+  EXPECT_STREQ(box->GetText(), "70");
+  ASSERT_EQ(history().Redo(), 1);
+  EXPECT_EQ(model().GetLenseSize(), 12.0);
+  EXPECT_STREQ(box->GetText(), "12");
 }
 
 TEST_F(ControlEventsTest, DuringAGenerationOnlyTheAbortButtonWorks) {
@@ -151,18 +250,22 @@ TEST_F(ControlEventsTest, UnsavedChangesAskFirstAndTheAnswerDecides) {
     int command;
     int answer;
     int saveResult;
+    int openResult;
     std::vector<std::string> calls;
+    // Only a project that replaced this one (or a save) clears the mark.
     bool modifiedAfter;
   };
   const Case cases[] = {
-      {16, 577, 1, {"Save", "NewProject"}, false}, {16, 577, 0, {"Save"}, true},
-      {17, 578, 1, {"OpenProject"}, false},        {31, 578, 1, {"Quit"}, false},
-      {31, 579, 1, {}, true},
+      {16, 577, 1, 1, {"Save", "NewProject"}, false}, {16, 577, 0, 1, {"Save"}, true},
+      {16, 578, 1, 1, {"NewProject"}, false},         {17, 578, 1, 1, {"OpenProject"}, false},
+      {17, 578, 1, 0, {"OpenProject"}, true},         {31, 578, 1, 1, {"Quit"}, true},
+      {31, 579, 1, 1, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " answered " + std::to_string(c.answer));
     app->calls.clear();
     app->saveResult = c.saveResult;
+    app->openResult = c.openResult;
     Toggle(Check(gui->parametersPanel, 41));  // an unsaved change
     ASSERT_TRUE(gui->IsProjectModified());
     Fire(c.command);
@@ -173,8 +276,17 @@ TEST_F(ControlEventsTest, UnsavedChangesAskFirstAndTheAnswerDecides) {
     EXPECT_FALSE(gui->saveChangesDialog->visible);
     EXPECT_EQ(app->calls, c.calls);
     EXPECT_EQ(gui->IsProjectModified() != 0, c.modifiedAfter);
+    if (c.modifiedAfter) {
+      // The next command asks again.
+      app->calls.clear();
+      Fire(31);
+      EXPECT_TRUE(gui->saveChangesDialog->visible);
+      EXPECT_TRUE(app->calls.empty());
+      Fire(579, VLX_GUI_EVENT_BUTTON_CLICKED);
+    }
     history().ClearModified();
   }
+  app->openResult = 1;
   // Without changes the command runs at once.
   app->calls.clear();
   Fire(16);

@@ -27,6 +27,7 @@
 #include "ui/MoveImageDialog.h"
 #include "ui/ResizebleWindowManager.h"
 #include "ui/workarea/WorkPlace.h"
+#include "framework/VlxFrameRequests.h"
 
 namespace {
 
@@ -146,8 +147,9 @@ HRESULT GUI::OnFrameRender() {
     int mouseX = 0;
     m_manager->GetMousePosition(&mouseX, nullptr);
     const int o = -static_cast<int>(topBarSlide * kTopBarContent);
-    topBarSlide = mouseX > o + kTopBarWidth ? std::min(topBarSlide + 3.0f * dt, 1.0f)
-                                            : std::max(topBarSlide - 3.0f * dt, 0.0f);
+    const float target = mouseX > o + kTopBarWidth ? 1.0f : 0.0f;
+    topBarSlide = target > 0.0f ? std::min(topBarSlide + 3.0f * dt, 1.0f) : std::max(topBarSlide - 3.0f * dt, 0.0f);
+    if (topBarSlide != target) VlxRequestFrame();
   } else {
     topBarSlide = 0.0f;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "convert/ResultFile.h"
 #include "framework/VlxStringTable.h"
@@ -99,6 +100,55 @@ TEST_F(FrameTest, PrintTypesKeepOneEntryPerOutputAndStartAtTheFirstImage) {
   // A new project starts with nothing to print.
   gui->RebuildAfterNewProject();
   EXPECT_EQ(PrintTypes()->items.GetCount(), 0u);
+}
+
+// Choosing a print type offers the images of its list on the slider, from
+// the first one; undo gives back the list's range before its position.
+TEST_F(FrameTest, ChoosingAPrintTypeFitsTheImageSliderToItsList) {
+  Results(0, 3);
+  Results(7, 1);
+  VlxGUISlider* slider = gui_controls::Slider(gui->printPanel, 411);
+  auto range = [&] {
+    int lo = -1, hi = -1;
+    slider->GetRange(&lo, &hi);
+    return std::make_pair(lo, hi);
+  };
+  history().AddGroup(std::make_unique<HistoryGroup>(), 0);
+  gui->AddPrintType(0);  // a lens print of three images
+  history().AddGroup(std::make_unique<HistoryGroup>(), 0);
+  gui->AddPrintType(7);  // then a pitch-test sheet
+  ASSERT_EQ(range(), std::make_pair(0, 0));
+  const int lensEntry = 0, pitchEntry = 1;
+  ASSERT_EQ(reinterpret_cast<std::intptr_t>(PrintTypes()->items[lensEntry]->data), 0);
+
+  Choose(PrintTypes(), lensEntry);
+  EXPECT_EQ(gui->GetSelectedPrintType(), 0);
+  EXPECT_EQ(range(), std::make_pair(0, 2)) << "one position per image of the lens print";
+  EXPECT_EQ(slider->valueX, 0);
+  slider->SetValueInternal(2, 0, true);
+  EXPECT_EQ(gui->GetSelectedPrintImage(), 2) << "the third image can be chosen";
+
+  Choose(PrintTypes(), pitchEntry);
+  EXPECT_EQ(range(), std::make_pair(0, 0));
+  EXPECT_EQ(slider->valueX, 0);
+  // Undo: the lens print with its third image again; redo: the sheet.
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(gui->GetSelectedPrintType(), 0);
+  EXPECT_EQ(range(), std::make_pair(0, 2));
+  EXPECT_EQ(slider->valueX, 2);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_EQ(gui->GetSelectedPrintType(), 7);
+  EXPECT_EQ(range(), std::make_pair(0, 0));
+  EXPECT_EQ(slider->valueX, 0);
+
+  // Removing the lens print's entry leaves the slider to what remains: the
+  // one sheet, or nothing.
+  Choose(PrintTypes(), lensEntry);
+  slider->SetValueInternal(2, 0, true);
+  gui->RemovePrintType(0);
+  ASSERT_NE(gui->GetSelectedPrintType(), 0);
+  EXPECT_EQ(range(), std::make_pair(0, 0));
+  EXPECT_EQ(slider->valueX, 0);
 }
 
 TEST_F(FrameTest, PrintPanelFollowsTheSelectedResultsEachFrame) {

@@ -75,7 +75,7 @@ void GUI::OnOutputPanelEvent(int id) {
     if (id != row.edit) continue;
     VlxGUIEditBox* box = Edit(outputPanels[row.panel], row.edit);
     if (!box) return;
-    std::snprintf(model->OutputFileNames[row.name], ConvertInfo::kPathSize, "%s", box->GetText());
+    StoreTypedOutputName(box, model->OutputFileNames[row.name]);
     RecordEdit(box);
     return;
   }
@@ -112,10 +112,13 @@ void GUI::Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog
   if (!target) return;
   VlxArray<VlxFileToOpenFormatDesc, true> list;
   for (int i = 0; i < rowCount; ++i) list.Add(rows[i]);
-  char path[260];
-  std::snprintf(path, sizeof path, "%s", target->GetText());
+  std::string path;
   if (!m_application->ShowSaveFileDialog(list, path)) return;
-  target->SetText(path);
+  if (path.size() >= ConvertInfo::kPathSize) {
+    ShowPathTooLong(path.c_str());
+    return;
+  }
+  target->SetText(path.c_str());
   OnControlEvent(VLX_GUI_EVENT_EDITBOX_CHANGE, targetId, target);
   if (!saveBoxId) return;
   VlxGUICheckBox* box = Check(dialog, saveBoxId);
@@ -124,6 +127,22 @@ void GUI::Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog
   m_chainedEvent = 1;
   OnControlEvent(VLX_GUI_EVENT_CHECKBOX_CHANGED, saveBoxId, box);
   m_chainedEvent = 0;
+}
+
+void GUI::ShowPathTooLong(const char* path) {
+  char text[4096];
+  std::snprintf(text, sizeof text, Text("message_error_path_too_long"), path);
+  ShowInformation(text, 5, 0);
+}
+
+void GUI::StoreTypedOutputName(VlxGUIEditBox* box, char* field) {
+  const char* text = box->GetText();
+  if (std::strlen(text) < ConvertInfo::kPathSize) {
+    std::memcpy(field, text, std::strlen(text) + 1);
+    return;
+  }
+  field[0] = '\0';
+  if (std::strlen(box->previousText) < ConvertInfo::kPathSize) ShowPathTooLong(text);
 }
 
 void GUI::RefreshOutputTypeRadios() {

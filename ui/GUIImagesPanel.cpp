@@ -71,8 +71,9 @@ void GUI::OnImagesPanelEvent(int id, VlxGUIControl* control) {
     case 75: {
       VlxGUIEditBox* box = Edit(imagesPanel, 75);
       ConvertInfo::Layer* layer = FirstSelectedLayer(work);
-      if (!box || !layer) break;
-      layer->HeightMapHeight = static_cast<float>(ReadDecimal(box->GetText()));
+      double height = 0;
+      if (!box || !layer || !ReadTypedNumber(box, 0, value_ranges::kHeightMapHeight, &height)) break;
+      layer->HeightMapHeight = static_cast<float>(height);
       RecordEdit(box);
       break;
     }

@@ -4,6 +4,7 @@
 
 #include "render/VlxGUIButton.h"
 #include "render/VlxGUIStatic.h"
+#include "framework/VlxFrameRequests.h"
 
 void GUIInformationMessage::Add(const char* text, int seconds, int action) {
   Message m{};
@@ -35,6 +36,8 @@ void GUIInformationMessage::Update(float elapsed) {
   } else if (visibility >= 1.0f) {
     visibility = 1.0f;
   }
+  // A notice counts down its time on screen in frame steps.
+  if (active || visibility > 0.0f || queue.GetCount() > 0) VlxRequestFrame();
   const float v = visibility;
   auto mix = [v](LONG hidden, LONG shown) {
     return static_cast<int>(static_cast<float>(hidden) * (1.0f - v) + static_cast<float>(shown) * v);

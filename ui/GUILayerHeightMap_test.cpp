@@ -3,10 +3,13 @@
 // same undo step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "model/History.h"
 #include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIEditBox.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIInformationMessage.h"
 #include "ui/LayerPanelTestSupport.h"
 
 namespace {
@@ -47,6 +50,30 @@ TEST_F(HeightMapTest, FieldShowsTheHeightOfTheOneSelectedHeightMapLayer) {
     Field()->SetText("stale");
     gui->OnFrameRender();
     EXPECT_EQ(Shown(), s.shown) << "after a rebuild";
+  }
+}
+
+// The height is at least 0 and at most 1000 pixels, finite: other values
+// are refused and the layer keeps its height.
+TEST_F(HeightMapTest, ATypedHeightOutsideItsRangeIsRefused) {
+  const auto layers = Project({{2}});
+  layers[0]->SurfacesType = ConvertInfo::kSurfacesHeightMap;
+  layers[0]->HeightMapHeight = 12.5f;
+  Click(Thumb(nullptr, layers[0], nullptr), false);
+  ASSERT_EQ(Shown(), "12.5");
+  gui->informationMessage->queue.Clear();
+  const std::uint32_t steps = history().GetCount();
+  for (const char* bad : {"-0.5", "1000.5", "1e39", "inf", "nan"}) {
+    Field()->SetText(bad);
+    gui->OnControlEvent(1538, 75, Field());
+    EXPECT_FLOAT_EQ(layers[0]->HeightMapHeight, 12.5f) << bad;
+  }
+  EXPECT_EQ(history().GetCount(), steps);
+  EXPECT_EQ(gui->informationMessage->queue.GetCount(), 1u);
+  for (const char* good : {"0", "1000"}) {
+    Field()->SetText(good);
+    gui->OnControlEvent(1538, 75, Field());
+    EXPECT_FLOAT_EQ(layers[0]->HeightMapHeight, std::strtof(good, nullptr));
   }
 }
 

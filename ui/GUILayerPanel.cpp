@@ -54,6 +54,20 @@ void Place(VlxGUIControl* c, int x, int y, int w, int h, bool shown) {
   c->SetVisible(shown);
 }
 
+// Drops `holder` from `index` under `key`. Holders are made only for items
+// that have none, so no other holder waits behind it.
+template <class Holder>
+void Unindex(std::unordered_map<const void*, Holder*>& index, const void* key, Holder* holder) {
+  auto it = index.find(key);
+  if (it != index.end() && it->second == holder) index.erase(it);
+}
+
+const void* KeyOf(const GUIImageButton* b) {
+  if (b->GetLayerGroup()) return b->GetLayerGroup();
+  if (b->GetLayer()) return b->GetLayer();
+  return b->GetSurface();
+}
+
 ConvertInfo::Sublayer* FirstImage(const ConvertInfo::Layer* layer) {
   const ConvertInfo::Surface* first = layer ? layer->Surfaces->Next : nullptr;
   return first ? first->Image : nullptr;
@@ -76,7 +90,9 @@ void GUI::SetThumbnailPicture(ImageButtonsHolder* holder, ConvertInfo::Sublayer*
     // whatever it shows now (see ThumbnailSlots).
     if (!holder->textureSlot) holder->textureSlot = thumbnailSlots.Take();
     button->dialog->SetTexture(holder->textureSlot, image->Texture->GetNativeTexture());
-    const RECT whole{0, 0, static_cast<LONG>(desc.width) - 1, static_cast<LONG>(desc.height) - 1};
+    // The whole picture: a rectangle one short of each edge would drop
+    // the last row and column, and leave nothing of a 1 x 1 picture.
+    const RECT whole{0, 0, static_cast<LONG>(desc.width), static_cast<LONG>(desc.height)};
     holder->element.SetTexture(holder->textureSlot, &whole, kWhite);
   } else {
     holder->element.SetTexture(0, &kPlaceholder, kWhite);
@@ -87,31 +103,43 @@ void GUI::SetThumbnailPicture(ImageButtonsHolder* holder, ConvertInfo::Sublayer*
 void GUI::UpdateImageThumbnails(ConvertInfo::Sublayer* image) {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
   if (!model) return;
-  for (std::uint32_t i = 0; i < imageButtons.GetCount(); ++i) {
-    ImageButtonsHolder* holder = imageButtons[i];
-    GUIImageButton* b = holder->button;
-    // Items out of the project may be gone: only pointers are compared
-    // until the item is known to be in the model.
-    ConvertInfo::Sublayer* shown = nullptr;
-    if (b->GetLayerGroup()) {
-      if (!model->ContainsLayerGroup(b->GetLayerGroup())) continue;
-      shown = FirstImage(b->GetLayerGroup()->Layers->Next);
-    } else if (b->GetLayer()) {
-      if (!model->ContainsLayer(b->GetLayer())) continue;
-      shown = FirstImage(b->GetLayer());
-    } else if (b->GetSurface()) {
-      if (!model->ContainsSurface(b->GetSurface())) continue;
-      shown = b->GetSurface()->Image;
-    }
-    if (shown == image) SetThumbnailPicture(holder, image);
-  }
+  RefreshThumbnailsShowing(*model, {image});
 }
 
 void GUI::RefreshAllThumbnails() {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
   if (!model) return;
+  std::unordered_set<const ConvertInfo::Sublayer*> images;
   for (ConvertInfo::Layer* layer : model->GetAllLayers())
-    for (ConvertInfo::Surface* s = layer->Surfaces->Next; s; s = s->Next) UpdateImageThumbnails(s->Image);
+    for (ConvertInfo::Surface* s = layer->Surfaces->Next; s; s = s->Next) images.insert(s->Image);
+  RefreshThumbnailsShowing(*model, images);
+}
+
+void GUI::RefreshThumbnailsShowing(const ConvertInfo& model,
+                                   const std::unordered_set<const ConvertInfo::Sublayer*>& images) {
+  if (images.empty()) return;
+  // The project's items, gathered once: asking the model about each
+  // thumbnail walked the whole tree for every one.
+  std::unordered_set<const void*> inModel;
+  for (ConvertInfo::LayerGroup* g = model.LayerGroups->Next; g; g = g->Next) {
+    inModel.insert(g);
+    for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next) {
+      inModel.insert(l);
+      for (ConvertInfo::Surface* s = l->Surfaces->Next; s; s = s->Next) inModel.insert(s);
+    }
+  }
+  for (std::uint32_t i = 0; i < imageButtons.GetCount(); ++i) {
+    ++layerPanelSteps;
+    ImageButtonsHolder* holder = imageButtons[i];
+    GUIImageButton* b = holder->button;
+    // Items out of the project may be gone: only pointers are compared
+    // until the item is known to be in the model.
+    if (!inModel.count(KeyOf(b))) continue;
+    ConvertInfo::Sublayer* shown = b->GetLayerGroup() ? FirstImage(b->GetLayerGroup()->Layers->Next)
+                                   : b->GetLayer()    ? FirstImage(b->GetLayer())
+                                                      : b->GetSurface()->Image;
+    if (images.count(shown)) SetThumbnailPicture(holder, shown);
+  }
 }
 
 // --- creating, finding, removing ---
@@ -137,6 +165,7 @@ GUI::ImageButtonsHolder* GUI::CreateImageButton(ConvertInfo::LayerGroup* group, 
   button->SetLayerGroup(group);
   button->SetLayer(layer);
   button->SetSurface(surface);
+  imageButtonIndex.emplace(KeyOf(button), holder);
   ConvertInfo::Sublayer* image = surface ? surface->Image : FirstImage(group ? group->Layers->Next : layer);
   SetThumbnailPicture(holder, image);
   return holder;
@@ -161,6 +190,7 @@ GUI::PlusButtonsHolder* GUI::CreatePlusButton(ConvertInfo::LayerGroup* group) {
   auto* holder = new PlusButtonsHolder;
   holder->button = box;
   plusButtons.Add(holder);
+  plusButtonIndex.emplace(group, holder);
   return holder;
 }
 
@@ -213,32 +243,34 @@ GUI::DepthEditBoxHolder* GUI::CreateLayerControls(ConvertInfo::Layer* layer) {
   enable->SetLayer(layer);
   auto* holder = new DepthEditBoxHolder{depth, radio, enable, label};
   depthBoxes.Add(holder);
+  depthBoxIndex.emplace(layer, holder);
   return holder;
 }
 
 GUI::ImageButtonsHolder* GUI::FindImageButton(ConvertInfo::LayerGroup* group, ConvertInfo::Layer* layer,
                                               ConvertInfo::Surface* surface) {
-  for (std::uint32_t i = 0; i < imageButtons.GetCount(); ++i) {
-    const GUIImageButton* b = imageButtons[i]->button;
-    if ((group && b->GetLayerGroup() == group) || (layer && b->GetLayer() == layer) ||
-        (surface && b->GetSurface() == surface))
-      return imageButtons[i];
+  for (const void* key : {static_cast<const void*>(group), static_cast<const void*>(layer),
+                          static_cast<const void*>(surface)}) {
+    if (!key) continue;
+    ++layerPanelSteps;
+    auto it = imageButtonIndex.find(key);
+    if (it != imageButtonIndex.end()) return it->second;
   }
   return nullptr;
 }
 
 GUI::PlusButtonsHolder* GUI::FindPlusButton(ConvertInfo::LayerGroup* group) {
   if (!group) return nullptr;
-  for (std::uint32_t i = 0; i < plusButtons.GetCount(); ++i)
-    if (plusButtons[i]->button->GetLayerGroup() == group) return plusButtons[i];
-  return nullptr;
+  ++layerPanelSteps;
+  auto it = plusButtonIndex.find(group);
+  return it == plusButtonIndex.end() ? nullptr : it->second;
 }
 
 GUI::DepthEditBoxHolder* GUI::FindLayerControls(ConvertInfo::Layer* layer) {
   if (!layer) return nullptr;
-  for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i)
-    if (depthBoxes[i]->depthBox->GetLayer() == layer) return depthBoxes[i];
-  return nullptr;
+  ++layerPanelSteps;
+  auto it = depthBoxIndex.find(layer);
+  return it == depthBoxIndex.end() ? nullptr : it->second;
 }
 
 void GUI::RemoveImageButton(ImageButtonsHolder* holder) {
@@ -248,6 +280,7 @@ void GUI::RemoveImageButton(ImageButtonsHolder* holder) {
     imageButtons.RemoveAt(i);
     break;
   }
+  Unindex(imageButtonIndex, KeyOf(holder->button), holder);
   if (m_dragSource == holder->button) m_dragSource = nullptr;
   if (rightClickTarget == holder->button) rightClickTarget = nullptr;
   if (holder->button->dialog) holder->button->dialog->RemoveControl(holder->button);
@@ -261,6 +294,7 @@ void GUI::RemovePlusButton(ConvertInfo::LayerGroup* group) {
     if (holder->button->GetLayerGroup() != group) continue;
     if (layerList) layerList->RemoveControl(holder->button);
     plusButtons.RemoveAt(i);
+    Unindex(plusButtonIndex, group, holder);
     delete holder;
     return;
   }
@@ -276,6 +310,7 @@ void GUI::RemoveLayerControls(ConvertInfo::Layer* layer) {
                                static_cast<VlxGUIControl*>(holder->nameLabel)})
         layerList->RemoveControl(c);
     depthBoxes.RemoveAt(i);
+    Unindex(depthBoxIndex, layer, holder);
     delete holder;
     return;
   }
@@ -376,7 +411,10 @@ void GUI::RebuildLayersPanel() {
         set->enableBox->SetLayer(l);
         const ConvertInfo::Sublayer* image = FirstImage(l);
         const bool named = image && image->Name[0];
-        Place(set->nameLabel, 105, y0 + 10, 100, 10, named);
+        // The label keeps the whole line of its 12-pixel font, centred
+        // where a 10-pixel row would be: cut to 10 rows, the text lost the
+        // dots of its capital Yo.
+        Place(set->nameLabel, 105, y0 + 9, 100, 12, named);
         if (named) set->nameLabel->SetText(image->Name);
         FillLayerControls(set, l);
       }

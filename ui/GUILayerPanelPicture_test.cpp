@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "model/ConvertDXFileToOpen.h"
 #include "model/ImageLoadTestSupport.h"
 #include "model/ImageTestSupport.h"
+#include "render/VlxGUIStatic.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "ui/LayerPanelTestSupport.h"
@@ -111,6 +113,82 @@ TEST_F(LayerPanelPicture, ProjectWithGroupsAndAPsdShowsItsThumbnailsAndSelection
     textRows += dark;
   }
   EXPECT_GE(textRows, 8) << "the digits of \"" << depth->GetText() << "\" are cut";
+}
+
+// A thumbnail shows its whole picture: a picture of one pixel fills it with
+// that pixel's colour, and the last row and column of a larger one reach
+// its right and bottom parts.
+TEST_F(LayerPanelPicture, ThumbnailsShowTheWholePicture) {
+  model().VideoManager = video;
+  const auto layers = Project({{1}, {1}});
+  constexpr std::uint32_t kDot = 0xFFD04030, kInside = 0xFF3060D0, kEdge = 0xFFE0B020;
+  ConvertInfo::Sublayer* dot = layers[0]->Surfaces->Next->Image;
+  dot->Texture->Release();
+  dot->Texture = host->MakeSolidTexture(1, 1, kDot);
+  // 4 x 4: the last column and the last row are kEdge.
+  std::vector<std::uint32_t> texels(16, kInside);
+  for (int i = 0; i < 4; ++i) texels[std::size_t(i) * 4 + 3] = texels[12 + std::size_t(i)] = kEdge;
+  ConvertInfo::Sublayer* square = layers[1]->Surfaces->Next->Image;
+  square->Texture->Release();
+  square->Texture = host->MakeTexture(4, 4, texels);
+  gui->UpdateImageThumbnails(dot);
+  gui->UpdateImageThumbnails(square);
+  gui->rebuildLayers = 1;
+  std::vector<std::uint32_t> px;
+  for (int i = 0; i < 40; ++i) px = DrawFrame();
+
+  auto near = [](std::uint32_t got, std::uint32_t want) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 24) return false;
+    return true;
+  };
+  GUIImageButton* dotThumb = Thumb(nullptr, layers[0], nullptr);
+  GUIImageButton* squareThumb = Thumb(nullptr, layers[1], nullptr);
+  ASSERT_NE(dotThumb, nullptr);
+  ASSERT_NE(squareThumb, nullptr);
+  const POINT d = Centre(dotThumb);
+  for (const POINT& p : {d, POINT{d.x - 8, d.y - 8}, POINT{d.x + 8, d.y + 8}})
+    EXPECT_TRUE(near(At(px, p.x, p.y), kDot)) << std::hex << At(px, p.x, p.y) << " at " << std::dec << p.x - d.x;
+  // Each texel of the 4 x 4 picture covers about 35 / 4 pixels: the last
+  // column's middle lies 13 pixels right of the thumbnail's middle.
+  const POINT q = Centre(squareThumb);
+  EXPECT_TRUE(near(At(px, q.x - 4, q.y - 4), kInside)) << std::hex << At(px, q.x - 4, q.y - 4);
+  EXPECT_TRUE(near(At(px, q.x + 13, q.y - 4), kEdge)) << std::hex << At(px, q.x + 13, q.y - 4);
+  EXPECT_TRUE(near(At(px, q.x - 4, q.y + 13), kEdge)) << std::hex << At(px, q.x - 4, q.y + 13);
+}
+
+// Layer names keep every letter of their language: the capital and small
+// Yo with their dots, distinct from E and e.
+TEST_F(LayerPanelPicture, LayerNamesShowYoWithItsDots) {
+  model().VideoManager = video;
+  const char* names[] = {"Слой 2 – Ёж", "Слой 2 – Еж", "ёлка", "елка"};
+  const auto layers = Project({{1}, {1}, {1}, {1}});
+  for (std::size_t i = 0; i < 4; ++i)
+    std::snprintf(layers[i]->Surfaces->Next->Image->Name, sizeof layers[i]->Surfaces->Next->Image->Name, "%s",
+                  names[i]);
+  gui->RebuildLayersPanel();
+  std::vector<std::uint32_t> px;
+  for (int i = 0; i < 40; ++i) px = DrawFrame();
+  Save(px, "layer-names.png");
+  // Each label's pixels, relative to its own corner.
+  auto label = [&](std::size_t i) {
+    VlxGUIStatic* l = gui->FindLayerControls(layers[i])->nameLabel;
+    EXPECT_TRUE(l->GetVisible());
+    EXPECT_STREQ(l->text, names[i]);
+    const int left = l->dialog->x + l->x - l->dialog->GetHorizontalScroll();
+    const int top = l->dialog->y + l->y - l->dialog->GetVerticalScroll();
+    std::vector<std::uint32_t> out;
+    for (int y = top - 2; y < top + l->height + 2; ++y)
+      for (int x = left; x < left + l->width; ++x) out.push_back(At(px, x, y));
+    return out;
+  };
+  const std::vector<std::uint32_t> yo = label(0), e = label(1), smallYo = label(2), smallE = label(3);
+  EXPECT_NE(yo, e) << "the capital Yo drawn as E";
+  EXPECT_NE(smallYo, smallE) << "the small yo drawn as e";
+  // The names differ only in that letter: the rest of the label is alike.
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < yo.size(); ++i) differing += yo[i] != e[i];
+  EXPECT_LT(differing, yo.size() / 10);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "model/History.h"
 #include "ui/history/HistoryElementLayerPanel.h"
 #include "ui/history/HistoryElementSelection.h"
+#include "render/VlxGUICodes.h"
+#include "ui/GUIInformationMessage.h"
 #include "ui/LayerPanelTestSupport.h"
 
 namespace {
@@ -261,17 +263,90 @@ TEST_F(LayerPanelTest, EnableBoxAndTypedDepthChangeTheLayerAndUndo) {
   gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
   EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
 
-  // A layer without controls at the moment: its steps change nothing.
+  // A layer without controls at the moment: its steps still set its own
+  // depth and enabled state.
   auto* stray = new ConvertInfo::Layer();
   HistoryElementEditBoxDepth orphan(gui.get(), "1", "2", stray);
   EXPECT_EQ(orphan.GetControl(), nullptr);
   orphan.Redo();
-  EXPECT_FLOAT_EQ(stray->Depth, 0.0f);
+  EXPECT_FLOAT_EQ(stray->Depth, 2.0f);
+  orphan.Undo();
+  EXPECT_FLOAT_EQ(stray->Depth, 1.0f);
   HistoryElementCheckBoxLayerEnable orphanBox(gui.get(), 1, 0, stray);
   EXPECT_EQ(orphanBox.GetControl(), nullptr);
   orphanBox.Redo();
+  EXPECT_EQ(stray->Enabled, 0u);
+  orphanBox.Undo();
   EXPECT_EQ(stray->Enabled, 1u);
   stray->Release();
+}
+
+// The panel's controls made anew (the panel was cleared and rebuilt): the
+// depth and enabled-state steps recorded before still undo and redo on
+// their layer, without recording anything.
+TEST_F(LayerPanelTest, DepthAndEnableStepsSurviveARebuiltPanel) {
+  const auto layers = Project({{1}, {1}});
+  GUI::DepthEditBoxHolder* set = gui->FindLayerControls(layers[1]);
+  Mouse(WM_LBUTTONDOWN, Centre(set->enableBox));
+  Mouse(WM_LBUTTONUP, Centre(set->enableBox));
+  std::snprintf(set->depthBox->previousText, sizeof set->depthBox->previousText, "%s", set->depthBox->GetText());
+  set->depthBox->SetText("7.5");
+  gui->OnControlEvent(1538, set->depthBox->id, set->depthBox);
+  ASSERT_EQ(layers[1]->Enabled, 0u);
+  ASSERT_FLOAT_EQ(layers[1]->Depth, 7.5f);
+  ASSERT_EQ(history().GetCount(), 2u);
+
+  gui->ClearLayerControls();
+  gui->RebuildLayersPanel();
+  ASSERT_EQ(gui->FindLayerControls(layers[1]), nullptr);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 0.0f);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(layers[1]->Enabled, 1u);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_EQ(layers[1]->Enabled, 0u);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 7.5f);
+  EXPECT_EQ(history().GetCount(), 2u);
+  EXPECT_EQ(gui->IsRecording(), 1);
+}
+
+
+// A depth outside -1000..1000 pixels, or not finite, is refused: the layer
+// keeps its depth, nothing is recorded, one notice tells the range, Enter
+// shows the depth kept, and undo of the next accepted depth goes back to
+// the depth before the edit.
+TEST_F(LayerPanelTest, ATypedDepthOutsideItsRangeIsRefused) {
+  const auto layers = Project({{1}, {1}});
+  GUIDepthEditBox* box = gui->FindLayerControls(layers[1])->depthBox;
+  layers[1]->Depth = 4.0f;
+  box->SetText("4.0");
+  gui->informationMessage->queue.Clear();
+  const std::uint32_t steps = history().GetCount();
+  for (const char* bad : {"1000.5", "-1001", "1e39", "inf", "nan", "99999999999999999999999999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    box->SetText(bad);
+    gui->OnControlEvent(1538, box->id, box);
+    EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
+  }
+  EXPECT_EQ(history().GetCount(), steps);
+  EXPECT_EQ(gui->informationMessage->queue.GetCount(), 1u);
+  gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_STRING, box->id, box);
+  EXPECT_STREQ(box->GetText(), "4.0");
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
+
+  box->SetText("-1000");
+  gui->OnControlEvent(1538, box->id, box);
+  EXPECT_FLOAT_EQ(layers[1]->Depth, -1000.0f);
+  box->SetText("1e39");
+  gui->OnControlEvent(1538, box->id, box);
+  box->SetText("1000");
+  gui->OnControlEvent(1538, box->id, box);
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 1000.0f);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, -1000.0f) << "the refused key left no step";
+  ASSERT_TRUE(history().Undo());
+  EXPECT_FLOAT_EQ(layers[1]->Depth, 4.0f);
 }
 
 TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {
@@ -279,7 +354,7 @@ TEST_F(LayerPanelTest, ThumbnailsShowTheirImageOrThePlaceholder) {
   ConvertInfo::Sublayer* shown = layers[0]->Surfaces->Next->Image;
   GUI::ImageButtonsHolder* h = gui->FindImageButton(nullptr, layers[0], nullptr);
   EXPECT_GE(h->element.textureIndex, ThumbnailSlots::kFirstSlot);
-  EXPECT_EQ(h->element.textureRect.right, shown->Width - 1);
+  EXPECT_EQ(h->element.textureRect.right, shown->Width) << "the whole picture";
   EXPECT_EQ(h->button->GetElement(0)->textureIndex, h->element.textureIndex);
   shown->FullyTransparent = 1;
   gui->UpdateImageThumbnails(shown);
@@ -303,6 +378,28 @@ TEST_F(LayerPanelTest, ThumbnailSlotsAreReusedAcrossRebuilds) {
   EXPECT_LE(gui->thumbnailSlots.GetHighWater(), thumbnails + 1);
   EXPECT_LE(gui->layerList->textureIndices.GetCount(), ThumbnailSlots::kFirstSlot + thumbnails + 1);
   EXPECT_LE(gui->surfaceList->textureIndices.GetCount(), ThumbnailSlots::kFirstSlot + thumbnails + 1);
+}
+
+// Opening a project of many groups, and of a group of many layers, costs
+// each item a bounded number of looks at the panel's holders, however many
+// items there are.
+TEST_F(LayerPanelTest, OpeningAndRebuildingCostBoundedWorkPerItem) {
+  for (int n : {150, 600}) {
+    SCOPED_TRACE(n);
+    history().Clear();
+    gui->ResetLayersPanel();
+    model().Clear();
+    std::vector<std::vector<int>> shape(n, std::vector<int>{1});
+    shape.push_back(std::vector<int>(n, 1));
+    const std::uint64_t items = 5u * static_cast<std::uint64_t>(n) + 1;  // groups, layers, surfaces
+    gui->layerPanelSteps = 0;
+    Project(shape);
+    EXPECT_LE(gui->layerPanelSteps, 8 * items);
+    gui->layerPanelSteps = 0;
+    gui->RebuildLayersPanel();
+    EXPECT_LE(gui->layerPanelSteps, 8 * items);
+    EXPECT_EQ(gui->imageButtons.GetCount(), items);
+  }
 }
 
 TEST(ThumbnailSlots, FreedSlotsComeBackLowestFirstAndOnce) {

@@ -171,7 +171,7 @@ void GUI::RecordSelectionCleared() {
     history->PrependToLastGroup(std::make_unique<HistoryElementSelectionLayer>(this, *it, 1, 0, 1));
 }
 
-int GUI::OnLayerPanelEvent(std::uint32_t, int controlId, VlxGUIControl* control) {
+int GUI::OnLayerPanelEvent(std::uint32_t event, int controlId, VlxGUIControl* control) {
   ConvertInfo* model = m_application ? m_application->GetConvertInfo() : nullptr;
   History* history = IsRecording() ? GetHistory() : nullptr;
   if (controlId & 0x8000) {
@@ -205,13 +205,14 @@ int GUI::OnLayerPanelEvent(std::uint32_t, int controlId, VlxGUIControl* control)
     auto* box = dynamic_cast<GUIDepthEditBox*>(control);
     ConvertInfo::Layer* layer = box ? box->GetLayer() : nullptr;
     if (!layer || !model) return 1;
+    double depth = 0;
+    if (!ReadTypedNumber(box, event, value_ranges::kDepth, &depth)) return 1;
     char text[ConvertInfo::kNameSize] = {};
     box->CopyTextTo(text, sizeof text);
+    const std::string from = TakeAcceptedText(box);
     if (history)
-      history->AddElement(std::make_unique<HistoryElementEditBoxDepth>(this, box->previousText, text, layer), 0);
-    float depth = 0.0f;
-    if (std::sscanf(text, "%f", &depth) != 1) depth = 0.0f;
-    layer->Depth = depth;
+      history->AddElement(std::make_unique<HistoryElementEditBoxDepth>(this, from.c_str(), text, layer), 0);
+    layer->Depth = static_cast<float>(depth);
     model->DistributeDepths();
     RefreshDepthBoxes(box);
     return 1;

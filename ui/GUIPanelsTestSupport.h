@@ -60,8 +60,18 @@ class PanelsApplication : public TestApplication {
   int GetPrintCopiesY() const override { return copiesY; }
   int IsGenerationRunning() const override { return generationRunning; }
   void RequestAbort() override { abortRequested = 1; }
-  int NewProject() override { return Called("NewProject"), 1; }
-  int OpenProject() override { return Called("OpenProject"), 1; }
+  // A new or opened project replaces this one: unmodified, as the
+  // application's are. openResult 0: the Open was cancelled or failed.
+  int NewProject() override {
+    Called("NewProject");
+    if (model.Application) model.Application->GetHistory()->ClearModified();
+    return 1;
+  }
+  int OpenProject() override {
+    Called("OpenProject");
+    if (openResult && model.Application) model.Application->GetHistory()->ClearModified();
+    return openResult;
+  }
   int SaveProjectAs(int useCurrentName) override {
     Called(useCurrentName ? "Save" : "SaveAs");
     // A save makes the project unmodified, as the application's does.
@@ -83,10 +93,10 @@ class PanelsApplication : public TestApplication {
   void SetIcmMode(int mode) override { icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &anaglyph; }
   int GetAnagliphType() override { return anaglyph; }
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, char* path) override {
+  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override {
     lastRowCount = static_cast<int>(rows.GetCount());
     if (chosenPath.empty()) return 0;
-    std::snprintf(path, 260, "%s", chosenPath.c_str());
+    path = chosenPath;
     return 1;
   }
   Preferences GetPreferences() override { return preferences; }
@@ -130,7 +140,7 @@ class PanelsApplication : public TestApplication {
   PitchTestRender pitchTest;
   std::vector<std::string> calls;
   int queuedPrints = 0, fullScreen = 0;
-  int generationRunning = 0, abortRequested = 0, saveResult = 1, lensSetupType = 0, icmMode = 0;
+  int generationRunning = 0, abortRequested = 0, saveResult = 1, openResult = 1, lensSetupType = 0, icmMode = 0;
   std::uint32_t depthSetupType = 0;
   std::int32_t anaglyph = 0;
   std::string chosenPath;

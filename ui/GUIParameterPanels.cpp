@@ -9,6 +9,7 @@
 #include "framework/VlxPrinter.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
+#include "model/ValueRanges.h"
 #include "ui/GUI.h"
 #include "ui/GUIApplication.h"
 #include "ui/GUIControlAccess.h"
@@ -24,30 +25,12 @@
 
 using namespace gui_controls;
 
-namespace {
-
-void CopyCut(char* target, std::size_t size, const char* text) {
-  std::snprintf(target, size, "%s", text ? text : "");
-}
-
-}  // namespace
-
-void GUI::RecordEdit(VlxGUIEditBox* box) {
-  History* history = GetHistory();
-  if (!m_recording || !history || !box) return;
-  history->AddElement(std::make_unique<HistoryElementEditBox>(this, box->previousText, box->GetText(), box), 0);
-}
-
 int GUI::ApplyTypedLenseSize(const char* text) {
   ConvertInfo* model = m_application->GetConvertInfo();
   if (!model) return 0;
   // The model refuses what would make pixels per lens meaningless (0, a
   // negative, or millions of strips); the value kept stays.
-  if (model->SetLenseSize(ReadDecimal(text)) < 0) {
-    ShowInformation(Text("message_error_lense_size_out_of_range"), 3, 0);
-    return 0;
-  }
-  return 1;
+  return model->SetLenseSize(ReadDecimal(text)) < 0 ? 0 : 1;
 }
 
 void GUI::OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* control) {
@@ -119,8 +102,14 @@ void GUI::OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* con
       if (!box) break;
       if (ApplyTypedLenseSize(box->GetText())) {
         RecordEdit(box);
-      } else if (event == VLX_GUI_EVENT_EDITBOX_STRING) {
+        break;
+      }
+      // A refused keystroke records nothing: undo goes back to the value
+      // the field last accepted.
+      RefuseKeystroke(box, Text("message_error_lense_size_out_of_range"));
+      if (event == VLX_GUI_EVENT_EDITBOX_STRING) {
         // Enter on a refused value: the field shows what is kept.
+        TakeAcceptedText(box);
         RefreshLensPerInchField();
       }
       break;
@@ -160,8 +149,11 @@ void GUI::OnParametersPanelEvent(std::uint32_t event, int id, VlxGUIControl* con
     case 47: {
       VlxGUIEditBox* box = Edit(parametersPanel, id);
       if (!box) break;
-      const float value = static_cast<float>(ReadDecimal(box->GetText()));
-      (id == 46 ? model->ViewDistance : model->ViewAngle) = value;
+      double value = 0;
+      const bool accepted = id == 46 ? ReadTypedNumber(box, event, value_ranges::kViewDistance, &value)
+                                     : ReadTypedNumber(box, event, value_ranges::kViewAngle, &value);
+      if (!accepted) break;
+      (id == 46 ? model->ViewDistance : model->ViewAngle) = static_cast<float>(value);
       RecordEdit(box);
       RefreshLensPerInchField();
       break;
@@ -193,8 +185,10 @@ void GUI::OnPitchTestPanelEvent(int id) {
     case 290: {
       VlxGUIEditBox* box = Edit(pitchTestPanel, id);
       if (!box) break;
+      double step = 0;
+      if (id == 288 && !ReadTypedNumber(box, 0, value_ranges::kPitchStep, &step)) break;
       if (render) {
-        if (id == 288) render->pitchStep = static_cast<float>(ReadDecimal(box->GetText()));
+        if (id == 288) render->pitchStep = static_cast<float>(step);
         if (id == 289) render->stripWidth = static_cast<std::int32_t>(ReadInteger(box->GetText()));
         if (id == 290) render->stripInterval = static_cast<std::int32_t>(ReadInteger(box->GetText()));
       }
@@ -223,7 +217,7 @@ void GUI::OnPitchTestPanelEvent(int id) {
     case 295: {
       VlxGUIEditBox* box = Edit(pitchTestPanel, 295);
       if (!box || !model) break;
-      CopyCut(model->OutputFileNames[0], ConvertInfo::kPathSize, box->GetText());
+      StoreTypedOutputName(box, model->OutputFileNames[0]);
       RecordEdit(box);
       break;
     }

@@ -78,8 +78,10 @@ void GUI::RefreshPrinterList() {
   VlxPrinter* printers = m_application ? m_application->GetPrinter() : nullptr;
   if (!combo) return;
   combo->RemoveAllItems();
+  VlxPrinter::Printer* current = printers ? printers->GetCurrentPrinter() : nullptr;
+  // Header 6 opens the print panel, which needs a current printer.
+  if (VlxGUIButton* header = Button(topBar, 6)) header->SetEnabled(current != nullptr);
   if (!printers) return;
-  VlxPrinter::Printer* current = printers->GetCurrentPrinter();
   int selected = -1;
   for (std::uint32_t i = 0; i < printers->GetCount(); ++i) {
     VlxPrinter::Printer* p = printers->GetPrinter(i);
@@ -195,6 +197,7 @@ void GUI::RemovePrintType(std::int32_t type) {
       list->RemoveItem(i);
       if (History* history = GetHistory())
         history->AddElement(std::make_unique<HistoryElementComboBox>(this, before, list->selected, list), 0);
+      FitPrintImageSlider();
       return;
     }
 }
@@ -239,8 +242,15 @@ void GUI::AddPrintType(std::int32_t type) {
     history->PrependToLastGroup(
         std::make_unique<HistoryElementSlider>(this, slider, sliderBefore, Pair(slider->valueX, slider->valueY)));
   }
+  FitPrintImageSlider();
+}
+
+void GUI::FitPrintImageSlider() {
+  VlxGUISlider* slider = Slider(printPanel, 411);
+  if (!slider) return;
   ConvertInfo* model = m_application->GetConvertInfo();
-  const ResultFile* results = model ? model->GetResultFile(static_cast<std::uint32_t>(type)) : nullptr;
+  const int type = GetSelectedPrintType();
+  const ResultFile* results = model && type >= 0 ? model->GetResultFile(static_cast<std::uint32_t>(type)) : nullptr;
   const int images = results ? static_cast<int>(results->GetCount()) : 0;
   slider->SetRange(0, images > 0 ? images - 1 : 0);
 }
@@ -280,7 +290,7 @@ void GUI::OnPrintPanelEvent(int id) {
       break;
     }
     case 401:
-      if (printers && printers->ShowPrintDialog()) {
+      if (printers && m_application->ShowPrintDialog()) {
         RefreshPrinterList();
         RefreshPrinterOrientation();
         RefreshPrinterCopies();
@@ -320,16 +330,23 @@ void GUI::OnPrintPanelEvent(int id) {
     case 406: {
       VlxGUIComboBox* list = Combo(printPanel, 406);
       VlxGUISlider* slider = Slider(printPanel, 411);
-      if (!list || !m_recording || !history) break;
-      auto step = std::make_unique<HistoryGroup>();
-      step->Append(std::make_unique<HistoryElementComboBox>(this, list->previousSelected, list->selected, list));
-      AppendPageOffsetElement(step.get());
-      if (slider) {
-        const auto before = Pair(slider->valueX, slider->valueY);
-        slider->SetValueInternal(0, 0, false);
-        step->Append(std::make_unique<HistoryElementSlider>(this, slider, before, Pair(slider->valueX, slider->valueY)));
+      if (list && m_recording && history) {
+        auto step = std::make_unique<HistoryGroup>();
+        step->Append(std::make_unique<HistoryElementComboBox>(this, list->previousSelected, list->selected, list));
+        AppendPageOffsetElement(step.get());
+        if (slider) {
+          const auto before = Pair(slider->valueX, slider->valueY);
+          slider->SetValueInternal(0, 0, false);
+          // First in the step, so that undo gives the slider its position
+          // back only after the list's entry gave it its range back.
+          step->Prepend(
+              std::make_unique<HistoryElementSlider>(this, slider, before, Pair(slider->valueX, slider->valueY)));
+        }
+        history->AddGroup(std::move(step), 0);
       }
-      history->AddGroup(std::move(step), 0);
+      // The slider offers the images of the chosen list, also when undo
+      // chose it.
+      FitPrintImageSlider();
       break;
     }
     case 410: {

@@ -10,6 +10,7 @@
 #include "framework/VlxPrinter.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "render/VlxGUIStatic.h"
+#include "ui/GUIControlAccess.h"
 #include "ui/GUIPanelsTestSupport.h"
 
 namespace {
@@ -51,6 +52,38 @@ TEST_F(PrintPanelTest, ListShowsEveryPrinterWithTheCurrentOneSelected) {
   ASSERT_EQ(history().GetCount(), 1u);
   history().Undo();
   EXPECT_EQ(std::string(printers.GetCurrentPrinter()->name), server.Queue());
+}
+
+// The print header opens the print panel only while there is a current
+// printer: not without a printer list, with an empty one, or with none of
+// its printers current.
+TEST_F(PrintPanelTest, PrintHeaderNeedsACurrentPrinter) {
+  VlxGUIButton* header = gui_controls::Button(gui->topBar, 6);
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->GetEnabled());
+  VlxPrinter empty{nullptr};
+  struct Case {
+    const char* what;
+    VlxPrinter* list;
+    bool select;
+    bool enabled;
+  };
+  const Case cases[] = {{"no printer list", nullptr, false, false},
+                        {"an empty list", &empty, false, false},
+                        {"no current printer", &printers, false, false},
+                        {"a current printer", &printers, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->printer = c.list;
+    if (c.list == &printers) {
+      if (c.select)
+        ASSERT_TRUE(printers.SelectPrinterByName(server.Queue().c_str()));
+      else
+        printers.SelectPrinter(printers.GetCount());
+    }
+    gui->RefreshPrinterList();
+    EXPECT_EQ(header->GetEnabled(), c.enabled);
+  }
 }
 
 TEST_F(PrintPanelTest, OrientationAndCopiesReachThePrinterAndUndo) {

@@ -1,6 +1,6 @@
 // Every parameter field of every panel written from the project and the
 // application: what the panels show after start, after a project was
-// opened or started, and after files were added.
+// opened or started, and after the first files set the canvas.
 #include <cstdio>
 
 #include "convert/PitchTestRender.h"
@@ -29,6 +29,10 @@ void GUI::RefreshData() {
 
   RefreshOutputSizeFields();
   RefreshStereoscopeFields(0);
+  // The photo size: width 32 and height 33 show opposite items (100, 150).
+  if (VlxGUIComboBox* width = Combo(parametersPanel, 32)) width->SetSelectedByIndex(model->HorizontalPhoto == 1 ? 1 : 0);
+  if (VlxGUIComboBox* height = Combo(parametersPanel, 33))
+    height->SetSelectedByIndex(model->HorizontalPhoto == 1 ? 0 : 1);
   SetChecked(parametersPanel, 41, model->LockWidth != 0);
   SetChecked(parametersPanel, 42, model->LockHeight != 0);
   for (int id : {34, 52}) SetEditText(parametersPanel, id, "720");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,40 @@ TEST_F(RefreshDataTest, AnOpenedProjectShowsItsValuesInEveryPanel) {
       {gui->generationPanel, 278, kRadio, Enabled(false)},
   });
   EXPECT_EQ(history().GetCount(), 0u) << "showing the project is not an edit";
+}
+
+// The photo-size combos show the project's photo wherever it can change
+// without them: an opened project, a new one, the first picture that sets
+// the canvas (which refreshes every field). Width 32 and height 33 always
+// show opposite sizes.
+TEST_F(RefreshDataTest, PhotoSizeCombosShowTheProjectsPhoto) {
+  struct Case {
+    const char* what;
+    std::int32_t horizontal;
+    std::function<void()> refresh;
+  };
+  const Case cases[] = {
+      {"an opened portrait project", 0, [&] { gui->RebuildAfterProjectLoad(); }},
+      {"an opened landscape project", 1, [&] { gui->RebuildAfterProjectLoad(); }},
+      {"a new portrait project", 0, [&] { gui->RebuildAfterNewProject(); }},
+      {"a portrait first picture", 0, [&] { gui->RefreshData(); }},
+      {"a landscape first picture", 1, [&] { gui->RefreshData(); }},
+  };
+  VlxGUIDialog* params = gui->parametersPanel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The combos show the other orientation until the refresh.
+    const std::int32_t other = c.horizontal ? 0 : 1;
+    Combo(params, 32)->SetSelectedByIndex(other ? 1 : 0);
+    Combo(params, 33)->SetSelectedByIndex(other ? 0 : 1);
+    model().HorizontalPhoto = c.horizontal;
+    history().Clear();
+    c.refresh();
+    Expect({{params, 32, kCombo, Text(c.horizontal ? "150" : "100")},
+            {params, 33, kCombo, Text(c.horizontal ? "100" : "150")}});
+    EXPECT_EQ(model().HorizontalPhoto, c.horizontal) << "showing the photo does not change it";
+    EXPECT_EQ(history().GetCount(), 0u);
+  }
 }
 
 TEST_F(RefreshDataTest, OwnLensValuesShowWithoutTrailingZeros) {

@@ -75,10 +75,8 @@ void GUI::OnStereoscopeFieldEvent(int id) {
   History* history = GetHistory();
   if (!model || !box) return;
   const char* text = box->GetText();
-  auto record = [&]() {
-    if (m_recording && history)
-      history->AddElement(std::make_unique<HistoryElementEditBox>(this, box->previousText, box->GetText(), box), 0);
-  };
+  // 0 when the text is the accepted one again: no step to join.
+  auto record = [&]() { return RecordEdit(box); };
   switch (id) {
     case 354:
     case 355:
@@ -88,15 +86,14 @@ void GUI::OnStereoscopeFieldEvent(int id) {
       if (id == 354) model->SetCustomOutputWidth(ConvertInfo::kOutputStereoscope, v, 0);
       if (id == 355) model->SetCustomOutputHeight(ConvertInfo::kOutputStereoscope, v, 0);
       if (id == 356) model->SetStereoscopeCentersDistance(v);
-      if (m_recording) {
-        record();
-        StereoscopeLayoutChanged(1);
-      }
+      if (m_recording && (record() || !history)) StereoscopeLayoutChanged(1);
       break;
     }
     case 357:
     case 358: {
-      const float mm = static_cast<float>(ReadDecimal(text));
+      double typed = 0;
+      if (!ReadTypedNumber(box, 0, value_ranges::kStereoscopeMillimetres, &typed)) break;
+      const float mm = static_cast<float>(typed);
       const bool width = id == 357;
       const bool empty = text[0] == 0;
       if (width)
@@ -104,7 +101,8 @@ void GUI::OnStereoscopeFieldEvent(int id) {
       else
         model->SetStereoscopeImageHeight(mm, m_recording);
       if (!m_recording) break;
-      record();
+      // The accepted text again: the newest step is another edit's.
+      if (!record() && history) break;
       VlxGUIEditBox* other = Edit(panel, width ? 358 : 357);
       if (other) {
         char derived[64] = "";
@@ -119,10 +117,13 @@ void GUI::OnStereoscopeFieldEvent(int id) {
       StereoscopeLayoutChanged(2);
       break;
     }
-    case 359:
-      model->SetStereoscopeOffsetTop(static_cast<float>(ReadDecimal(text)));
+    case 359: {
+      double mm = 0;
+      if (!ReadTypedNumber(box, 0, value_ranges::kStereoscopeMillimetres, &mm)) break;
+      model->SetStereoscopeOffsetTop(static_cast<float>(mm));
       record();
       break;
+    }
     default:
       break;
   }

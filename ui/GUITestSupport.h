@@ -35,6 +35,7 @@ class TestStrings {
                                     "message_error_loading_gui_texture", "message_text_error"};
     // Texts the panels show in messages, notices and the updates dialog.
     for (const char* id : {"message_generation_aborted", "message_error_lense_size_out_of_range",
+                           "message_error_value_out_of_range", "message_error_path_too_long",
                            "gui_lense_lense_db_not_all_edits_filled", "gui_lense_db_lense_already_exist",
                            "gui_preferences_need_restart_warning", "gui_updates_updates_is_disabled",
                            "gui_updates_connection_to_server", "gui_updates_error_connection_to_server",

@@ -5,6 +5,7 @@
 #include "platform/win32/WindowMessages.h"
 #include "ui/GUI.h"
 #include "ui/GUIImageButton.h"
+#include "framework/VlxFrameRequests.h"
 
 bool MoveImageDialog::IsDraggingHere() const {
   const GUIImageButton* source = m_gui ? m_gui->GetDragSource() : nullptr;
@@ -49,6 +50,8 @@ void ScrollAxis(VlxGUIScrollBar* bar, int* point, int extent, int step) {
 
 void MoveImageDialog::AutoScroll(float elapsedSeconds) {
   if (!IsDraggingHere()) return;
+  // Holding a dragged image at the edge scrolls on without input.
+  VlxRequestFrame();
   const int step = std::max(static_cast<int>(200.0f * elapsedSeconds), 1);
   ScrollAxis(horizontalScrollBar, &dragX, width, step);
   ScrollAxis(verticalScrollBar, &dragY, height, step);

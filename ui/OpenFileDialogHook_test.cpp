@@ -289,8 +289,9 @@ TEST(OpenFileDialogHook, ZenitySequenceAsAUserDrivesIt) {
   // The second chooser starts in the folder of the first choice.
   EXPECT_TRUE(has(zenity.ArgumentsOf(2), "--filename=" + f.x + "/"));
 
-  // The list: labels from the language, rows after "--" so no path reads
-  // as an option, and only the hidden row index printed back.
+  // The list: labels from the language, rows on standard input so no path
+  // is ever an argument zenity could read as an option, and only the
+  // hidden row index printed back.
   const auto list = zenity.ArgumentsOf(4);
   EXPECT_TRUE(has(list, "--ok-label=Open all"));
   EXPECT_TRUE(has(list, "--extra-button=Add files"));
@@ -298,10 +299,8 @@ TEST(OpenFileDialogHook, ZenitySequenceAsAUserDrivesIt) {
   EXPECT_TRUE(has(list, "--extra-button=[x] Use layers as surfaces"));
   EXPECT_TRUE(has(list, "--print-column=1"));
   EXPECT_TRUE(has(list, "--hide-column=1"));
-  auto dashes = std::find(list.begin(), list.end(), "--");
-  ASSERT_NE(dashes, list.end());
-  EXPECT_EQ(std::vector<std::string>(dashes + 1, list.end()),
-            (std::vector<std::string>{"0", f.x + "/a.psd", "1", f.y + "/b.psd", "2", f.y + "/-c.psd"}));
+  EXPECT_EQ(std::find(list.begin(), list.end(), "--"), list.end());
+  for (const std::string& path : {f.x + "/a.psd", f.y + "/b.psd", f.y + "/-c.psd"}) EXPECT_FALSE(has(list, path));
   // Deleting asks for the rows with ticks.
   const auto ticks = zenity.ArgumentsOf(5);
   EXPECT_TRUE(has(ticks, "--checklist"));

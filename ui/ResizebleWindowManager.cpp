@@ -4,6 +4,7 @@
 
 #include "render/VlxGUICheckBox.h"
 #include "render/VlxGUIDialog.h"
+#include "framework/VlxFrameRequests.h"
 
 ResizebleWindowManager::RWM_Element ResizebleWindowManager::RWM_Element::ForControl(VlxGUIControl* control) {
   RWM_Element e;
@@ -106,6 +107,15 @@ void ResizebleWindowManager::Update(float elapsed) {
   GetWeights(targets.data());
   const float k = elapsed < 0.0f ? 0.0f : std::pow(0.001f, elapsed);
   for (std::uint32_t i = 0; i < n; ++i) m_weights[i] = (1.0f - k) * targets[i] + k * m_weights[i];
+  // The weights approach their targets without end (towards 0 for many
+  // seconds through ever smaller numbers); closer than kRest no laid-out
+  // height changes any more, so the panels rest there.
+  constexpr float kRest = 1e-5f;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (std::fabs(m_weights[i] - targets[i]) > kRest) {
+      VlxRequestFrame();
+      break;
+    }
 
   int fixed = 0;
   for (std::uint32_t i = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 // Saving a project with about 100 MB of pixels: a whole new file (every
 // block enciphered from memory) against a save in place that copies the
-// blocks the file already holds.
+// blocks the file already holds; loading it back; and loading projects of
+// many empty groups and layers, whose time grows with their number.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,6 +99,31 @@ void BM_LoadProject(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `n` empty groups and a group of `n` empty layers.
+std::unique_ptr<ConvertInfo> MakeManyGroupsAndLayers(int n) {
+  auto m = std::make_unique<ConvertInfo>(nullptr, nullptr);
+  ConvertInfo::LayerGroup* g = m->LayerGroups;
+  for (int i = 0; i <= n; ++i) g = g->Next = new ConvertInfo::LayerGroup();
+  ConvertInfo::Layer* l = g->Layers;
+  for (int i = 0; i < n; ++i) l = l->Next = new ConvertInfo::Layer();
+  return m;
+}
+
+void BM_LoadManyGroupsAndLayers(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = MakeManyGroupsAndLayers(n);
+  BenchHost host;
+  const std::string path = BenchPath();
+  if (SaveProject(*m, host, path.c_str(), 1) != S_OK) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    ConvertInfo loaded(nullptr, nullptr);
+    if (LoadProject(loaded, host, path.c_str()).Result != 1) state.SkipWithError("load failed");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * n);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_LoadManyGroupsAndLayers)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -47,7 +47,8 @@ class BenchApplication : public GUIApplication {
 };
 
 // drawGui false: the clear and the present alone, the floor under the GUI's
-// own cost at this size.
+// own cost at this size. CPU is the whole process's (the driver rasterises
+// on threads of its own), after one frame outside the timing.
 void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
   bench::Window window(kWidth, kHeight);
   bench::Video device(kWidth, kHeight, window.Get());
@@ -60,7 +61,7 @@ void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
       state.SkipWithError("GUI::Init failed (are the assets built?)");
     } else {
       gui.colourEditor->visible = colourEditor;
-      for (auto _ : state) {
+      auto frame = [&] {
         gui.GetMainPanelManager()->Update(0.016f);
         gui.GetOutputPanelManager()->Update(0.016f);
         video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0xFF6A6E74, 1.0f, 0);
@@ -68,7 +69,10 @@ void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
         if (drawGui) gui.DrawDialogs(0.016f);
         video->EndScene();
         video->Present();
-      }
+      };
+      // The first frame compiles shaders and uploads textures: not timed.
+      frame();
+      for (auto _ : state) frame();
       state.SetItemsProcessed(state.iterations());
     }
   }
@@ -77,9 +81,9 @@ void Frame(benchmark::State& state, bool colourEditor, bool drawGui = true) {
 void BM_EmptyFrame(benchmark::State& state) { Frame(state, false, false); }
 void BM_GUIFrameParametersPanel(benchmark::State& state) { Frame(state, false); }
 void BM_GUIFrameWithColourEditor(benchmark::State& state) { Frame(state, true); }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GUIFrameParametersPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GUIFrameWithColourEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GUIFrameParametersPanel)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GUIFrameWithColourEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

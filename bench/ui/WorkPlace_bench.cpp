@@ -77,7 +77,7 @@ class BenchHost : public WorkPlaceHost {
   void AddPitchTestPrintType() override {}
   void RemovePitchTestPrintType() override {}
   int IsPrintTaskQueued(const char*) override { return 0; }
-  void GetTempFolder(char folder[260]) override { folder[0] = 0; }
+  std::string GetTempFolder() override { return {}; }
   VlxPrinter::Printer* GetCurrentPrinter() override { return nullptr; }
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
     if (image) *image = nullptr;
@@ -134,16 +134,21 @@ void BM_WorkPlaceAnaglyphFrame(benchmark::State& state) {
     WorkPlace wp(&host, video);
     wp.SetImagesPanelOpen(1);
     wp.SetPreviewMode(WorkPlace::kModeAnaglyph);
-    for (auto _ : state) {
+    auto frame = [&] {
       video->BeginScene();
       video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
       wp.Render(0);
       video->EndScene();
       video->Present();
-    }
+    };
+    // The first frame compiles shaders and makes the preview targets: not
+    // timed. CPU is the whole process's (the driver rasterises on threads
+    // of its own).
+    frame();
+    for (auto _ : state) frame();
   }
 }
-BENCHMARK(BM_WorkPlaceAnaglyphFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkPlaceAnaglyphFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

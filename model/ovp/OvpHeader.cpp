@@ -8,7 +8,7 @@ std::uint32_t OvpHeaderSize(std::uint32_t flags) {
   return 20 + ((flags & kOvpFlagField20) ? 4 : 0) + ((flags & kOvpFlagPreview) ? 4 : 0);
 }
 
-OvpStatus ReadOvpHeader(const OvpSource& source, OvpHeader& header) {
+OvpStatus ReadOvpHeaderFields(const OvpSource& source, OvpHeader& header) {
   header = OvpHeader{};
   std::uint8_t magic[4];
   if (!source.ReadAt(0, magic, sizeof magic)) return OvpStatus::BadHeader;
@@ -18,13 +18,23 @@ OvpStatus ReadOvpHeader(const OvpSource& source, OvpHeader& header) {
   if (!OvpReadU32(source, at, h.version) || !OvpReadU32(source, at, h.numberBlocks) ||
       !OvpReadU32(source, at, h.flags) || !OvpReadU32(source, at, h.tableOffset))
     return OvpStatus::BadHeader;
+  if ((h.flags & kOvpFlagField20) && !OvpReadU32(source, at, h.field20)) return OvpStatus::BadHeader;
+  if (h.HasPreview() && !OvpReadU32(source, at, h.previewOffset)) return OvpStatus::BadHeader;
+  header = h;
+  return OvpStatus::Ok;
+}
+
+OvpStatus ReadOvpHeader(const OvpSource& source, OvpHeader& header) {
+  OvpHeader h;
+  const OvpStatus status = ReadOvpHeaderFields(source, h);
+  if (status != OvpStatus::Ok) return status;
+  // Only files older than version 14 were written without the u32 at 20;
+  // a newer one without it is not one of ours to draw.
   if (h.flags & kOvpFlagField20) {
-    if (!OvpReadU32(source, at, h.field20)) return OvpStatus::BadHeader;
     if (h.version < 13 && h.field20 > 13) return OvpStatus::BadHeader;
   } else if (h.version > 13) {
     return OvpStatus::BadHeader;
   }
-  if (h.HasPreview() && !OvpReadU32(source, at, h.previewOffset)) return OvpStatus::BadHeader;
   header = h;
   return OvpStatus::Ok;
 }

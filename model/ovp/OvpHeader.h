@@ -45,11 +45,16 @@ struct OvpHeader {
 // The header's size in bytes for these flags: 20, 24 or 28.
 std::uint32_t OvpHeaderSize(std::uint32_t flags);
 
-// Reads the header field by field in file order. Refuses (with the reason)
-// a file without the magic, a header cut short, a file with flag bit 0
-// clear whose version is above 13, and a file of version below 13 whose
-// u32 at 20 is above 13. Other flag bits and any version from 13 up are
-// taken as they are; the caller checks the versions it can load.
+// Reads the header field by field in file order, as the flags say they are
+// present. Refuses (with the reason) only a file without the magic and a
+// header cut short; every version and flag combination is taken as it is,
+// for the caller to check the versions it can load. The project load reads
+// with this.
+OvpStatus ReadOvpHeaderFields(const OvpSource& source, OvpHeader& header);
+
+// ReadOvpHeaderFields with the thumbnailer's stricter check: also refuses
+// as BadHeader a file with flag bit 0 clear whose version is above 13, and
+// a file of version below 13 whose u32 at 20 is above 13.
 OvpStatus ReadOvpHeader(const OvpSource& source, OvpHeader& header);
 
 // The header's bytes: the fields the flags say are present, in file order.

@@ -20,15 +20,26 @@ OvpFileSource::~OvpFileSource() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-bool OvpFileSource::Open(const std::string& path) {
+bool OvpFileSource::Open(const std::string& path, int* error) {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   m_size = 0;
+  int ignored = 0;
+  if (!error) error = &ignored;
+  *error = 0;
   // O_NONBLOCK keeps a fifo from blocking the open; it is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+  if (::fstat(fd, &st) != 0) {
+    *error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size < 0) {
     ::close(fd);
     return false;
   }

@@ -40,8 +40,10 @@ class OvpFileSource final : public OvpSource {
   OvpFileSource& operator=(const OvpFileSource&) = delete;
 
   // Opens `path` (UTF-8); false when it cannot be opened or is not a
-  // regular file (a fifo or device could block or never end).
-  bool Open(const std::string& path);
+  // regular file (a fifo or device could block or never end). `error`
+  // (may be null) receives the errno value of the failure, 0 for a name
+  // that opened but is not a regular file (a folder, a pipe, a device).
+  bool Open(const std::string& path, int* error = nullptr);
   bool IsOpen() const { return m_fd >= 0; }
   std::uint64_t Size() const override { return m_size; }
   bool ReadAt(std::uint64_t offset, void* out, std::size_t count) const override;

@@ -13,6 +13,7 @@
 #include <new>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,28 @@ std::vector<FilterRow> ParseFilter(const char* filter) {
   return rows;
 }
 
+// Windows matches filter patterns without regard to case, the file
+// chooser behind zenity heeds it: "*.jpg" would hide a camera's PHOTO.JPG.
+// Each ASCII letter outside a bracket expression becomes the set of its
+// two cases ("*.[jJ][pP][gG]"); what a set already says is kept.
+std::string FoldCase(const std::string& pattern) {
+  std::string out;
+  bool inSet = false;
+  for (char c : pattern) {
+    if (inSet) {
+      inSet = c != ']';
+    } else if (c == '[') {
+      inSet = true;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      const char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
+      out += {'[', lower, upper, ']'};
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 // zenity reads "NAME | PATTERN PATTERN": a '|' in the name or a blank in a
 // pattern would split them wrongly.
 std::string FilterArgument(const FilterRow& row) {
@@ -81,7 +104,7 @@ std::string FilterArgument(const FilterRow& row) {
   for (std::string pattern : row.patterns) {
     for (char& c : pattern)
       if (c == ' ' || c == '\n' || c == '\r') c = '?';
-    arg += " " + pattern;
+    arg += " " + FoldCase(pattern);
   }
   return arg;
 }
@@ -96,9 +119,11 @@ unsigned long X11Window(HWND owner) {
   return static_cast<unsigned long>(info.info.x11.window);
 }
 
-// Runs zenity with `args` (argv[0] excluded); *output receives its standard
-// output. False with the reason when it could not run.
-bool RunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why) {
+// Runs zenity with `args` (argv[0] excluded) and `input` on its standard
+// input; *output receives its standard output. False with the reason when
+// it could not run.
+bool RunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why,
+               const std::string& input = std::string()) {
   std::vector<char*> argv;
   std::string program = "zenity";
   argv.push_back(program.data());
@@ -111,19 +136,42 @@ bool RunZenity(const std::vector<std::string>& args, std::string* output, int* s
     *why = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
+  // The input goes through a socket, so that a zenity that ends without
+  // reading it costs an error, not a SIGPIPE.
+  int inputFds[2] = {-1, -1};
+  if (!input.empty() && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0) {
+    *why = std::string("cannot make a socket: ") + std::strerror(errno);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input.empty())
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, inputFds[1], 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   pid_t child = -1;
   int err = ::posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
+  if (inputFds[1] >= 0) ::close(inputFds[1]);
   if (err != 0) {
     ::close(pipeFds[0]);
+    if (inputFds[0] >= 0) ::close(inputFds[0]);
     *why = err == ENOENT ? "zenity is not installed (not found on PATH)"
                          : std::string("cannot start zenity: ") + std::strerror(err);
     return false;
+  }
+  if (inputFds[0] >= 0) {
+    for (std::size_t sent = 0; sent < input.size();) {
+      const ssize_t n = ::send(inputFds[0], input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // zenity stopped reading; its answer tells the rest
+      sent += static_cast<std::size_t>(n);
+    }
+    ::close(inputFds[0]);
   }
   output->clear();
   char block[4096];
@@ -263,8 +311,16 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return ShowDialog(ofn, true); }
 
-bool CommDlgRunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why) {
-  return RunZenity(args, output, status, why);
+bool CommDlgRunZenity(const std::vector<std::string>& args, std::string* output, int* status, std::string* why,
+                      const std::string& input) {
+  return RunZenity(args, output, status, why, input);
+}
+
+std::string ZenityListCell(const std::string& text) {
+  std::string cell = text;
+  for (char& c : cell)
+    if (c == '\n' || c == '\r') c = ' ';
+  return cell;
 }
 
 std::string CommDlgAttachArgument(HWND owner) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fnmatch.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -50,10 +53,42 @@ TEST(CommonDialogs, OpenPassesFiltersFolderAndMultipleSelection) {
   EXPECT_TRUE(Has(args, "--separator=\x1f"));
   EXPECT_FALSE(Has(args, "--save"));
   EXPECT_TRUE(Has(args, "--filename=/start here/"));
-  // The marker is dropped; '|' cannot split a name; blanks cannot split a pattern.
-  EXPECT_TRUE(Has(args, "--file-filter=All images | *.png *.jpg *.jpeg"));
-  EXPECT_TRUE(Has(args, "--file-filter=PNG / lossless(*.png) | *.png"));
-  EXPECT_TRUE(Has(args, "--file-filter=Odd | *.my?file"));
+  // The marker is dropped; '|' cannot split a name; blanks cannot split a
+  // pattern; letters match either case.
+  EXPECT_TRUE(Has(args, "--file-filter=All images | *.[pP][nN][gG] *.[jJ][pP][gG] *.[jJ][pP][eE][gG]"));
+  EXPECT_TRUE(Has(args, "--file-filter=PNG / lossless(*.png) | *.[pP][nN][gG]"));
+  EXPECT_TRUE(Has(args, "--file-filter=Odd | *.[mM][yY]?[fF][iI][lL][eE]"));
+}
+
+// The chooser's patterns match names as Windows' do, whatever their case
+// (camera files are PHOTO.JPG); a bracket set is passed on as it was.
+TEST(CommonDialogs, FilterPatternsIgnoreCase) {
+  struct Case {
+    const char* pattern;
+    std::vector<const char*> match, miss;
+  };
+  const Case cases[] = {
+      {"*.jpg", {"PHOTO.JPG", "photo.jpg", "Photo.Jpg", "x.jPg"}, {"photo.png", "photo.jpgx", "JPG"}},
+      {"*.tif", {"SCAN.TIF", "scan.tif"}, {"scan.tiff"}},
+      {"img_??.PSD", {"img_01.psd", "IMG_02.PSD"}, {"img_1.psd"}},
+      {"*.[ch]pp", {"a.cpp", "a.hPP"}, {"a.Cpp", "a.xpp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FakeZenity zenity;
+    zenity.Answer("");
+    const std::string filter = std::string("Kind") + '\0' + c.pattern + '\0' + '\0';
+    Dialog d(filter.c_str(), OFN_EXPLORER);
+    GetOpenFileNameA(&d.ofn);
+    const std::vector<std::string> args = zenity.Arguments();
+    const auto it = std::find_if(args.begin(), args.end(),
+                                 [](const std::string& a) { return a.rfind("--file-filter=Kind | ", 0) == 0; });
+    ASSERT_NE(it, args.end());
+    const std::string pattern = it->substr(std::strlen("--file-filter=Kind | "));
+    // The chooser matches as the shell's globbing does.
+    for (const char* name : c.match) EXPECT_EQ(fnmatch(pattern.c_str(), name, 0), 0) << pattern << " " << name;
+    for (const char* name : c.miss) EXPECT_NE(fnmatch(pattern.c_str(), name, 0), 0) << pattern << " " << name;
+  }
 }
 
 TEST(CommonDialogs, SeveralFilesComeBackAsFolderAndNames) {

@@ -56,15 +56,17 @@ struct PanelLoop {
     if (!attach.empty()) args.push_back(attach);
     return args;
   }
-  // Rows after "--", so that no path is ever read as an option; the hidden
-  // column carries the row's index, which is all zenity prints back.
-  void AddRows(std::vector<std::string>& args, bool ticks) {
-    args.push_back("--");
+  // Rows on zenity's standard input, so that no path is ever read as an
+  // option (zenity 3.44 keeps a "--" separator as a cell once a later word
+  // starts with "-"); the hidden column carries the row's index, which is
+  // all zenity prints back.
+  std::string Rows(bool ticks) {
+    std::string rows;
     for (std::size_t i = 0; i < panel.GetItemCount(kList); ++i) {
-      if (ticks) args.push_back("FALSE");
-      args.push_back(std::to_string(i));
-      args.push_back(panel.GetItem(kList, i));
+      if (ticks) rows += "FALSE\n";
+      rows += std::to_string(i) + "\n" + ZenityListCell(panel.GetItem(kList, i)) + "\n";
     }
+    return rows;
   }
 
   std::string OptionLabel() {
@@ -123,10 +125,9 @@ struct PanelLoop {
     std::vector<std::string> args = ListArguments(label, true);
     args.push_back("--ok-label=" + label);
     args.push_back("--cancel-label=" + Label(kCancel, "Cancel"));
-    AddRows(args, true);
     std::string output, why;
     int status = 0;
-    if (!CommDlgRunZenity(args, &output, &status, &why)) {
+    if (!CommDlgRunZenity(args, &output, &status, &why, Rows(true))) {
       SetCommDlgExtendedError(CDERR_INITIALIZATION, why.c_str());
       return false;
     }
@@ -148,10 +149,9 @@ struct PanelLoop {
     if (panel.GetItemCount(kList) > 0) args.push_back("--extra-button=" + del);
     const std::string option = HasOption() ? OptionLabel() : std::string();
     if (!option.empty()) args.push_back("--extra-button=" + option);
-    AddRows(args, false);
     std::string output, why;
     int status = 0;
-    if (!CommDlgRunZenity(args, &output, &status, &why)) {
+    if (!CommDlgRunZenity(args, &output, &status, &why, Rows(false))) {
       SetCommDlgExtendedError(CDERR_INITIALIZATION, why.c_str());
       return Next::kEnd;
     }

@@ -32,8 +32,14 @@ struct FormatInfo {
 };
 FormatInfo GetFormatInfo(D3DFORMAT f);
 
-// An OpenGL 3.3 core context on a hidden window of its own; back buffers
-// are framebuffer objects and reach real windows only when presented.
+// An OpenGL 3.3 core context, made on a hidden window of its own; back
+// buffers are framebuffer objects and reach real windows only when
+// presented.
+//
+// The context stays bound to the last window it presented to: binding it to
+// another drawable makes a software driver rebuild that window's image
+// (shared memory under X) and costs more than a plain frame. Threads still
+// take the context in turn, each binding it to that same window.
 class GlContext {
  public:
   GlContext() = default;
@@ -41,15 +47,26 @@ class GlContext {
   GlContext& operator=(const GlContext&) = delete;
   ~GlContext();
   bool Create();
-  // Makes the context current on the calling thread (no-op when it is).
+  // Makes the context current on the calling thread, bound to its drawable
+  // (no-op when it is).
   bool MakeCurrent();
+  // Makes the context current on the calling thread bound to `window`, which
+  // becomes its drawable until another window is presented to or `window`
+  // is destroyed (then the hidden window serves again).
+  bool BindToWindow(SDL_Window* window);
   void Release();
   SDL_Window* Window() const { return m_window; }
   SDL_GLContext Context() const { return m_context; }
 
  private:
+  // The window the context is bound to: the presented one while it exists,
+  // else the hidden one.
+  SDL_Window* Drawable() const;
+
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
+  // By id, not pointer: a destroyed window's id finds nothing.
+  Uint32 m_drawableId = 0;
 };
 
 class DeviceImpl;

@@ -260,7 +260,7 @@ HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
     glFlush();
   } else {
     GlContext& gl = m_device->Gl();
-    if (SDL_GL_MakeCurrent(win, gl.Context()) != 0) return D3DERR_DRIVERINTERNALERROR;
+    if (!gl.BindToWindow(win)) return D3DERR_DRIVERINTERNALERROR;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(win, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
@@ -274,7 +274,6 @@ HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
                       0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SetSwapInterval(paced ? 1 : 0);
     SDL_GL_SwapWindow(win);
-    gl.MakeCurrent();
   }
   if (!paced) return D3D_OK;
   // Where the swap waited for the retrace this waits little or nothing;

@@ -92,13 +92,24 @@ bool GlContext::Create() {
   return true;
 }
 
+SDL_Window* GlContext::Drawable() const {
+  SDL_Window* window = m_drawableId ? SDL_GetWindowFromID(m_drawableId) : nullptr;
+  return window ? window : m_window;
+}
+
 bool GlContext::MakeCurrent() {
-  if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == m_window) return true;
-  return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+  SDL_Window* drawable = Drawable();
+  if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == drawable) return true;
+  return SDL_GL_MakeCurrent(drawable, m_context) == 0;
+}
+
+bool GlContext::BindToWindow(SDL_Window* window) {
+  m_drawableId = window ? SDL_GetWindowID(window) : 0;
+  return MakeCurrent();
 }
 
 void GlContext::Release() {
-  if (SDL_GL_GetCurrentContext() == m_context) SDL_GL_MakeCurrent(m_window, nullptr);
+  if (SDL_GL_GetCurrentContext() == m_context) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
 }
 
 }  // namespace d3d9

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/gdiplus/GifFrames.h"
@@ -8,15 +9,17 @@
 
 namespace Gdiplus {
 
-// The decoded animation.
+// The decoded animation and the one canvas its frames are shown on.
 struct GifAnimationData {
   GifAnimation animation;
+  GifCanvas canvas;
 };
 
 namespace {
 
-// All frames of one GIF together: each is a whole screen of 4 bytes a pixel.
-constexpr std::uint64_t kMaxTotalPixels = std::uint64_t{1} << 28;
+// All frames of one GIF together, each counted as the whole screen it
+// becomes: a file may make no more than the largest single picture.
+constexpr std::uint64_t kMaxTotalPixels = kPictureDecodeLimits.maxPixels;
 
 Status StatusOf(GifReadResult r) {
   switch (r) {
@@ -108,7 +111,12 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || static_cast<std::int64_t>(r.X) + r.Width > whole.Width ||
       static_cast<std::int64_t>(r.Y) + r.Height > whole.Height)
     return InvalidParameter;
-  std::uint8_t* pixels = const_cast<std::uint8_t*>(a.frames[active_].bgra.data());
+  try {
+    gif_->canvas.Show(a, active_);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory;
+  }
+  std::uint8_t* pixels = const_cast<std::uint8_t*>(gif_->canvas.Pixels().data());
   data->Width = static_cast<UINT>(r.Width);
   data->Height = static_cast<UINT>(r.Height);
   data->Stride = static_cast<INT>(a.width * 4);

@@ -98,4 +98,73 @@ TEST(GdiplusBitmapTest, BadInput) {
   unlink(fifo.c_str());
 }
 
+// A frame's pixels as LockBits shows them.
+std::vector<BYTE> FramePixels(Bitmap& bitmap, UINT frame) {
+  EXPECT_EQ(bitmap.SelectActiveFrame(&FrameDimensionTime, frame), Ok);
+  BitmapData data;
+  EXPECT_EQ(bitmap.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+  std::vector<BYTE> out;
+  for (UINT y = 0; y < data.Height; ++y) {
+    const BYTE* row = static_cast<const BYTE*>(data.Scan0) + y * data.Stride;
+    out.insert(out.end(), row, row + data.Width * 4);
+  }
+  EXPECT_EQ(bitmap.UnlockBits(&data), Ok);
+  return out;
+}
+
+// Frames share one canvas: asked for in any order, each shows what it
+// shows when the animation is played forward.
+TEST(GdiplusBitmapTest, FramesInAnyOrderShowTheSamePixels) {
+  Bitmap forward(ImageFixture("anim.gif").c_str());
+  Bitmap jumping(ImageFixture("anim.gif").c_str());
+  ASSERT_EQ(forward.GetLastStatus(), Ok);
+  std::vector<std::vector<BYTE>> played;
+  for (UINT f = 0; f < 5; ++f) played.push_back(FramePixels(forward, f));
+  for (UINT f : {4u, 0u, 3u, 3u, 1u, 2u, 0u, 4u, 2u}) EXPECT_EQ(FramePixels(jumping, f), played[f]) << f;
+  EXPECT_EQ(jumping.SelectActiveFrame(&FrameDimensionTime, 5), InvalidParameter);
+}
+
+// A GIF of `frames` one-pixel images on a screen of `side` x `side` (the
+// fixture huge_screen.gif is this with 11585 and 2).
+std::vector<BYTE> TinyGifOnHugeScreen(std::uint16_t side, int frames) {
+  std::vector<BYTE> g = {'G', 'I', 'F', '8', '9', 'a', BYTE(side & 0xFF), BYTE(side >> 8), BYTE(side & 0xFF),
+                         BYTE(side >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < frames; ++i) {
+    // One pixel of colour 0: clear, 0, end in 3-bit codes.
+    for (BYTE b : {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0}) g.push_back(b);
+  }
+  g.push_back(0x3B);
+  return g;
+}
+
+// Every frame becomes a picture of the screen's size: a file of a few bytes
+// may not make more of them than the largest single picture, and a screen
+// costs nothing before a frame is shown.
+TEST(GdiplusBitmapTest, FramesOnAHugeScreenAreBoundedTogether) {
+  const struct {
+    std::uint16_t side;
+    int frames;
+    Status expected;
+  } cases[] = {
+      {11585, 2, ValueOverflow},  // two screens of 2^27 pixels
+      {11585, 1, Ok},
+      {8000, 2, Ok},
+      {4000, 9, ValueOverflow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " x " << c.frames);
+    const std::vector<BYTE> gif = TinyGifOnHugeScreen(c.side, c.frames);
+    Bitmap bitmap(gif.data(), gif.size());
+    EXPECT_EQ(bitmap.GetLastStatus(), c.expected);
+    EXPECT_EQ(bitmap.GetFrameCount(&FrameDimensionTime), c.expected == Ok ? UINT(c.frames) : 0u);
+  }
+  EXPECT_EQ(Bitmap(ImageFixture("huge_screen.gif").c_str()).GetLastStatus(), ValueOverflow);
+  const std::vector<BYTE> small = TinyGifOnHugeScreen(3, 2);
+  Bitmap shown(small.data(), small.size());
+  ASSERT_EQ(shown.GetLastStatus(), Ok);
+  const std::vector<BYTE> pixels = FramePixels(shown, 1);
+  ASSERT_EQ(pixels.size(), 36u);
+  EXPECT_EQ((std::vector<BYTE>(pixels.begin(), pixels.begin() + 8)), (std::vector<BYTE>{0, 0, 0, 255, 0, 0, 0, 0}));
+}
+
 }  // namespace

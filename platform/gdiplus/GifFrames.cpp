@@ -80,7 +80,6 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
   result.height = height;
   GifReadResult stop = GifReadResult::Ok;
   try {
-    std::vector<std::uint8_t> canvas(screen * 4, 0);  // transparent until drawn
     std::vector<std::uint8_t> line;
     Control control;
     std::uint64_t total = 0;
@@ -125,7 +124,14 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
         stop = GifReadResult::Corrupt;
         break;
       }
-      const std::vector<std::uint8_t> before = control.disposal == 3 ? canvas : std::vector<std::uint8_t>();
+      GifFrame frame;
+      frame.x = std::min(fx, width);
+      frame.y = std::min(fy, height);
+      frame.width = std::min<std::uint64_t>(fw, width - frame.x);
+      frame.height = std::min<std::uint64_t>(fh, height - frame.y);
+      frame.disposal = control.disposal;
+      frame.delay = control.delay;
+      frame.bgra.assign(std::uint64_t{frame.width} * frame.height * 4, 0);
       bool whole = true;
       if (fw == 0 || fh == 0) {
         whole = SkipImageData(gif.get());
@@ -138,11 +144,11 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
           }
           const std::uint64_t y = std::uint64_t{fy} + RowOf(i, fh, desc.Interlace);
           if (y >= height) continue;
-          for (std::uint32_t x = 0; x < fw && std::uint64_t{fx} + x < width; ++x) {
+          for (std::uint32_t x = 0; x < frame.width; ++x) {
             const int index = line[x];
             if (index == control.transparent || index >= map->ColorCount) continue;
             const GifColorType& c = map->Colors[index];
-            std::uint8_t* p = &canvas[(y * width + fx + x) * 4];
+            std::uint8_t* p = &frame.bgra[((y - frame.y) * frame.width + x) * 4];
             p[0] = c.Blue;
             p[1] = c.Green;
             p[2] = c.Red;
@@ -151,14 +157,7 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
         }
       }
       if (!whole) break;
-      result.frames.push_back({canvas, control.delay});
-      if (control.disposal == 2) {
-        for (std::uint64_t y = fy; y < std::uint64_t{fy} + fh && y < height; ++y)
-          for (std::uint64_t x = fx; x < std::uint64_t{fx} + fw && x < width; ++x)
-            std::memset(&canvas[(y * width + x) * 4], 0, 4);
-      } else if (control.disposal == 3) {
-        canvas = before;
-      }
+      result.frames.push_back(std::move(frame));
       control = Control{};
     }
   } catch (const std::bad_alloc&) {
@@ -168,4 +167,43 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
   if (result.frames.empty()) return GifReadResult::Corrupt;
   *out = std::move(result);
   return GifReadResult::Ok;
+}
+
+bool GifCanvas::Show(const GifAnimation& animation, std::size_t index) {
+  if (index >= animation.frames.size()) return false;
+  if (!m_bgra.empty() && m_shown == index) return true;
+  if (m_bgra.empty() || index < m_shown) {
+    m_bgra.assign(std::uint64_t{animation.width} * animation.height * 4, 0);  // transparent until drawn
+    Draw(animation, 0);
+  }
+  while (m_shown < index) {
+    Dispose(animation, m_shown);
+    Draw(animation, m_shown + 1);
+  }
+  return true;
+}
+
+void GifCanvas::Draw(const GifAnimation& animation, std::size_t index) {
+  const GifFrame& f = animation.frames[index];
+  const std::size_t row = std::size_t{f.width} * 4;
+  m_under.clear();
+  for (std::uint32_t y = 0; y < f.height; ++y) {
+    std::uint8_t* to = &m_bgra[((std::uint64_t{f.y} + y) * animation.width + f.x) * 4];
+    if (f.disposal == 3) m_under.insert(m_under.end(), to, to + row);
+    const std::uint8_t* from = &f.bgra[y * row];
+    for (std::uint32_t x = 0; x < f.width; ++x)
+      if (from[x * 4 + 3]) std::memcpy(to + x * 4, from + x * 4, 4);
+  }
+  m_shown = index;
+}
+
+void GifCanvas::Dispose(const GifAnimation& animation, std::size_t index) {
+  const GifFrame& f = animation.frames[index];
+  if (f.disposal != 2 && f.disposal != 3) return;
+  const std::size_t row = std::size_t{f.width} * 4;
+  for (std::uint32_t y = 0; y < f.height; ++y) {
+    std::uint8_t* to = &m_bgra[((std::uint64_t{f.y} + y) * animation.width + f.x) * 4];
+    if (f.disposal == 2) std::memset(to, 0, row);
+    else std::memcpy(to, &m_under[y * row], row);
+  }
 }

@@ -94,7 +94,8 @@ HRESULT DecodeImage(const std::uint8_t* data, std::size_t size, const ImageDecod
   ImageHeader header;
   if (!ReadImageHeader(data, size, options.allowTga, &header)) return IMAGEDECODE_E_FORMAT;
   if (!WithinLimits(header.width, 1, options.limits) || !WithinLimits(1, header.height, options.limits) ||
-      header.largestPixels > options.limits.maxPixels)
+      header.largestPixels > options.limits.maxPixels ||
+      (!options.firstImageOnly && header.totalPixels > options.limits.maxPixels))
     return IMAGEDECODE_E_TOO_LARGE;
 
   EnsureMagickReady();
@@ -120,13 +121,19 @@ HRESULT DecodeImage(const std::uint8_t* data, std::size_t size, const ImageDecod
     if (ex.info.severity == ResourceLimitError) return IMAGEDECODE_E_TOO_LARGE;
     return IMAGEDECODE_E_CORRUPT;
   }
+  // Data that ends early comes back as an image padded with grey and only
+  // a warning.
+  if (ex.info.severity == CorruptImageWarning) return IMAGEDECODE_E_CORRUPT;
   try {
     DecodedImageList result;
     result.format = header.format;
+    std::uint64_t total = 0;
     for (Image* image = list.get(); image; image = image->next) {
       if (std::strcmp(image->magick, name) != 0) return IMAGEDECODE_E_FORMAT;
       if (image->columns == 0 || image->rows == 0) return IMAGEDECODE_E_CORRUPT;
       if (!WithinLimits(image->columns, image->rows, options.limits)) return IMAGEDECODE_E_TOO_LARGE;
+      if ((total += std::uint64_t{image->columns} * image->rows) > options.limits.maxPixels)
+        return IMAGEDECODE_E_TOO_LARGE;
       result.images.emplace_back();
       const HRESULT hr = Convert(image, options.keepCmyk, header.opaque, &result.images.back(), &ex.info);
       if (FAILED(hr)) return hr;

@@ -27,7 +27,7 @@ constexpr HRESULT IMAGEDECODE_E_NOT_REGULAR = MakeResult(0x80040A04);   // a dir
 struct ImageDecodeLimits {
   std::uint32_t maxWidth;
   std::uint32_t maxHeight;
-  std::uint64_t maxPixels;      // of one image
+  std::uint64_t maxPixels;      // of one image, and of all images of a file together
   std::uint64_t maxFileBytes;   // of the file read
 };
 
@@ -67,9 +67,11 @@ struct DecodedImageList {
 };
 
 // Decodes `size` bytes. 0 with at least one image; IMAGEDECODE_E_FORMAT,
-// IMAGEDECODE_E_TOO_LARGE (claimed or decoded sizes past the limits, or a
-// GraphicsMagick resource limit reached), IMAGEDECODE_E_CORRUPT,
-// E_OUTOFMEMORY; *out is left empty on failure.
+// IMAGEDECODE_E_TOO_LARGE (claimed or decoded sizes past the limits, all
+// pages a header lists counted together and refused before any is decoded,
+// or a GraphicsMagick resource limit reached), IMAGEDECODE_E_CORRUPT (also
+// for data that ends early or is damaged, which GraphicsMagick reports only
+// as a warning), E_OUTOFMEMORY; *out is left empty on failure.
 HRESULT DecodeImage(const std::uint8_t* data, std::size_t size, const ImageDecodeOptions& options,
                     DecodedImageList* out);
 

@@ -134,6 +134,11 @@ TEST(ImageDecodeTest, RefusedBeforeDecoding) {
       {"postscript.tga", kTextureDecodeLimits, IMAGEDECODE_E_FORMAT},
       {"document.png", kPictureDecodeLimits, IMAGEDECODE_E_FORMAT},
       {"truncated.png", kPictureDecodeLimits, IMAGEDECODE_E_CORRUPT},
+      // Data that ends inside the scan: GraphicsMagick pads it with grey and
+      // warns only.
+      {"truncated.jpg", kPictureDecodeLimits, IMAGEDECODE_E_CORRUPT},
+      // Three pages, each within the limit of one picture, together past it.
+      {"pages_3x7000.tif", kPictureDecodeLimits, IMAGEDECODE_E_TOO_LARGE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -232,6 +237,12 @@ TEST(ImageDecodeTest, HeaderSizes) {
     EXPECT_EQ(h.height, c.height);
     EXPECT_FALSE(ReadImageHeader(bytes.data(), 9, false, &h));
   }
+  // A multi-page file reports every page, so it can be refused whole.
+  const std::vector<std::uint8_t> pages = ReadAll(ImageFixture("pages_3x7000.tif"));
+  ImageHeader h;
+  ASSERT_TRUE(ReadImageHeader(pages.data(), pages.size(), false, &h));
+  EXPECT_EQ(h.largestPixels, 49000000u);
+  EXPECT_EQ(h.totalPixels, 147000000u);
 }
 
 }  // namespace

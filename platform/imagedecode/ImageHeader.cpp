@@ -49,11 +49,13 @@ class Bytes {
 
 struct Size {
   std::uint32_t width = 0, height = 0;
-  std::uint64_t largest = 0;
+  std::uint64_t largest = 0, total = 0;
   void Add(std::uint32_t w, std::uint32_t h) {
     width = std::max(width, w);
     height = std::max(height, h);
     largest = std::max(largest, std::uint64_t{w} * h);
+    const std::uint64_t pixels = std::uint64_t{w} * h;
+    total = pixels > ~std::uint64_t{0} - total ? ~std::uint64_t{0} : total + pixels;
   }
 };
 
@@ -300,6 +302,7 @@ bool ReadImageHeader(const std::uint8_t* data, std::size_t size, bool allowTga, 
   out->width = s.width;
   out->height = s.height;
   out->largestPixels = s.largest;
+  out->totalPixels = s.total;
   out->opaque = opaque;
   return true;
 }

@@ -20,6 +20,9 @@ struct ImageHeader {
   std::uint32_t height = 0;
   // The largest width x height of one image of the file.
   std::uint64_t largestPixels = 0;
+  // width x height of all images the header lists together (every page of
+  // a TIFF; a GIF's screen, whose frames only the decoder finds).
+  std::uint64_t totalPixels = 0;
   // The format cannot carry transparency here (a BMP of 24 bits or fewer,
   // whatever masks its header lists).
   bool opaque = false;

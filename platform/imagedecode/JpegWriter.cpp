@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/imagedecode/MagickSession.h"
+#include "platform/win32/FileReplace.h"
+#include "platform/win32/NewFile.h"
 #include "platform/win32/OsError.h"
 
 HRESULT WriteJpegFile(const char* path, std::uint32_t width, std::uint32_t height, const std::uint8_t* bgra,
@@ -26,15 +30,19 @@ HRESULT WriteJpegFile(const char* path, std::uint32_t width, std::uint32_t heigh
     size_t length = 0;
     void* blob = ImageToBlob(info, image, &length, &ex);
     if (blob && length > 0) {
-      errno = 0;
-      FILE* f = std::fopen(path, "wb");
-      if (!f) {
-        hr = HResultFromErrno(errno);
-      } else {
-        const bool written = std::fwrite(blob, 1, length, f) == length;
-        const int writeErrno = errno;
-        const bool closed = std::fclose(f) == 0;
-        hr = written && closed ? S_OK : HResultFromErrno(writeErrno ? writeErrno : errno);
+      int fd = -1;
+      hr = CreateNewFile(path, &fd);
+      if (SUCCEEDED(hr)) {
+        const char* bytes = static_cast<const char*>(blob);
+        std::size_t done = 0;
+        while (done < length && SUCCEEDED(hr)) {
+          const ssize_t n = ::write(fd, bytes + done, length - done);
+          if (n > 0) done += std::size_t(n);
+          else if (n < 0 && errno != EINTR) hr = HResultFromErrno(errno);
+          else if (n == 0) hr = HResultFromErrno(ENOSPC);
+        }
+        const HRESULT closed = SyncAndClose(fd);
+        if (SUCCEEDED(hr)) hr = closed;
       }
     }
     MagickFree(blob);

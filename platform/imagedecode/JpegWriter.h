@@ -9,7 +9,11 @@
 #include "platform/win32/ResultCodes.h"
 
 // width x height pixels, rows top-down without padding; quality 1 to 100.
-// 0, E_OUTOFMEMORY, E_INVALIDARG for an empty image, or the file system's
-// error (HResultFromErrno); E_FAIL when GraphicsMagick fails.
+// The file is created as CreateNewFile does: the name must be free (a
+// private name, such as a staged result's), and nothing already there is
+// followed or opened. Its bytes are synced to the disk before the call
+// returns. 0, E_OUTOFMEMORY, E_INVALIDARG for an empty image, or the file
+// system's error (HResultFromErrno: STG_E_MEDIUMFULL on a full disk);
+// E_FAIL when GraphicsMagick fails.
 HRESULT WriteJpegFile(const char* path, std::uint32_t width, std::uint32_t height, const std::uint8_t* bgra,
                       unsigned quality);

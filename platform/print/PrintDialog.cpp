@@ -1,11 +1,5 @@
 #include "platform/print/PrintDialog.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,60 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/comdlg/ZenityRun.h"
 #include "platform/print/CupsPrinter.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/Spooler.h"
 
-extern char** environ;
-
 namespace {
 
 enum class Answer { Ok, Cancelled, Failed };
 
-// Runs zenity with `args` and collects its answer (standard output without
-// the final line feed). zenity ends with 0 for OK and 1 for Cancel or a
-// closed window; anything else, or no zenity at all, is a failure.
-Answer RunZenity(const std::vector<std::string>& args, std::string* out) {
-  std::vector<char*> argv;
-  std::string program = "zenity";
-  argv.push_back(program.data());
-  std::vector<std::string> copies(args);
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Answer::Failed;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string text;
-  if (rc == 0) {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n > 0) {
-        // An answer is a printer name or a few fields; more is not an answer.
-        if (text.size() < 65536) text.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      break;
-    }
-  }
-  ::close(fds[0]);
-  if (rc != 0) return Answer::Failed;
+// Runs zenity with `args` and `input` (list rows) and collects its answer
+// (standard output without the final line feed). zenity ends with 0 for OK
+// and 1 for Cancel or a closed window; anything else, or no zenity at all,
+// is a failure.
+Answer RunZenity(const std::vector<std::string>& args, std::string* out, const std::string& input = std::string()) {
+  std::string text, why;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Answer::Failed;
-  }
-  if (!WIFEXITED(status)) return Answer::Failed;
-  if (WEXITSTATUS(status) == 1) return Answer::Cancelled;
-  if (WEXITSTATUS(status) != 0) return Answer::Failed;
+  if (!CommDlgRunZenity(args, &text, &status, &why, input)) return Answer::Failed;
+  if (status == 1) return Answer::Cancelled;
+  if (status != 0) return Answer::Failed;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   *out = text;
   return Answer::Ok;
@@ -106,25 +66,31 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
     for (const CupsPrinterInfo& p : printers)
       if (p.isDefault) current = p.name;
 
-  // Step 1: the printer.
-  std::vector<std::string> args = {"--list",      "--radiolist",       "--title=Print",
-                                   "--text=Choose the printer.", "--column=", "--column=Printer",
-                                   "--column=Description",       "--print-column=2",
-                                   // Names and descriptions come from the print server and
-                                   // may start with "--": after this they are rows, not options.
-                                   "--"};
-  for (const CupsPrinterInfo& p : printers) {
-    args.push_back(p.name == current ? "TRUE" : "FALSE");
-    args.push_back(p.name);
-    args.push_back(PrintFormLabel(p.info.empty() ? p.makeAndModel : p.info));
+  // Step 1: the printer. Names and descriptions come from the print server
+  // and may start with "-": they go on zenity's standard input, never as
+  // words it might read as options. The hidden second column is the row's
+  // index, the only thing zenity prints back, so that a printer named
+  // "TRUE" cannot be mistaken for a tick.
+  const std::vector<std::string> args = {"--list",          "--radiolist",      "--title=Print",
+                                         "--text=Choose the printer.", "--column=", "--column=#",
+                                         "--column=Printer", "--column=Description", "--hide-column=2",
+                                         "--print-column=2"};
+  std::string rows;
+  for (std::size_t i = 0; i < printers.size(); ++i) {
+    const CupsPrinterInfo& p = printers[i];
+    rows += std::string(p.name == current ? "TRUE" : "FALSE") + "\n" + std::to_string(i) + "\n" +
+            ZenityListCell(p.name) + "\n" +
+            ZenityListCell(PrintFormLabel(p.info.empty() ? p.makeAndModel : p.info)) + "\n";
   }
   std::string chosen;
-  Answer a = RunZenity(args, &chosen);
+  Answer a = RunZenity(args, &chosen, rows);
   if (a == Answer::Cancelled) return FALSE;
   if (a == Answer::Failed) return Fail(CDERR_INITIALIZATION);
+  // Exactly one row's index, or the answer is no printer.
   const CupsPrinterInfo* printer = nullptr;
-  for (const CupsPrinterInfo& p : printers)
-    if (p.name == chosen) printer = &p;
+  if (!chosen.empty() && chosen.size() < 10 && chosen.find_first_not_of("0123456789") == std::string::npos &&
+      std::stoul(chosen) < printers.size())
+    printer = &printers[std::stoul(chosen)];
   if (printer == nullptr) return Fail(PDERR_PRINTERNOTFOUND);
 
   CupsPrinterInfo info;

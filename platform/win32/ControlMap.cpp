@@ -11,6 +11,7 @@ struct MapState {
   std::string path;
   std::string frame;
   unsigned long long frames = 0;
+  unsigned long long releases = 0;
 };
 
 MapState& State() {
@@ -40,12 +41,19 @@ void Note(const std::string& line) {
   s.frame += '\n';
 }
 
+void NoteRelease() {
+  if (!Enabled()) return;
+  MapState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  ++s.releases;
+}
+
 void Publish(unsigned backBufferWidth, unsigned backBufferHeight) {
   if (!Enabled()) return;
   MapState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   const std::string text = "backbuffer\t" + std::to_string(backBufferWidth) + "\t" +
-                           std::to_string(backBufferHeight) + "\tframe\t" + std::to_string(++s.frames) + "\n" +
+                           std::to_string(backBufferHeight) + "\tframe\t" + std::to_string(++s.frames) + "\treleases\t" + std::to_string(s.releases) + "\n" +
                            s.frame;
   s.frame.clear();
   // A reader never sees half a frame: the whole text goes under another

@@ -5,12 +5,14 @@
 // they drew (each visible control of the skinned dialogs, the work area's
 // selection handles) and the presentation of the frame writes the notes to
 // that file, one tab-separated line each, after a first line
-// "backbuffer<TAB>width<TAB>height<TAB>frame<TAB>number". The file is
-// replaced whole at every presented frame (written under a temporary name,
-// then renamed), so a reader always sees one complete frame, and the frame
-// number tells it whether the program still draws: a control that stayed
-// put over several frames has stopped sliding. Without the variable every
-// call returns at once and nothing is kept.
+// "backbuffer<TAB>width<TAB>height<TAB>frame<TAB>number<TAB>releases<TAB>count".
+// The file is replaced whole at every presented frame (written under a
+// temporary name, then renamed), so a reader always sees one complete
+// frame, and the frame number tells it whether the program still draws.
+// The count of key and mouse-button releases the program had taken from its
+// queue before the frame tells a test that the frame shows the effect of
+// the input it sent. Without the variable every call returns at once and
+// nothing is kept.
 // Any thread; the notes of all threads go into the next presented frame.
 #pragma once
 
@@ -22,6 +24,8 @@ namespace ControlMap {
 bool Enabled();
 // Appends one line (without its line end) to the frame being drawn.
 void Note(const std::string& line);
+// Counts one key or mouse-button release taken from the queue.
+void NoteRelease();
 // Ends the frame: writes its notes, then starts an empty one. The
 // back-buffer size goes into the first line, so that a reader can scale to
 // a window of another size.

@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/ControlMap.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/OsError.h"
 #include "platform/win32/SdlWindow.h"
@@ -156,6 +159,17 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     if (removeFlags & PM_REMOVE) {
       q.posted.erase(it);
       NoteRetrievedInput(*msg);
+      switch (msg->message) {
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+          ControlMap::NoteRelease();
+          break;
+        default:
+          break;
+      }
     }
     t_lastMessageTime = msg->time;
     return TRUE;
@@ -185,6 +199,39 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
       std::unique_lock<std::mutex> lock(Q().lock);
       ThreadQueue& q = Q().byThread[self];
       Q().changed.wait_for(lock, std::chrono::milliseconds(50),
+                           [&] { return !q.posted.empty() || !q.sent.empty() || q.quit; });
+    }
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD ms, DWORD) {
+  if (count != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  const DWORD self = GetCurrentThreadId();
+  const bool ui = UiThreadId() == self;
+  const auto start = std::chrono::steady_clock::now();
+  auto pending = [&] {
+    ThreadQueue& q = Q().byThread[self];
+    return !q.posted.empty() || !q.sent.empty() || q.quit;
+  };
+  for (;;) {
+    std::unique_lock<std::mutex> lock(Q().lock);
+    if (pending()) return WAIT_OBJECT_0;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (ms != INFINITE && waited >= std::chrono::milliseconds(ms)) return WAIT_TIMEOUT;
+    const long left = ms == INFINITE ? 10 : static_cast<long>(ms - std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+    // Desktop input arrives through SDL, posts from other threads through
+    // the queue: the UI thread waits on SDL in short slices and looks at
+    // the queue between them.
+    const int slice = static_cast<int>(std::max(1L, std::min(left, 10L)));
+    if (ui) {
+      lock.unlock();
+      if (SDL_WaitEventTimeout(nullptr, slice)) return WAIT_OBJECT_0;
+    } else {
+      ThreadQueue& q = Q().byThread[self];
+      Q().changed.wait_for(lock, std::chrono::milliseconds(slice),
                            [&] { return !q.posted.empty() || !q.sent.empty() || q.quit; });
     }
   }

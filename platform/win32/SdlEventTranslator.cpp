@@ -342,6 +342,11 @@ void SdlEventTranslator::Window(const SDL_WindowEvent& e, DWORD now, std::vector
     case SDL_WINDOWEVENT_CLOSE:
       out.push_back({w->hwnd, WM_CLOSE, 0, 0});
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // What the window showed is lost: a program that draws only on
+      // change must draw again.
+      out.push_back({w->hwnd, WM_PAINT, 0, 0});
+      break;
     default:
       break;
   }

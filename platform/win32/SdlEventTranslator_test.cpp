@@ -277,6 +277,15 @@ std::vector<UINT> Messages(const std::vector<TranslatedMessage>& out) {
   return m;
 }
 
+// A window whose picture was lost asks to be drawn again: the program draws
+// only when something changed.
+TEST(SdlEventTranslator, AnExposedWindowIsAskedToPaint) {
+  Fixture f;
+  const auto out = f.Feed(WindowEvent(SDL_WINDOWEVENT_EXPOSED));
+  ASSERT_EQ(Messages(out), (std::vector<UINT>{WM_PAINT}));
+  EXPECT_EQ(out[0].hwnd, kMain);
+}
+
 TEST(SdlEventTranslator, ActivationAndCloseBecomeTheirWindowMessages) {
   Fixture f;
   auto out = f.Feed(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));

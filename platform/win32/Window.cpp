@@ -254,6 +254,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
+    if (HICON icon = cls->second.wc.hIcon) SDL_SetWindowIcon(sdl, reinterpret_cast<SDL_Surface*>(icon));
     hwnd = reinterpret_cast<HWND>(t.nextHandle);
     t.nextHandle += 2;
     WindowRecord rec;
@@ -266,6 +267,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     rec.proc = proc = cls->second.wc.lpfnWndProc;
     rec.instance = instance;
     rec.cursor = cls->second.wc.hCursor;
+    rec.icon = cls->second.wc.hIcon;
     rec.style = style & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
     rec.exStyle = exStyle;
     rec.owner = parent;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/BaseTypes.h"
+#include "platform/win32/Handle.h"  // INFINITE, WAIT_OBJECT_0, WAIT_TIMEOUT
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -191,6 +192,14 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 // Like PeekMessageA with PM_REMOVE, but waits for a message. Returns 0 for
 // WM_QUIT, -1 for a bad window filter, else nonzero.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// Waits until the calling thread's queue has something to retrieve (a
+// posted or sent message, WM_QUIT, desktop input on the thread that owns
+// the windows) or `ms` milliseconds have passed (INFINITE: no limit). Only
+// the form without objects is offered (count 0; handles and mask are not
+// used). WAIT_OBJECT_0 (+ count) when there is input, WAIT_TIMEOUT when the
+// time passed, WAIT_FAILED for count > 0.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
+constexpr DWORD QS_ALLINPUT = 0x04FF;
 // For WM_KEYDOWN of Backspace, Tab, Return and Escape, and of Ctrl with a
 // letter, queues the WM_CHAR control character (8, 9, 13, 27, 1..26) that
 // is retrieved next; printable characters come from text input. TRUE when

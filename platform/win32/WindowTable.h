@@ -22,6 +22,7 @@ struct WindowRecord {
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
   HCURSOR cursor = nullptr;
+  HICON icon = nullptr;  // the class's, shown by the desktop
   DWORD style = 0;
   DWORD exStyle = 0;
   HWND owner = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/Input.h"
@@ -213,6 +215,39 @@ TEST_F(WindowTest, DesktopInputBecomesMessagesAndKeyStateFollowsRetrieval) {
   Drain();
   EXPECT_FALSE(IsWindow(h));  // DefWindowProc closed it
   EXPECT_EQ(g_seen[0].message, WM_CLOSE);
+}
+
+// The frame loop of a program that draws only on change sleeps here: it
+// wakes for a post from another thread and for desktop input, and
+// otherwise when the time is up.
+TEST_F(WindowTest, MsgWaitWakesForPostsAndDesktopInputElseTimesOut) {
+  HWND h = CreateWindowExA(0, "TestClass", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  Drain();
+  g_seen.clear();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+  HANDLE one = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(1));
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &one, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+
+  std::thread poster([h] { PostMessageA(h, WM_USER + 3, 7, 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  poster.join();
+  Drain();
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_USER + 3}));
+
+  g_seen.clear();
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(GetSdlWindow(h));
+  e.motion.x = 5;
+  e.motion.y = 6;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  Drain();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_MOUSEMOVE}));
+  DestroyWindow(h);
 }
 
 int g_boxes = 0;

@@ -63,12 +63,17 @@ class ControlMap:
         self.handles = {}
         self.backbuffer = (0, 0)
         self.frame = 0
+        self.releases = 0
+        self.moving = True
         dialogs = {}
         for line in text.splitlines():
             f = line.split("\t")
             if f[0] == "backbuffer":
                 self.backbuffer = (int(f[1]), int(f[2]))
                 self.frame = int(f[4]) if len(f) > 4 else 0
+                self.releases = int(f[6]) if len(f) > 6 and f[5] == "releases" else 0
+            elif f[0] == "moving":
+                self.moving = f[1] == "1"
             elif f[0] == "dialog":
                 dialogs[f[1]] = tuple(int(v) for v in f[2:6])
             elif f[0] == "control" and f[1] in dialogs:
@@ -105,6 +110,9 @@ class Desktop:
             os.makedirs(d)
         self.zenity_runs = 0
         self.extra_environment = {}
+        # Key and button releases sent so far: a map drawn before the
+        # program took them shows the screen as it was before the input.
+        self.released = 0
 
     # --- the X server ---
     def start_x(self, width=1280, height=1024):
@@ -213,6 +221,7 @@ class Desktop:
     def start(self, *args):
         if os.path.exists(self.map_path):
             os.remove(self.map_path)
+        self.released = 0
         self.out = open(os.path.join(self.work, "orvalen-%d.log" % time.monotonic_ns()), "w")
         self.program = subprocess.Popen([self.exe, *args], env=self.environment(), cwd=self.work,
                                         stdout=self.out, stderr=subprocess.STDOUT)
@@ -253,28 +262,46 @@ class Desktop:
             return ControlMap("")
 
     def wait_for(self, predicate, what, timeout=600):
-        """Polls the control map until predicate(map) holds. The bound only
-        ends a run whose program hangs; it is no speed check."""
+        """Polls the control map until predicate(map) holds, looking only at
+        maps drawn after the program took the input sent so far. A predicate
+        that cannot read the map yet (a number half typed, a row not there
+        yet) raises, and that counts as "not yet". The bound only ends a run
+        whose program hangs; it is no speed check."""
         deadline = time.monotonic() + timeout
+        trouble = None
         while True:
             check(self.alive(), "orvalen ended while waiting for %s" % what)
             m = self.read_map()
-            result = predicate(m)
-            if result:
-                return m
-            check(time.monotonic() < deadline, "gave up waiting for %s" % what)
+            if m.releases >= self.released:
+                try:
+                    if predicate(m):
+                        return m
+                    trouble = None
+                except (ValueError, IndexError, KeyError, TypeError, AttributeError) as e:
+                    trouble = e
+            check(time.monotonic() < deadline,
+                  "gave up waiting for %s%s" % (what, " (%r)" % trouble if trouble else ""))
             time.sleep(0.1)
 
+    def latest(self):
+        """The first map drawn after the program took the input sent so far."""
+        return self.wait_for(lambda m: True, "a frame after the input")
+
     def steady(self, find, what):
-        """The control find(map) gives, once it has stayed in one place over
-        several drawn frames and half a second: panels slide, and a click
-        must land where the control rests."""
+        """The control find(map) gives, once it rests: panels slide, and a
+        click must land where the control rests. A frame drawn after the
+        input sent so far that moved nothing shows it at rest; while
+        something else keeps moving (the work area's preview rocks), it
+        rests when it stayed in one place over several frames and half a
+        second."""
         last = None
         since = time.monotonic()
         first_frame = 0
         while True:
             m = self.wait_for(lambda m: find(m), what)
             control = find(m)
+            if not m.moving:
+                return control
             if last is not None and control.rect == last.rect:
                 if time.monotonic() - since >= 0.5 and m.frame - first_frame >= 5:
                     return control
@@ -283,6 +310,13 @@ class Desktop:
                 first_frame = m.frame
             last = control
             time.sleep(0.1)
+
+    def settled(self, what):
+        """The map once the program drew a frame after the input sent so far
+        in which nothing moved, or, while the work area's preview rocks,
+        five frames after the input."""
+        start = self.latest().frame
+        return self.wait_for(lambda m: not m.moving or m.frame >= start + 5, what)
 
     # --- input ---
     def xdotool(self, *args):
@@ -302,6 +336,7 @@ class Desktop:
         self.xdotool("mousemove", "--sync", str(x), str(y))
         time.sleep(0.15)
         self.xdotool("click", str(button))
+        self.released += 1
         time.sleep(0.15)
 
     def drag(self, start, end, steps=8):
@@ -317,14 +352,19 @@ class Desktop:
             time.sleep(0.08)
         time.sleep(0.2)
         self.xdotool("mouseup", "1")
+        self.released += 1
         time.sleep(0.2)
 
     def key(self, *keys):
         self.xdotool("key", "--window", self.window, *keys)
+        # "ctrl+shift+s" presses and releases three keys.
+        self.released += sum(len(k.split("+")) for k in keys)
         time.sleep(0.15)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "60", "--", text)
+        # At least one release a character (shifted ones release Shift too).
+        self.released += len(text)
         time.sleep(0.15)
 
     # --- looking ---

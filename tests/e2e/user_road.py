@@ -99,13 +99,19 @@ class Road:
         in an opened project, and only a plus box opens them."""
         self.d.wait_for(lambda m: m.find(PLUS, CHECKBOX), "the group of the PSD's layers")
         while True:
-            closed = [c for c in self.d.read_map().find(PLUS, CHECKBOX) if not c.checked]
+            closed = [c for c in self.d.latest().find(PLUS, CHECKBOX) if not c.checked]
             if not closed:
                 break
             self.d.click(self.d.steady(lambda m: ([c for c in m.find(PLUS, CHECKBOX) if not c.checked] or [None])[0],
                                        "a closed group"))
             self.d.wait_for(lambda m: len([c for c in m.find(PLUS, CHECKBOX) if not c.checked]) < len(closed),
                             "the group to open")
+
+    def layer_panel_at_rest(self):
+        """The map once the layer panel's three rows stopped moving."""
+        self.d.steady(lambda m: self.depth_rows(m)[2] if len(m.find(DEPTH, EDIT)) == 3 else None,
+                      "the layer panel's three rows at rest")
+        return self.d.latest()
 
     def depth_rows(self, m):
         """Depth boxes from top to bottom."""
@@ -125,9 +131,9 @@ class Road:
             self.d.key("End")
             self.d.key(*["BackSpace"] * 8)
             self.d.type_text(value)
-            self.d.wait_for(lambda m: float(self.depth_rows(m)[index].text or "nan") == float(value),
+            self.d.wait_for(lambda m: number(self.depth_rows(m)[index].text) == float(value),
                             "depth %s in box %d" % (value, index))
-        m = self.d.read_map()
+        m = self.d.latest()
         check([float(c.text) for c in self.depth_rows(m)] == [float(v) for v in DEPTHS],
               "the three depths stay as typed: %r" % [c.text for c in self.depth_rows(m)])
         # Select the middle layer by its thumbnail: its frame appears.
@@ -137,9 +143,8 @@ class Road:
         # Move it by its middle.
         cx, cy = start[4]
         self.d.drag((cx, cy), (cx + 80, cy + 50))
+        # The first map after the release shows where the move ended.
         m = self.d.wait_for(lambda m: m.handles.get(4) and abs(m.handles[4][0] - start[4][0]) > 40, "the move")
-        time.sleep(0.5)
-        m = self.d.read_map()
         moved = dict(m.handles)
         # A move shifts the whole frame by one vector along the drag (the
         # first step of a drag may reach the program before the press has
@@ -171,7 +176,7 @@ class Road:
     def work_area(self, path):
         """The work area's pixels in a screenshot of the window (right of the
         top bar, above the bottom bar)."""
-        m = self.d.read_map()
+        m = self.d.latest()
         bar = m.one(3, BUTTON)
         bottom = m.one(322, STATIC) or m.one(321)
         left = 402
@@ -185,28 +190,28 @@ class Road:
 
     def step4_anaglyph_preview(self):
         self.open_images_panel()
-        m = self.d.read_map()
+        m = self.d.latest()
         before = [c.id for c in m.controls if c.kind == RADIO and 97 <= c.id <= 104 and c.checked]
         # With no radio checked the work area starts in its default mode, off.
         back = before[0] if before else 97
         normal = self.work_area(self.d.screenshot(os.path.join(self.d.work, "before-anaglyph.png")))
         self.d.click(self.d.steady(lambda m: m.one(99, RADIO), "the anaglyph preview radio"))
         self.d.wait_for(lambda m: m.one(99, RADIO) and m.one(99, RADIO).checked, "the anaglyph preview")
-        time.sleep(1)
+        self.d.settled("the anaglyph preview drawn")
         self.shot("e2e-4-anaglyph.png")
         anaglyph = self.work_area(os.path.join(self.shots, "e2e-4-anaglyph.png"))
         changed = differing(normal, anaglyph)
         check(changed > len(normal) // 3 // 200, "the anaglyph preview changes the work area (%d pixels)" % changed)
         self.d.click(self.d.steady(lambda m: m.one(back, RADIO), "the preview radio used before"))
         self.d.wait_for(lambda m: m.one(back, RADIO) and m.one(back, RADIO).checked, "the preview back")
-        time.sleep(1)
+        self.d.settled("the preview drawn again")
         again = self.work_area(self.d.screenshot(os.path.join(self.d.work, "after-anaglyph.png")))
         check(differing(normal, again) < len(normal) // 3 // 1000,
               "the work area is as before the anaglyph (%d pixels differ)" % differing(normal, again))
         self.no_message("anaglyph preview")
 
     def open_panel(self, header, inside):
-        m = self.d.read_map()
+        m = self.d.latest()
         if not m.find(inside):
             self.d.click(self.d.steady(lambda m: m.one(header, BUTTON), "panel header %d" % header))
             self.d.wait_for(lambda m: m.find(inside), "the panel of header %d" % header)
@@ -242,7 +247,7 @@ class Road:
         self.open_panel(3, 39)
         self.set_check(44, RADIO)
         self.type_into(39, "60")
-        m = self.d.read_map()
+        m = self.d.latest()
         check(m.one(32).text == "150" and m.one(33).text == "100", "the photo lies in landscape")
         self.open_panel(5, 256)
         self.lens_print = os.path.join(self.d.work, "results", "lens.tif")
@@ -295,22 +300,22 @@ class Road:
         args = self.d.zenity_arguments(before)
         check("--save" in args, "Save As shows a save dialog: %r" % args)
         self.open_images_panel()
-        expected = self.d.read_map()
+        expected = self.layer_panel_at_rest()
         self.quit("the first session")
         self.d.start(self.project)
         self.open_images_panel()
         self.expand_groups()
-        m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "the three layers again")
+        m = self.layer_panel_at_rest()
         check([float(c.text) for c in self.depth_rows(m)] == [float(v) for v in DEPTHS],
               "the depths are back: %r" % [c.text for c in self.depth_rows(m)])
         check([c.rect for c in self.depth_rows(m)] == [c.rect for c in self.depth_rows(expected)],
               "the layer panel is laid out as before")
         self.open_panel(3, 39)
-        m = self.d.read_map()
+        m = self.d.latest()
         check(m.one(39, EDIT).text in ("60", "60.0", "60.00"), "the lens is back: %r" % m.one(39, EDIT).text)
         self.open_panel(5, 256)
         self.set_check(272, RADIO)
-        m = self.d.read_map()
+        m = self.d.latest()
         check(m.one(130, EDIT).text == self.lens_print and m.one(129, CHECKBOX).checked,
               "the lens print's file is back: %r" % m.one(130, EDIT).text)
         check(os.path.exists(self.lens_print) and os.path.exists(self.anaglyph), "the results stay on disk")
@@ -330,7 +335,7 @@ class Road:
             check(a.read() == b.read(), "the reopened project prints the same page as before")
         self.open_panel(6, 519)
         self.d.wait_for(lambda m: m.one(406) and m.one(406).enabled, "the print panel's result list")
-        m = self.d.read_map()
+        m = self.d.latest()
         check(m.one(400).text == "Orvalen_E2E", "the test queue is the printer: %r" % m.one(400).text)
         lists = m.one(406).text
         self.log("print type: %r" % lists)
@@ -362,6 +367,15 @@ class Road:
 # Ids of the layer panel's own controls.
 THUMBNAIL, PLUS, DEPTH = 0x8000, 0x4000, 0x2000
 DEPTHS = ("-8", "6", "20")
+
+
+def number(text):
+    """The number a box shows; None while it shows none ("" or a "-" half
+    typed)."""
+    try:
+        return float(text)
+    except ValueError:
+        return None
 
 
 def differing(a, b):

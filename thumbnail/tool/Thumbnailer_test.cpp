@@ -245,11 +245,18 @@ TEST(InstallScript, InstallsTypeThumbnailerAndProgramEntry) {
   ASSERT_EQ(parsed.status, 0) << parsed.err;
   EXPECT_EQ(parsed.out, program + "\n");
   EXPECT_NE(TempDir::Read(desktop).find("\nMimeType=application/x-orvalen-project;\n"), std::string::npos);
+  // The entry shows the program's own icon, the picture its windows show.
+  EXPECT_NE(TempDir::Read(desktop).find("\nIcon=orvalen\n"), std::string::npos);
+  const std::string icon = share + "/icons/hicolor/256x256/apps/orvalen.png";
+  ASSERT_TRUE(fs::exists(icon));
+  EXPECT_EQ(TempDir::Read(icon), TempDir::Read((build / "bin/Resources/orvalen.png").string()));
+  EXPECT_EQ(ReadPng(icon).width, 256);
 
   r = RunProgram({"bash", script, "--uninstall", build.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_FALSE(fs::exists(desktop));
+  EXPECT_FALSE(fs::exists(icon));
   EXPECT_FALSE(fs::exists(prefix + "/lib/orvalen"));
   type = RunProgram({"gio", "info", "-a", "standard::content-type", project});
   EXPECT_EQ(type.out.find("application/x-orvalen-project"), std::string::npos) << type.out;

@@ -6,7 +6,10 @@
 
 void HistoryElementCheckBoxBase::Replay(std::int32_t state) {
   VlxGUICheckBox* box = GetControl();
-  if (!box) return;
+  if (!box) {
+    RestoreWithoutControl(state);
+    return;
+  }
   // Set directly: SetCheckedInternal would report an event of its own.
   box->checked = state != 0;
   m_gui->SetRecording(0);

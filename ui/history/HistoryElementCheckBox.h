@@ -18,8 +18,8 @@ class HistoryElementCheckBoxBase : public HistoryElement {
 
   // The box is checked when the old (new) state is nonzero, else
   // unchecked; then the dispatcher is called with 1025, the box's id and
-  // the box while recording is off; recording is on afterwards. Nothing
-  // happens when GetControl finds no box.
+  // the box while recording is off; recording is on afterwards. When
+  // GetControl finds no box, RestoreWithoutControl gets the state.
   void Undo() override { Replay(m_oldState); }
   void Redo() override { Replay(m_newState); }
   std::int32_t ChangesProject() override { return 1; }
@@ -30,6 +30,11 @@ class HistoryElementCheckBoxBase : public HistoryElement {
   std::int32_t GetOldState() const { return m_oldState; }
   std::int32_t GetNewState() const { return m_newState; }
   GUI* GetGUI() const { return m_gui; }
+
+ protected:
+  // What the element does with the old (new) state while its box is gone:
+  // nothing, unless the element stands for a value of its own.
+  virtual void RestoreWithoutControl(std::int32_t state) { (void)state; }
 
  private:
   void Replay(std::int32_t state);

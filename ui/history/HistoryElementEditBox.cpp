@@ -13,7 +13,10 @@ HistoryElementEditBoxBase::HistoryElementEditBoxBase(GUI* gui, const char* oldTe
 
 void HistoryElementEditBoxBase::Replay(const char* text) {
   VlxGUIEditBox* box = GetControl();
-  if (!box) return;
+  if (!box) {
+    RestoreWithoutControl(text);
+    return;
+  }
   box->SetText(text, false);
   m_gui->SetRecording(0);
   m_gui->OnControlEvent(VLX_GUI_EVENT_EDITBOX_CHANGE, box->id, box);

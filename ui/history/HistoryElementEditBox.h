@@ -22,7 +22,7 @@ class HistoryElementEditBoxBase : public HistoryElement {
   // The box gets the old (new) text, caret at its end and nothing
   // selected; then the GUI's dispatcher is called with 1538, the box's id
   // and the box while recording is off; recording is on afterwards.
-  // Nothing happens when GetControl finds no box.
+  // When GetControl finds no box, RestoreWithoutControl gets the text.
   void Undo() override { Replay(m_oldText); }
   void Redo() override { Replay(m_newText); }
   std::int32_t ChangesProject() override { return 1; }
@@ -34,6 +34,11 @@ class HistoryElementEditBoxBase : public HistoryElement {
   const char* GetOldText() const { return m_oldText; }
   const char* GetNewText() const { return m_newText; }
   GUI* GetGUI() const { return m_gui; }
+
+ protected:
+  // What the element does with the old (new) text while its box is gone:
+  // nothing, unless the element stands for a value of its own.
+  virtual void RestoreWithoutControl(const char* text) { (void)text; }
 
  private:
   void Replay(const char* text);

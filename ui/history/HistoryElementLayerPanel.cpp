@@ -1,6 +1,10 @@
 #include "ui/history/HistoryElementLayerPanel.h"
 
+#include <cstdio>
+
+#include "model/ConvertInfoLayer.h"
 #include "ui/GUI.h"
+#include "ui/GUIApplication.h"
 #include "ui/GUIDepthEditBox.h"
 #include "ui/GUILayerEnableCheckBox.h"
 #include "ui/GUILayerHolders.h"
@@ -9,6 +13,19 @@
 VlxGUIEditBox* HistoryElementEditBoxDepth::GetControl() {
   GUI::DepthEditBoxHolder* set = GetGUI()->FindLayerControls(m_layer);
   return set ? set->depthBox : nullptr;
+}
+
+void HistoryElementEditBoxDepth::RestoreWithoutControl(const char* text) {
+  float depth = 0.0f;
+  if (std::sscanf(text, "%f", &depth) != 1) depth = 0.0f;
+  m_layer->Depth = depth;
+  GUI* gui = GetGUI();
+  if (ConvertInfo* model = gui->GetApplication()->GetConvertInfo()) model->DistributeDepths();
+  gui->RefreshDepthBoxes(nullptr);
+}
+
+void HistoryElementCheckBoxLayerEnable::RestoreWithoutControl(std::int32_t state) {
+  m_layer->Enabled = state != 0 ? 1 : 0;
 }
 
 VlxGUICheckBox* HistoryElementCheckBoxLayerEnable::GetControl() {

@@ -1,7 +1,10 @@
 // Undo elements of the layer panel's own edit and check boxes. Each finds
 // its control again through the layer or group it is bound to, since the
-// panel makes and removes those controls as the project changes; an item
-// without a control at that moment makes the element do nothing.
+// panel makes and removes those controls as the project changes. A group
+// without a plus box at that moment makes its element do nothing; the
+// depth and the enabled state belong to the layer itself, so their
+// elements restore them on the layer when its controls are gone, and the
+// undo of those edits survives a rebuilt panel.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,12 @@ class HistoryElementEditBoxDepth final : public HistoryElementEditBoxBase {
   // The depth box of the layer's control set, or null.
   VlxGUIEditBox* GetControl() override;
 
+ protected:
+  // The text read as the layer's depth (0 when it is no number), the
+  // automatic depths laid out again and the depth boxes refreshed, as the
+  // box's own edit does.
+  void RestoreWithoutControl(const char* text) override;
+
  private:
   ConvertInfo::Layer* m_layer;  // not owned
 };
@@ -29,6 +38,10 @@ class HistoryElementCheckBoxLayerEnable final : public HistoryElementCheckBoxBas
       : HistoryElementCheckBoxBase(gui, oldState, newState), m_layer(layer) {}
   // The enable box of the layer's control set, or null.
   VlxGUICheckBox* GetControl() override;
+
+ protected:
+  // The layer is enabled when the state is nonzero.
+  void RestoreWithoutControl(std::int32_t state) override;
 
  private:
   ConvertInfo::Layer* m_layer;  // not owned

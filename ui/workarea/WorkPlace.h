@@ -172,6 +172,9 @@ class WorkPlace : public AppWorkPlace, private VlxVideoManagerOwner {
   void GetViewProjection(VlxMatrix* out) const;
   // Pixel of the back buffer to clip space. window is unused.
   void ScreenToClipSpace(void* window, float x, float y, float* cx, float* cy) const;
+  // The active view's scale times or over 1.3 (the content gets smaller or
+  // larger); the 3D view stays within 1.3^-4..1.3^4, the flat views within
+  // 1.3^-16..1.3^12.
   void ZoomIn();
   void ZoomOut();
 
@@ -297,7 +300,12 @@ class WorkPlace : public AppWorkPlace, private VlxVideoManagerOwner {
   void RenderPhotoView(std::uint32_t head, float extent);
   void RenderSurfaceView(float extent);
   void RenderPrintView();
-  void RenderLayer(const LayerPass& pass, ConvertInfo::Layer* layer, std::uint32_t drawn);
+  // The chosen result's copies on the page of W x H tenths of a
+  // millimetre, clipped to the printable area inside the offsets (ox, oy).
+  void RenderPrintCopies(float W, float H, float ox, float oy);
+  // One enabled layer; `order` is its place among the enabled layers in
+  // the project's order (the 3D view sets each later one a step nearer).
+  void RenderLayer(const LayerPass& pass, ConvertInfo::Layer* layer, std::uint32_t order);
   // `texture` repeated across x down times over the W x H photo rectangle
   // (under the current world matrix).
   void DrawPhotoBackground(_VlxTexture* texture, float W, float H, float across, float down);

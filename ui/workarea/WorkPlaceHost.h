@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "convert/ResultFile.h"
 #include "framework/VlxPrinter.h"
@@ -93,7 +94,7 @@ class WorkPlaceHost {
   // 1 when a queued print job prints the file `path`.
   virtual int IsPrintTaskQueued(const char* path) = 0;
   // The private temporary folder (mode 0700), without a trailing '/'.
-  virtual void GetTempFolder(char folder[260]) = 0;
+  virtual std::string GetTempFolder() = 0;
   // The current printer, or null.
   virtual VlxPrinter::Printer* GetCurrentPrinter() = 0;
   // The print panel's chosen result list and (image may be null) image;

@@ -401,6 +401,55 @@ TEST_F(WorkPlaceInputTest, WheelZooms) {
   EXPECT_FLOAT_EQ(wp->GetDefaultView().Scale, scale / 1.3f);
 }
 
+// A thousand wheel steps each way and back leave every flat view at a
+// finite zoom that still shows the page, and the wheel keeps working: one
+// step from a bound moves off it again.
+TEST_F(WorkPlaceInputTest, ThousandsOfWheelStepsKeepTheFlatViewsFiniteAndThePageVisible) {
+  const WPARAM forward = static_cast<WPARAM>(static_cast<std::uint32_t>(120) << 16);
+  const WPARAM backward = static_cast<WPARAM>(static_cast<std::uint32_t>(static_cast<WORD>(-120)) << 16);
+  struct Case {
+    const char* name;
+    int printPanel;
+  } cases[] = {{"photo view", 0}, {"print view", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    wp->SetPrintPanelOpen(k.printPanel);
+    WorkPlace::ViewRecord& view = wp->GetActiveView();
+    // The content's width on screen, in pixels.
+    auto pageWidth = [&] {
+      float w = 0, h = 0;
+      wp->GetContentSize(&w, &h);
+      VlxMatrix m;
+      wp->GetViewProjection(&m);
+      VlxMatrix projection;
+      wp->GetProjectionMatrix(&projection, 0);
+      m = m * projection;
+      for (float e : {m._11, m._22, m._41, m._42}) EXPECT_TRUE(std::isfinite(e));
+      return std::fabs(m._11) * w * 0.5f * kBackWidth;
+    };
+    float largest = 0, smallest = 0;
+    for (WPARAM first : {forward, backward, forward}) {
+      const WPARAM back = first == forward ? backward : forward;
+      for (int i = 0; i < 1000; ++i) Send(WM_MOUSEWHEEL, Pixel{500, 100}, first);
+      const float bound = view.Scale;
+      ASSERT_TRUE(std::isfinite(bound));
+      ASSERT_GT(bound, 0.0f);
+      const float width = pageWidth();
+      if (first == forward) {
+        EXPECT_GE(width, 8.0f) << "the page stays a visible rectangle";
+        smallest = width;
+      } else {
+        EXPECT_LE(width, 1e6f);
+        largest = width;
+      }
+      Send(WM_MOUSEWHEEL, Pixel{500, 100}, back);
+      EXPECT_NEAR(view.Scale, first == forward ? bound / 1.3f : bound * 1.3f, bound * 1e-4f) << "one step comes off the bound";
+    }
+    EXPECT_GT(largest, smallest * 1000) << "the range still zooms a long way";
+  }
+  wp->SetPrintPanelOpen(0);
+}
+
 // Arrow keys move the selected layers by 1/300 of the photo times the
 // view's scale (five times with Shift), or the edited surface; the first
 // surface of a layer stays. Nothing is recorded.

@@ -310,9 +310,7 @@ HRESULT WorkPlace::GeneratePitchTest(int toFile) {
   }
   if (SUCCEEDED(hr)) hr = RenderPitchTestPage(page, buffer.get());
   if (SUCCEEDED(hr) && temporary) {
-    char folder[260] = {};
-    Application->GetTempFolder(folder);
-    name = MakeTemporarySheetName(folder);
+    name = MakeTemporarySheetName(Application->GetTempFolder().c_str());
     if (name.empty()) hr = E_FAIL;
   }
   if (SUCCEEDED(hr)) {

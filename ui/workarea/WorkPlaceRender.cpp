@@ -1,8 +1,10 @@
 // Drawing one frame of the work area: the photo view in every preview
 // mode, the surface view and the print view, with outlines and frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/ConvertInfoImageFile.h"
@@ -16,8 +18,10 @@
 #include "render/VlxVideoManagerDirectGraphics.h"
 #include "ui/workarea/LineRender.h"
 #include "ui/workarea/WorkPlace.h"
+#include "ui/workarea/WorkPlaceGUI.h"
 #include "ui/workarea/WorkPlaceHost.h"
 #include "ui/workarea/WorkPlaceTextureRect.h"
+#include "framework/VlxFrameRequests.h"
 
 using workplace_drawing::TextureRect;
 
@@ -26,6 +30,7 @@ namespace {
 constexpr std::uint32_t kPhotoOutline = 0xFF5E0000;
 constexpr std::uint32_t kSelectionFrame = 0xFFF8F3E5;
 constexpr std::uint32_t kPrintableArea = 0xFF000000;
+constexpr std::uint32_t kPitchTestCopyFrame = 0xFF000000;
 constexpr std::uint32_t kLayerBounds = 0xFFFFFF00;
 constexpr float kHandleSize = 0.015f;
 constexpr std::uint32_t kRenderStateAlphaTest = 15;
@@ -200,6 +205,8 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       pass.t = static_cast<float>(head);
     } else {
       pass.t = AnimationPhase;
+      // The layers rock between the eyes as long as this view shows.
+      if (AnimationSpeed != 0.0f) VlxRequestFrame();
     }
     (void)video;
 
@@ -209,13 +216,25 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
     if (pair && Application->IsShowTransparentBackground())
       DrawPhotoBackground(Application->GetCheckerTexture(), W, H, W * eye.m[1][1] / z * 10, H * eye.m[1][1] / z * 10);
     VideoManager->GetMatrix(VLX_MATRIX_WORLD | VLX_MATRIX_VIEW | VLX_MATRIX_PROJECTION, &pass.M);
-    std::uint32_t drawn = 0;
+    // Each enabled layer with its place in the project's order, which
+    // sets its small step towards the eye in the 3D view.
+    std::vector<std::pair<ConvertInfo::Layer*, std::uint32_t>> layers;
     for (ConvertInfo::LayerGroup* g = Model->LayerGroups->Next; g; g = g->Next)
-      for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next) {
-        if (!l->Enabled) continue;
-        if (mode == kMode3D) VideoManager->GetMatrix(VLX_MATRIX_WORLD | VLX_MATRIX_VIEW | VLX_MATRIX_PROJECTION, &pass.M);
-        RenderLayer(pass, l, drawn++);
-      }
+      for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next)
+        if (l->Enabled) layers.emplace_back(l, static_cast<std::uint32_t>(layers.size()));
+    if (mode == kMode3D) {
+      // Farthest first: a layer writes depth wherever it is not fully
+      // transparent, so a soft shadow drawn before a layer behind it
+      // would cut a hole in that layer instead of darkening it.
+      std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) {
+        return -a.first->Depth - static_cast<float>(a.second) * 0.001f >
+               -b.first->Depth - static_cast<float>(b.second) * 0.001f;
+      });
+    }
+    for (const auto& [layer, index] : layers) {
+      if (mode == kMode3D) VideoManager->GetMatrix(VLX_MATRIX_WORLD | VLX_MATRIX_VIEW | VLX_MATRIX_PROJECTION, &pass.M);
+      RenderLayer(pass, layer, index);
+    }
     VideoManager->PopWorldMatrix(nullptr);
 
     if (throughTarget) {
@@ -241,7 +260,7 @@ void WorkPlace::DrawPhotoBackground(_VlxTexture* texture, float W, float H, floa
   VideoManager->PopWorldMatrix(nullptr);
 }
 
-void WorkPlace::RenderLayer(const LayerPass& pass, ConvertInfo::Layer* L, std::uint32_t drawn) {
+void WorkPlace::RenderLayer(const LayerPass& pass, ConvertInfo::Layer* L, std::uint32_t order) {
   const float W = pass.W, H = pass.H;
   const std::int32_t st = Model->GetEffectiveSurfacesType(L->SurfacesType);
   const std::uint32_t k = Model->GetSurfaceCount(L);
@@ -308,7 +327,7 @@ void WorkPlace::RenderLayer(const LayerPass& pass, ConvertInfo::Layer* L, std::u
   const VlxMatrix rotation = Translation(-px, -py) * RotationZ(r) * Translation(px, py);
   const float q = Model->GetPixelsPerLense();
   const float depthZ = (pass.mode == kMode3D && q > 0)
-                           ? ((-L->Depth - static_cast<float>(drawn) * 0.001f) / q) * W * 0.2f
+                           ? ((-L->Depth - static_cast<float>(order) * 0.001f) / q) * W * 0.2f
                            : 0.0f;
   const VlxMatrix placement = Placement(sizeX, sizeY, cornerX, cornerY, depthZ);
   VideoManager->PushWorldMatrix(&rotation, 1, nullptr);
@@ -589,6 +608,48 @@ void WorkPlace::RenderPrintView() {
   }
   if (Lines)
     Lines->DrawDashedFrame(VlxVector3(W / 2, H / 2, 0), VlxVector3(W - 2 * ox, H - 2 * oy, 0), kPrintableArea, 0.0f);
-  // The result copies on the page come with the print panel's selection of
-  // results, which is not wired into the work area in this build.
+  RenderPrintCopies(W, H, static_cast<float>(ox), static_cast<float>(oy));
+}
+
+void WorkPlace::RenderPrintCopies(float W, float H, float ox, float oy) {
+  ResultFile::Image* image = nullptr;
+  ResultFile* list = Application->GetSelectedResultFile(&image);
+  VlxPrinter::Printer* printer = Application->GetCurrentPrinter();
+  WorkPlaceGUI* gui = Application->GetWorkPlaceGUI();
+  _VlxEffect* bg = Application->GetTransparentBGEffect();
+  if (!list || !image || !printer || !gui || !bg) return;
+  _VlxTexture* preview = nullptr;
+  if (FAILED(image->GetPreviewTexture(&preview, nullptr, nullptr)) || !preview) return;
+  const VlxVector3 used = image->GetPreviewTextureScale(), size = image->GetPrintSize();
+  std::int32_t across = 1, down = 1;
+  gui->GetPrintCopiesX(&across, nullptr);
+  gui->GetPrintCopiesY(&down, nullptr);
+  // A count the panel could not give still shows the image itself.
+  across = std::max(across, 1);
+  down = std::max(down, 1);
+  const int centreX = gui->IsPrintCenterXChecked(), centreY = gui->IsPrintCenterYChecked();
+  const float distance = Model->ViewDistance, angle = Model->ViewAngle;
+  image->SetCopies(across, down, distance, angle, centreX, centreY);
+  const bool pitchTest = list == Model->GetResultFile(ConvertInfo::kPitchTest);
+
+  VlxMatrix planeSpace;
+  VideoManager->GetMatrix(VLX_MATRIX_WORLD | VLX_MATRIX_VIEW | VLX_MATRIX_PROJECTION, &planeSpace);
+  // Nothing of a copy shows outside the printable area.
+  const float planes[16] = {1, 0, 0, -ox, 0, 1, 0, -oy, -1, 0, 0, W - ox, 0, -1, 0, H - oy};
+  const D3DXVECTOR4 part = Vector(used.x, used.y, 0, 0);
+  bg->SetTexture("texBG", preview);
+  bg->SetVector("fScaleTexture", &part);
+  for (int j = 0; j < down; ++j)
+    for (int i = 0; i < across; ++i) {
+      const VlxVector3 at = image->GetCopyPositionMm(printer, i, j, distance, angle, centreX, centreY);
+      const VlxMatrix placement = Placement(size.x, size.y, at.x, at.y);
+      VideoManager->PushWorldMatrix(&placement, 1, nullptr);
+      DrawQuad(bg, planes, &planeSpace);
+      VideoManager->PopWorldMatrix(nullptr);
+      if (pitchTest && Lines)
+        Lines->DrawFrame(VlxVector3(at.x + size.x / 2, at.y + size.y / 2, 0), VlxVector3(size.x, size.y, 0),
+                         kPitchTestCopyFrame);
+    }
+  // The effect would otherwise keep the preview alive after its list went.
+  bg->SetTexture("texBG", nullptr);
 }

@@ -100,16 +100,7 @@ class WorkPlaceRenderTest : public WorkPlaceTestBase {
 
   // One frame of head 0 on the cleared back buffer, read back.
   std::vector<std::uint32_t> Frame(const char* name = nullptr) {
-    EXPECT_EQ(video->BeginScene(), 0);
-    const D3DVIEWPORT9 vp{0, 0, kBackWidth, kBackHeight, 0, 1};
-    video->SetViewport(&vp);
-    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, kClear, 1.0f, 0);
-    wp->Render(0);
-    EXPECT_EQ(video->EndScene(), 0);
-    IDirect3DSurface9* back = nullptr;
-    video->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    std::vector<std::uint32_t> px = render_test::ReadSurface(video->GetDevice(), back);
-    back->Release();
+    std::vector<std::uint32_t> px = RenderFrame(0, kClear);
     if (name) WritePicture(name, px);
     return px;
   }
@@ -524,6 +515,55 @@ TEST_F(WorkPlaceRenderTest, DepthViewDrawsNearerLayersLarger) {
   EXPECT_GT(flat, 10);
   EXPECT_GT(near, flat + 2);
   EXPECT_LT(far, flat - 2);
+}
+
+// The 3D view shows a layer through a half-transparent layer in front of
+// it whatever their order in the project, and an opaque layer in front
+// still hides the one behind.
+TEST_F(WorkPlaceRenderTest, DepthViewShowsLayersBehindASoftShadow) {
+  ground->Enabled = 0;
+  front->Enabled = 0;
+  SetMode(WorkPlace::kMode3D);
+  constexpr std::uint32_t kBehind = 0xFFE0C020;
+  struct Case {
+    const char* what;
+    std::uint32_t frontColour;
+    bool frontFirst;  // the front layer comes first in the project
+    std::uint32_t expected;
+  };
+  // Half-transparent black over kBehind: half of each channel.
+  const std::uint32_t shaded = 0xFF706010;
+  const Case cases[] = {
+      {"a shadow listed before the layer behind it", 0x80000000, true, shaded},
+      {"a shadow listed after the layer behind it", 0x80000000, false, shaded},
+      {"an opaque layer listed before the layer behind it", 0xFF3060A0, true, 0xFF3060A0},
+      {"an opaque layer listed after the layer behind it", 0xFF3060A0, false, 0xFF3060A0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConvertInfo::LayerGroup* group = model_test::AddGroup(host->model.info);
+    ConvertInfo::Layer* first = nullptr;
+    ConvertInfo::Layer* second = nullptr;
+    const VlxVector3 middle(0.5f, 0.5f, 0), half(0.5f, 0.5f, 0);
+    if (c.frontFirst) {
+      first = AddSolidLayer(group, 16, 16, c.frontColour, middle, half);
+      second = AddSolidLayer(group, 16, 16, kBehind, middle, VlxVector3(0.8f, 0.8f, 0));
+    } else {
+      first = AddSolidLayer(group, 16, 16, kBehind, middle, VlxVector3(0.8f, 0.8f, 0));
+      second = AddSolidLayer(group, 16, 16, c.frontColour, middle, half);
+    }
+    ConvertInfo::Layer* inFront = c.frontFirst ? first : second;
+    ConvertInfo::Layer* behind = c.frontFirst ? second : first;
+    inFront->Depth = 30;
+    behind->Depth = 0;
+    const std::vector<std::uint32_t> px = Frame("depth-shadow");
+    // The middle of the work area, where both layers lie.
+    const std::uint32_t got = At(px, 382 + 128, 100);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(Ch(got, shift), Ch(c.expected, shift), 6) << std::hex << got;
+    first->Enabled = 0;
+    second->Enabled = 0;
+  }
 }
 
 // NVIDIA stereo (mode 7) without the driver: the two eyes side by side in

@@ -221,7 +221,7 @@ class TestWorkPlaceHost : public WorkPlaceHost {
   void AddPitchTestPrintType() override { printTypes.push_back(+7); }
   void RemovePitchTestPrintType() override { printTypes.push_back(-7); }
   int IsPrintTaskQueued(const char* path) override { return queuedPath == path; }
-  void GetTempFolder(char folder[260]) override { std::snprintf(folder, 260, "%s", tempFolder.c_str()); }
+  std::string GetTempFolder() override { return tempFolder; }
   VlxPrinter::Printer* GetCurrentPrinter() override { return printer; }
   ResultFile* GetSelectedResultFile(ResultFile::Image** image) override {
     if (image) *image = selectedImage;
@@ -267,6 +267,8 @@ class WorkPlaceTestBase : public ::testing::Test {
   void MakeWorkPlace(std::uint32_t backWidth, std::uint32_t backHeight) {
     video = render_test::MakeVideo(backWidth, backHeight);
     ASSERT_NE(video, nullptr);
+    backBufferWidth = backWidth;
+    backBufferHeight = backHeight;
     host = std::make_unique<TestWorkPlaceHost>(video);
     wp = std::make_unique<WorkPlace>(host.get(), video);
     host->gui.wp = wp.get();
@@ -280,7 +282,24 @@ class WorkPlaceTestBase : public ::testing::Test {
     }
   }
 
+  // One frame of `head` on the back buffer cleared to `clear`, read back
+  // (A8R8G8B8, rows top down).
+  std::vector<std::uint32_t> RenderFrame(std::uint32_t head, std::uint32_t clear) {
+    EXPECT_EQ(video->BeginScene(), 0);
+    const D3DVIEWPORT9 vp{0, 0, backBufferWidth, backBufferHeight, 0, 1};
+    video->SetViewport(&vp);
+    video->Clear(VLX_CLEAR_TARGET | VLX_CLEAR_ZBUFFER, clear, 1.0f, 0);
+    wp->Render(head);
+    EXPECT_EQ(video->EndScene(), 0);
+    IDirect3DSurface9* back = nullptr;
+    video->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    std::vector<std::uint32_t> px = render_test::ReadSurface(video->GetDevice(), back);
+    back->Release();
+    return px;
+  }
+
   VlxVideoManagerDirectGraphics* video = nullptr;
+  std::uint32_t backBufferWidth = 0, backBufferHeight = 0;
   std::unique_ptr<TestWorkPlaceHost> host;
   std::unique_ptr<WorkPlace> wp;
 };

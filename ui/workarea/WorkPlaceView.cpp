@@ -16,6 +16,11 @@ constexpr float kZoomStep = 1.3f;
 // 1.3^4 and 1.3^-4: the 3D view's zoom range.
 constexpr float kOrbitZoomMax = 2.8561f;
 constexpr float kOrbitZoomMin = 1.0f / 2.8561f;
+// The flat views' range: twelve steps out still leave the page some twenty
+// pixels wide, sixteen steps in show about a hundredth of it; both keep the
+// matrices finite, however long the wheel turns.
+constexpr float kFlatZoomMax = 23.298085f;   // 1.3^12
+constexpr float kFlatZoomMin = 0.015028179f;  // 1.3^-16
 
 VlxMatrix Scaling(float x, float y, float z) {
   return VlxMatrix(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1);
@@ -196,10 +201,12 @@ void WorkPlace::ZoomIn() {
   ViewRecord& view = GetActiveView();
   view.Scale *= kZoomStep;
   if (&view == &OrbitView && IsOrbitViewActive()) view.Scale = std::min(view.Scale, kOrbitZoomMax);
+  else view.Scale = std::min(view.Scale, kFlatZoomMax);
 }
 
 void WorkPlace::ZoomOut() {
   ViewRecord& view = GetActiveView();
   view.Scale /= kZoomStep;
   if (&view == &OrbitView && IsOrbitViewActive()) view.Scale = std::max(view.Scale, kOrbitZoomMin);
+  else view.Scale = std::max(view.Scale, kFlatZoomMin);
 }
