@@ -433,7 +433,7 @@ TEST_F(Commands, DesktopDialogsInFullScreenHideTheProgramsWindowsWhileTheyAreOpe
       {"browse for a result name",
        [](CommandsApp& a) {
          VlxArray<VlxFileToOpenFormatDesc, true> rows;
-         char path[MAX_PATH] = {};
+         std::string path;
          a.ShowSaveFileDialog(rows, path);
        },
        1},
