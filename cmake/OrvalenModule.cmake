@@ -53,6 +53,15 @@ function(orvalen_tests target dir excluded)
   endif()
   add_executable(${target}_tests ${tests})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARGN} GTest::gmock GTest::gtest_main Threads::Threads)
+  # Most of the build's time goes into the test files: GoogleTest's and
+  # GoogleMock's headers are parsed once per test program, not per file.
+  target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(ORVALEN_SANITIZE)
+    # The code under test keeps the build's -O1; the test files themselves
+    # (assertions, fixtures, small reference loops) compile in about two
+    # thirds of the time at -Og and still run at a usable speed.
+    target_compile_options(${target}_tests PRIVATE -Og)
+  endif()
   # The environment goes through `env` in front of the test program:
   # gtest_discover_tests splits a list-valued ENVIRONMENT property into
   # separate properties, which dropped every entry after the first.

@@ -18,6 +18,9 @@ esac
 if command -v ccache >/dev/null; then
   opts+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+  # The test programs use a precompiled header; ccache caches such compiles
+  # only when told that the header's time stamps and macros may be ignored.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 cmake -S "$top" -B "$top/build/$kind" -G Ninja "${opts[@]}" >/dev/null
 if [ "$kind" = fuzz ]; then

@@ -4,8 +4,10 @@
 Measures every row of the README's Speed table side by side: for each row,
 our benchmark and the anchor (the tool a user would otherwise reach for) run
 one after the other, N times in alternation, so that a change in the
-machine's load falls on both. Prints min / median / max of each side and the
-ratio of the medians (our time / the anchor's time; below 1 is faster).
+machine's load falls on both. Dirty pages are written out before every run
+of either side, so that neither pays for the other's unsynced writes.
+Prints min / median / max of each side, the ratio of the medians (our time /
+the anchor's time; below 1 is faster) and the load average before and after.
 
 The engine rows (a lens-print page on the device against the plain CPU
 formula of the tests computing the same page) are timed by the wall clock,
@@ -158,7 +160,7 @@ def main():
         return 0
     rows = [r for r in ROWS if not a.rows or r[0] in a.rows]
     pages = [r for r in PAGE_ROWS if not a.rows or r[0] in a.rows]
-    print("Load before: %s" % os.getloadavg()[0])
+    print("load average before: %.1f %.1f %.1f (%d cores)" % (os.getloadavg() + (os.cpu_count(),)))
     if pages:
         print("| page | ours wall min / median / max | ours process CPU | anchor wall | anchor process CPU "
               "| wall ratio of medians | CPU ratio of medians | anchor |")
@@ -166,9 +168,11 @@ def main():
     for name, what, ours, anchor, command in pages:
         ow, oc, tw, tc = [], [], [], []
         for _ in range(a.runs):
+            os.sync()
             w, c = ours(a.build)
             ow.append(w)
             oc.append(c)
+            os.sync()
             w, c = anchor(a.build)
             tw.append(w)
             tc.append(c)
@@ -177,20 +181,22 @@ def main():
             statistics.median(oc) / statistics.median(tc), command))
         sys.stdout.flush()
     if not rows:
-        print("Load after: %s" % os.getloadavg()[0])
+        print("load average after: %.1f %.1f %.1f" % os.getloadavg())
         return 0
     print("| row | ours min / median / max | anchor min / median / max | ratio of medians | anchor |")
     print("|---|---|---|---|---|")
     for name, what, ours, anchor, command in rows:
         o, t = [], []
         for _ in range(a.runs):
+            os.sync()
             o.append(ours(a.build))
+            os.sync()
             t.append(anchor(a.build))
         mo, mt = statistics.median(o), statistics.median(t)
         print("| %s | %s / %s / %s | %s / %s / %s | %.2f | `%s` |" % (
             what, fmt(min(o)), fmt(mo), fmt(max(o)), fmt(min(t)), fmt(mt), fmt(max(t)), mo / mt, command))
         sys.stdout.flush()
-    print("Load after: %s" % os.getloadavg()[0])
+    print("load average after: %.1f %.1f %.1f" % os.getloadavg())
     return 0
 
 

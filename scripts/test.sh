@@ -21,11 +21,12 @@ first=${PIPESTATUS[0]}
 set -e
 if [ "$first" -ne 0 ]; then
   # LeakSanitizer's tracer itself can die at a test's exit ("Tracer caught
-  # signal 11", "LeakSanitizer has encountered a fatal error") when a thread
-  # ends at that moment (Mesa's shader-cache writer did, so the tests run
-  # without that cache): the test passed, the leak check crashed.
-  # When that is the only way the failed tests failed, they run once more
-  # without the leak check; any other failure fails the run as it is.
+  # signal 11", "LeakSanitizer has encountered a fatal error"): the test
+  # passed, the leak check crashed. Its known causes are gone (a dynamic TLS
+  # block it misread, see tests/support/SanitizerOptions.cpp; Mesa's
+  # shader-cache writer ending at exit, so the tests run without that
+  # cache); should it happen again, the tests that failed only that way run
+  # once more without the leak check; any other failure fails the run.
   failed=$(grep -cE "^\s+[0-9]+ - .*\(Failed\)" ctest.log || true)
   tracer=$(grep -c "LeakSanitizer has encountered a fatal error" ctest.log || true)
   if [ "$failed" -gt 0 ] && [ "$failed" -eq "$tracer" ]; then

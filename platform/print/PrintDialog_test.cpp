@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,37 +74,70 @@ class PrivateDisplay {
   std::string m_old;
 };
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
+// The private CUPS server of the test, stopped however the test ends.
+class PrivateCups {
+ public:
+  explicit PrivateCups(const std::string& dir) { ::setenv("ORVALEN_CUPS_DIR", dir.c_str(), 1); }
+  ~PrivateCups() {
+    const char* src = std::getenv("ORVALEN_SOURCE_DIR");
+    RunProgram({"bash", std::string(src ? src : ".") + "/scripts/start-cups.sh", "--stop"});
+    ::unsetenv("ORVALEN_CUPS_DIR");
+    ::unsetenv("CUPS_SERVER");
+  }
+  orvalen_test::CupsTestServer server;
 };
 
-// Waits for a window whose name matches `pattern` and reads where it is;
+// Waits for a window whose name matches `pattern` and gives it the keyboard;
 // false when the dialog ended first.
-bool WaitForWindow(const std::string& pattern, const std::atomic<bool>& ended, Geometry* g) {
+// Its id in `*id`.
+bool FocusWindow(const std::string& pattern, const std::atomic<bool>& ended, std::string* id) {
   std::string out;
   while (RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, &out) != 0 || out.empty()) {
     if (ended) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const std::string id = out.substr(0, out.find('\n'));
+  *id = out.substr(0, out.find('\n'));
+  return RunProgram({"xdotool", "windowfocus", "--sync", *id}) == 0;
+}
+
+// Clicks the OK button of a zenity window: the right one of the two at
+// its bottom right corner.
+// Waits first until the window is drawn: it is mapped, and found, before
+// its first picture, and a click on it before then is lost.
+void ClickOk(const std::string& id) {
+  std::string out;
+  while (RunProgram({"import", "-window", id, "-format", "%[fx:standard_deviation>0]", "info:"}, &out) == 0 &&
+         out != "1")
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   RunProgram({"xdotool", "getwindowgeometry", "--shell", id}, &out);
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const int v = std::atoi(line.c_str() + eq + 1);
-    const std::string key = line.substr(0, eq);
-    if (key == "X") g->x = v;
-    if (key == "Y") g->y = v;
-    if (key == "WIDTH") g->width = v;
-    if (key == "HEIGHT") g->height = v;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::sscanf(out.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height);
+  RunProgram({"xdotool", "mousemove", "--sync", std::to_string(x + width - 51), std::to_string(y + height - 25),
+              "click", "1"});
+}
+
+// Waits until the zenity this process started has read all its list rows:
+// it shows the window first and adds the rows as they arrive, then closes
+// its standard input. Keys typed earlier would move through a shorter list.
+// False when the dialog ended first.
+bool WaitForRows(const std::atomic<bool>& ended) {
+  std::string pid;
+  while (RunProgram({"pgrep", "-n", "-x", "-P", std::to_string(::getpid()), "zenity"}, &pid) != 0) {
+    if (ended) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string input = "/proc/" + pid.substr(0, pid.find('\n')) + "/fd/0";
+  while (::access(input.c_str(), F_OK) == 0) {
+    if (ended) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }
 
-void Click(int x, int y) {
-  RunProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+// Types `keys` into the focused window, as a user at the keyboard would.
+void Type(std::vector<std::string> keys) {
+  keys.insert(keys.begin(), {"xdotool", "key", "--delay", "20"});
+  RunProgram(keys);
 }
 
 std::string DeviceOf(HGLOBAL names) {
@@ -119,10 +152,11 @@ std::string DeviceOf(HGLOBAL names) {
 }
 
 // Queues named and described like zenity's options and its answers: the
-// one chosen in the list is the one the dialog answers with. Disabled: the
-// clicks do not yet land on the list's radio buttons and OK under Xvfb
-// (the dialog comes back cancelled); unfinished.
-TEST(PrintDialog, DISABLED_TheChosenRowIsThePrinterWhateverTheNames) {
+// one chosen in the list is the one the dialog answers with. The list may
+// be longer than its window shows, so the row is chosen with the keyboard:
+// Home, Down to the row, Right onto its radio button, space to tick it,
+// then Tab to OK.
+TEST(PrintDialog, TheChosenRowIsThePrinterWhateverTheNames) {
   PrivateDisplay display;
   if (!display.Ok()) GTEST_SKIP() << "no Xvfb";
   std::string none;
@@ -130,17 +164,16 @@ TEST(PrintDialog, DISABLED_TheChosenRowIsThePrinterWhateverTheNames) {
   // A CUPS server of this test's own: the other tests never see these
   // queues.
   TempDir cupsDir;
-  ::setenv("ORVALEN_CUPS_DIR", cupsDir.Path().c_str(), 1);
-  orvalen_test::CupsTestServer cups;
+  PrivateCups cups(cupsDir.Path());
   std::string why;
-  ASSERT_TRUE(cups.Start(&why)) << why;
+  ASSERT_TRUE(cups.server.Start(&why)) << why;
   const char* src = std::getenv("ORVALEN_SOURCE_DIR");
   const std::string ppd = std::string(src ? src : ".") + "/tests/fixtures/print/orvalen-test-pdf.ppd";
   const std::vector<std::pair<std::string, std::string>> queues = {
       {"--timeout=2", "-x"}, {"-x", "TRUE"}, {"TRUE", "--timeout=2"}};
   for (const auto& [name, description] : queues)
-    ASSERT_EQ(RunProgram({"lpadmin", "-h", cups.Socket(), "-p", name, "-E", "-v", "file:///dev/null", "-P", ppd,
-                          "-D", description}),
+    ASSERT_EQ(RunProgram({"lpadmin", "-h", cups.server.Socket(), "-p", name, "-E", "-v", "file:///dev/null", "-P",
+                          ppd, "-D", description}),
               0)
         << name;
   std::vector<CupsPrinterInfo> printers;
@@ -152,31 +185,33 @@ TEST(PrintDialog, DISABLED_TheChosenRowIsThePrinterWhateverTheNames) {
     for (std::size_t i = 0; i < printers.size(); ++i)
       if (printers[i].name == name) row = i;
     ASSERT_LT(row, printers.size());
+    // The default printer is ticked at first: each queue is a change.
+    ASSERT_FALSE(printers[row].isDefault);
     PRINTDLGA pd{};
     pd.lStructSize = sizeof pd;
     BOOL answer = FALSE;
+    DWORD failure = 0;  // kept per thread: read where the dialog ran
     std::atomic<bool> ended{false};
     std::thread dialog([&] {
       answer = PrintDlgA(&pd);
+      failure = CommDlgExtendedError();
       ended = true;
     });
-    // The list: the radio button of the queue's row, then OK.
-    Geometry list, form;
-    if (WaitForWindow("^Print$", ended, &list)) {
-      Click(list.x + 27, list.y + 71 + 23 * static_cast<int>(row));
-      Click(list.x + list.width - 51, list.y + list.height - 25);
-      // The settings (of whichever printer came back), kept as they are.
-      if (WaitForWindow("^Print settings: ", ended, &form))
-        Click(form.x + form.width - 51, form.y + form.height - 25);
+    std::string id;
+    if (FocusWindow("^Print$", ended, &id) && WaitForRows(ended)) {
+      std::vector<std::string> keys = {"Home"};
+      keys.insert(keys.end(), row, "Down");
+      keys.insert(keys.end(), {"Right", "space", "Tab", "Tab", "Return"});
+      Type(keys);
+      // The settings of the printer that came back, kept as they are.
+      if (FocusWindow("^Print settings: ", ended, &id)) ClickOk(id);
     }
     dialog.join();
-    EXPECT_EQ(answer, TRUE) << CommDlgExtendedError();
+    EXPECT_EQ(answer, TRUE) << failure;
     EXPECT_EQ(DeviceOf(pd.hDevNames), name);
     GlobalFree(pd.hDevMode);
     GlobalFree(pd.hDevNames);
   }
-  RunProgram({"bash", std::string(src ? src : ".") + "/scripts/start-cups.sh", "--stop"});
-  ::unsetenv("ORVALEN_CUPS_DIR");
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }  // namespace
 
 bool ParsePrintForm(const std::string& answer, const CupsCapabilities& caps, PrintFormChoice* choice) {
-  const std::vector<std::string> fields = Split(answer, '|');
+  std::vector<std::string> fields = Split(answer, '|');
   if (fields.size() != 4) return false;
+  // zenity answers for a list left untouched with a single space.
+  for (std::string& f : fields)
+    if (f == " ") f.clear();
   PrintFormChoice c;
   if (!fields[0].empty()) {
     for (const CupsMedia& m : caps.media)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,10 @@ inline int RunProgram(const std::vector<std::string>& argv, std::string* out = n
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // Close-on-exec, so that a program another thread starts meanwhile (a
+  // dialog) cannot hold the pipe open and keep this read waiting for it.
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
