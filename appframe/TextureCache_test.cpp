@@ -140,10 +140,10 @@ TEST(TextureCacheTest, FreeClearAndRawBytes) {
   EXPECT_EQ(c->FillTransparentPixels(FALSE, &all), E_FAIL);
 }
 
-TEST(TextureCacheTest, NameIsKeptUpTo259Characters) {
+TEST(TextureCacheTest, NameIsKeptWhole) {
   const std::string longName(300, 'n');
   TextureCache c(nullptr, longName.c_str(), 1, 1, 1, 1, FALSE, TextureCache::kRgba);
-  EXPECT_EQ(std::string(c.GetName()), longName.substr(0, 259));
+  EXPECT_EQ(std::string(c.GetName()), longName);
   TextureCache d(nullptr, "Layers/cache_0001.tga", 1, 1, 1, 1, FALSE, TextureCache::kRgba);
   EXPECT_STREQ(d.GetName(), "Layers/cache_0001.tga");
 }

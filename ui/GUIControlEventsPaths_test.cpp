@@ -1,6 +1,7 @@
 // Dispatcher paths not covered by the edit table: the surfaces-type radios
 // on a real project and work area, the pitch-test pattern combo, and the
 // print-type list's step replayed by undo and redo.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -252,7 +253,11 @@ TEST_F(PanelPathsTest, ChoosingAPrintTypeIsOneStepThatUndoAndRedoReplayWithTheIm
 
   ASSERT_EQ(history().Undo(), 1);
   EXPECT_EQ(gui->GetSelectedPrintType(), 0);
-  EXPECT_EQ(gui->GetSelectedPrintImage(), 3);
+  // The slider takes the range of the list chosen again first, and the
+  // image it showed comes back within that range.
+  int lowest = 0, highest = 0;
+  slider->GetRange(&lowest, &highest);
+  EXPECT_EQ(gui->GetSelectedPrintImage(), std::min(3, highest));
   ASSERT_EQ(history().Redo(), 1);
   EXPECT_EQ(gui->GetSelectedPrintType(), 1);
   EXPECT_EQ(gui->GetSelectedPrintImage(), 0);

@@ -124,17 +124,53 @@ TEST(GdiplusBitmapTest, FramesInAnyOrderShowTheSamePixels) {
   EXPECT_EQ(jumping.SelectActiveFrame(&FrameDimensionTime, 5), InvalidParameter);
 }
 
-// A GIF of `frames` one-pixel images on a screen of `side` x `side` (the
-// fixture huge_screen.gif is this with 11585 and 2).
-std::vector<BYTE> TinyGifOnHugeScreen(std::uint16_t side, int frames) {
+struct GifPlace {
+  std::uint16_t left, top, width, height;
+};
+
+// A GIF on a screen of `side` x `side` (black, white) whose images are placed
+// as given, each carrying the data of one pixel of colour 0 (clear, 0, end in
+// 3-bit codes) whatever size its descriptor claims.
+std::vector<BYTE> GifOfPlacedImages(std::uint16_t side, const std::vector<GifPlace>& places) {
   std::vector<BYTE> g = {'G', 'I', 'F', '8', '9', 'a', BYTE(side & 0xFF), BYTE(side >> 8), BYTE(side & 0xFF),
                          BYTE(side >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-  for (int i = 0; i < frames; ++i) {
-    // One pixel of colour 0: clear, 0, end in 3-bit codes.
-    for (BYTE b : {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0}) g.push_back(b);
+  for (const GifPlace& p : places) {
+    g.push_back(0x2C);
+    for (std::uint16_t v : {p.left, p.top, p.width, p.height}) {
+      g.push_back(BYTE(v & 0xFF));
+      g.push_back(BYTE(v >> 8));
+    }
+    for (BYTE b : {0, 2, 2, 0x44, 0x01, 0}) g.push_back(b);
   }
   g.push_back(0x3B);
   return g;
+}
+
+// A GIF of `frames` one-pixel images on a screen of `side` x `side` (the
+// fixture huge_screen.gif is this with 11585 and 2).
+std::vector<BYTE> TinyGifOnHugeScreen(std::uint16_t side, int frames) {
+  return GifOfPlacedImages(side, std::vector<GifPlace>(frames, GifPlace{0, 0, 1, 1}));
+}
+
+// Images that lie wholly off the screen, or claim no width or height, draw
+// nothing: every frame of such a file shows, and the one visible image
+// lands where it was placed.
+TEST(GdiplusBitmapTest, ImagesOffTheScreenDrawNothing) {
+  const std::vector<BYTE> gif = GifOfPlacedImages(3, {{3, 0, 1, 1},    // just right of the screen
+                                                      {0, 3, 1, 1},    // just below it
+                                                      {5000, 0, 0, 16},  // no width, far off
+                                                      {1, 1, 0, 1},    // no width
+                                                      {1, 1, 1, 0},    // no height
+                                                      {2, 2, 1, 1}});  // the last pixel
+  Bitmap bitmap(gif.data(), gif.size());
+  ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+  const UINT frames = bitmap.GetFrameCount(&FrameDimensionTime);
+  ASSERT_GE(frames, 1u);
+  for (UINT f = 0; f + 1 < frames; ++f)
+    EXPECT_EQ(FramePixels(bitmap, f), std::vector<BYTE>(36, 0)) << "frame " << f;
+  std::vector<BYTE> last(36, 0);
+  last[32 + 3] = 255;  // colour 0 is black, opaque
+  EXPECT_EQ(FramePixels(bitmap, frames - 1), last);
 }
 
 // Every frame becomes a picture of the screen's size: a file of a few bytes

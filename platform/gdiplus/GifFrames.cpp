@@ -129,6 +129,10 @@ GifReadResult ReadGifAnimation(const std::uint8_t* data, std::size_t size, std::
       frame.y = std::min(fy, height);
       frame.width = std::min<std::uint64_t>(fw, width - frame.x);
       frame.height = std::min<std::uint64_t>(fh, height - frame.y);
+      // An image wholly off the screen, or of no width or height, covers
+      // nothing: an empty rectangle both ways, so drawing and disposing it
+      // touch no pixel.
+      if (frame.width == 0 || frame.height == 0) frame.width = frame.height = 0;
       frame.disposal = control.disposal;
       frame.delay = control.delay;
       frame.bgra.assign(std::uint64_t{frame.width} * frame.height * 4, 0);

@@ -217,6 +217,11 @@ class Desktop:
         with open(os.path.join(self.zenity, "%d.args" % run), "rb") as f:
             return [a.decode() for a in f.read().split(b"\0")[:-1]]
 
+    def zenity_input_lines(self, run):
+        """What the program gave that run on its standard input, line by line."""
+        with open(os.path.join(self.zenity, "%d.in" % run), "rb") as f:
+            return f.read().decode().splitlines()
+
     # --- the program ---
     def start(self, *args):
         if os.path.exists(self.map_path):

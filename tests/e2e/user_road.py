@@ -85,8 +85,7 @@ class Road:
         self.d.wait_for(lambda m: self.d.zenity_calls() >= before + 4, "the open dialog's four runs")
         chooser = self.d.zenity_arguments(before + 2)
         check("--filename=" + self.folder_b + "/" in chooser, "the second chooser starts in the first folder: %r" % chooser)
-        rows = self.d.zenity_arguments(before + 3)
-        rows = rows[rows.index("--") + 1:]
+        rows = self.d.zenity_input_lines(before + 3)
         check(rows == ["0", self.png, "1", self.psd], "the list holds both files in order: %r" % rows)
         self.expand_groups()
         m = self.d.wait_for(lambda m: len(m.find(DEPTH, EDIT)) == 3, "three layers in the layer panel")
