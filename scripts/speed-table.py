@@ -49,9 +49,9 @@ def bench(binary, name, env=None):
 
 
 def page(binary, name, env=None):
-    """(wall seconds, process CPU seconds) per operation of one Google
-    Benchmark case that reports its whole process's CPU as the counter
-    "process_cpu_s" (bench/ProcessCpu.h)."""
+    """(wall seconds, process CPU seconds, calling thread's CPU seconds) per
+    operation of one Google Benchmark case that reports its whole process's
+    CPU as the counter "process_cpu_s" (bench/ProcessCpu.h)."""
     def run(build):
         out = subprocess.run(
             [os.path.join(build, "benchmarks", binary), "--benchmark_filter=^%s(/iterations:[0-9]+)?(/real_time)?$" % re.escape(name),
@@ -59,7 +59,7 @@ def page(binary, name, env=None):
             check=True, capture_output=True, text=True, env={**os.environ, **(env or {})}).stdout
         b = json.loads(out)["benchmarks"][0]
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        return b["real_time"] * scale, b["process_cpu_s"]
+        return b["real_time"] * scale, b["process_cpu_s"], b["cpu_time"] * scale
     return run
 
 
@@ -162,23 +162,24 @@ def main():
     pages = [r for r in PAGE_ROWS if not a.rows or r[0] in a.rows]
     print("load average before: %.1f %.1f %.1f (%d cores)" % (os.getloadavg() + (os.cpu_count(),)))
     if pages:
-        print("| page | ours wall min / median / max | ours process CPU | anchor wall | anchor process CPU "
-              "| wall ratio of medians | CPU ratio of medians | anchor |")
-        print("|---|---|---|---|---|---|---|---|")
+        print("| page | ours wall min / median / max | ours process CPU | ours calling thread's CPU | anchor wall "
+              "| anchor process CPU | wall ratio of medians | CPU ratio of medians | anchor |")
+        print("|---|---|---|---|---|---|---|---|---|")
     for name, what, ours, anchor, command in pages:
-        ow, oc, tw, tc = [], [], [], []
+        ow, oc, ot, tw, tc = [], [], [], [], []
         for _ in range(a.runs):
             os.sync()
-            w, c = ours(a.build)
+            w, c, t = ours(a.build)
             ow.append(w)
             oc.append(c)
+            ot.append(t)
             os.sync()
-            w, c = anchor(a.build)
+            w, c, _ = anchor(a.build)
             tw.append(w)
             tc.append(c)
-        print("| %s | %s | %s | %s | %s | %.2f | %.2f | `%s` |" % (
-            what, spread(ow), spread(oc), spread(tw), spread(tc), statistics.median(ow) / statistics.median(tw),
-            statistics.median(oc) / statistics.median(tc), command))
+        print("| %s | %s | %s | %s | %s | %s | %.2f | %.2f | `%s` |" % (
+            what, spread(ow), spread(oc), spread(ot), spread(tw), spread(tc),
+            statistics.median(ow) / statistics.median(tw), statistics.median(oc) / statistics.median(tc), command))
         sys.stdout.flush()
     if not rows:
         print("load average after: %.1f %.1f %.1f" % os.getloadavg())

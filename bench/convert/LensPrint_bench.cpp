@@ -4,9 +4,11 @@
 // reference computing the same page, and a memcpy of the page's bytes.
 // The page cases report wall time and, as "process_cpu_s", the CPU of
 // every thread of the process a page (the rasteriser runs on threads of
-// its own).
+// its own); the engine's page also as "page_hash", a hash of its bytes
+// that must not move when only the engine's speed changes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -95,6 +97,13 @@ void BuildProject(VlxBaseVideoManager* video, ConvertInfo& info, engine_referenc
   }
 }
 
+// FNV-1a of a page's bytes, 32 bits (a double holds it exactly).
+std::uint32_t PageHash(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
 void EngineLensPrint(benchmark::State& state) {
   const int antialiasing = int(state.range(0));
   bench::Video device(16, 16);
@@ -106,40 +115,45 @@ void EngineLensPrint(benchmark::State& state) {
     BuildProject(video, app.model.info, &page);
     NovarConvert engine(video, &app);
     if (engine.Init() != 0 || !engine.IsReady()) state.SkipWithError("engine not ready");
-    bench::ProcessCpuCounter cpu(state);
-    for (auto _ : state) {
-      NovarConvertJob::OutputFormat format = {};
-      format.AntialiasingEnable = antialiasing;
-      NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
-      NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
-      NovarConvertJob job;
-      job.Format = &format;
-      job.Items = items;
-      job.Tiles = tiles;
-      if (engine.FillArrays(&job) != 0) {
-        state.SkipWithError("layout failed");
-        break;
+    std::vector<std::uint8_t> last;  // the last page, hashed once the timing is over
+    {
+      bench::ProcessCpuCounter cpu(state);
+      for (auto _ : state) {
+        NovarConvertJob::OutputFormat format = {};
+        format.AntialiasingEnable = antialiasing;
+        NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+        NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
+        NovarConvertJob job;
+        job.Format = &format;
+        job.Items = items;
+        job.Tiles = tiles;
+        if (engine.FillArrays(&job) != 0) {
+          state.SkipWithError("layout failed");
+          break;
+        }
+        job.ColorMode = 1;
+        job.PassKind = 2;
+        std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 4);
+        job.Pixels = pixels.data();
+        engine.SetCurrentJob(&job);
+        engine.CreateProcessingVideoData();
+        engine.CreateSystemTextures();
+        engine.CreatePitchTestTexture(&job);
+        HRESULT hr = 0;
+        for (auto& tile : tiles) {
+          hr = engine.RenderTile(&job, &tile);
+          if (SUCCEEDED(hr)) hr = engine.ReadBackTile(&job, &tile);
+          if (FAILED(hr)) break;
+        }
+        engine.ReleaseProcessingVideoData();
+        engine.ReleaseSystemTextures();
+        engine.SetCurrentJob(nullptr);
+        if (FAILED(hr)) state.SkipWithError("a tile failed");
+        benchmark::DoNotOptimize(pixels.data());
+        last.swap(pixels);
       }
-      job.ColorMode = 1;
-      job.PassKind = 2;
-      std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 4);
-      job.Pixels = pixels.data();
-      engine.SetCurrentJob(&job);
-      engine.CreateProcessingVideoData();
-      engine.CreateSystemTextures();
-      engine.CreatePitchTestTexture(&job);
-      HRESULT hr = 0;
-      for (auto& tile : tiles) {
-        hr = engine.RenderTile(&job, &tile);
-        if (SUCCEEDED(hr)) hr = engine.ReadBackTile(&job, &tile);
-        if (FAILED(hr)) break;
-      }
-      engine.ReleaseProcessingVideoData();
-      engine.ReleaseSystemTextures();
-      engine.SetCurrentJob(nullptr);
-      if (FAILED(hr)) state.SkipWithError("a tile failed");
-      benchmark::DoNotOptimize(pixels.data());
     }
+    state.counters["page_hash"] = double(PageHash(last));
   }
 }
 
