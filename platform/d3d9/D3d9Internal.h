@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -150,35 +149,6 @@ class TextureImpl final : public IDirect3DTexture9 {
   UINT Pitch(UINT level) const;
 
  private:
-  // A card copy of a managed texture that is filled over and over (a
-  // staging texture): such a texture keeps up to kCardCopies of them and
-  // fills them in turn, so that a fill goes to a copy that drawing still
-  // queued on the rasteriser no longer reads instead of waiting for that
-  // drawing. Stale is what later fills changed in the memory copy since
-  // this copy was last brought up to date (empty when it is).
-  struct CardCopy {
-    GLuint name;
-    RECT stale;
-  };
-  static constexpr std::size_t kCardCopies = 8;
-  // Fills of level 0 before a texture starts keeping copies, and the
-  // largest texture (bytes of level 0) that keeps them.
-  static constexpr unsigned kFillsBeforeCopies = 4;
-  static constexpr std::size_t kMostBytesCopied = std::size_t{4} << 20;
-
-  // A new OpenGL texture holding the memory copy (every level), with the
-  // format's swizzle; 0 when OpenGL could not make it. Under the device
-  // lock.
-  GLuint CreateGlTexture();
-  // Sends `area` of `level` of the memory copy to the OpenGL texture
-  // `name`. Under the device lock.
-  void SendArea(GLuint name, UINT level, const RECT& area);
-  // Whether this fill of level 0 should go to the next card copy.
-  bool FillsInTurn();
-  // Sends the fill of `dirty` (level 0) to the next card copy, bringing
-  // that copy up to date, and makes it the texture that draws read.
-  void FillNextCopy(const RECT& dirty);
-
   DeviceImpl* m_device;
   std::atomic<ULONG> m_refs{1};
   DWORD m_usage;
@@ -190,9 +160,6 @@ class TextureImpl final : public IDirect3DTexture9 {
   std::vector<std::vector<BYTE>> m_memory;  // managed and system-memory textures
   std::vector<bool> m_locked;
   std::vector<RECT> m_dirty;  // per level: the locked rectangle, sent to the card at UnlockRect
-  std::vector<CardCopy> m_copies;  // empty until the texture fills in turn; m_texture is one of them
-  std::size_t m_current = 0;       // the copy m_texture names
-  unsigned m_fills = 0;
 };
 
 // Vertex and index buffers: a memory copy that is locked, and an OpenGL

@@ -51,8 +51,7 @@ TextureImpl::~TextureImpl() {
     DeviceLock lock(m_device);
     m_device->Forget(this);
     for (SurfaceImpl* s : m_levels) delete s;
-    if (m_copies.empty() && m_texture) glDeleteTextures(1, &m_texture);
-    for (const CardCopy& copy : m_copies) glDeleteTextures(1, &copy.name);
+    if (m_texture) glDeleteTextures(1, &m_texture);
   }
   if (m_pool == D3DPOOL_DEFAULT) m_device->RemoveDefaultResource();
   m_device->Release();
@@ -74,17 +73,10 @@ HRESULT TextureImpl::Allocate() {
   }
   if (m_pool == D3DPOOL_SYSTEMMEM || m_pool == D3DPOOL_SCRATCH) return D3D_OK;
   DeviceLock lock(m_device);
-  m_texture = CreateGlTexture();
-  return m_texture ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
-}
-
-GLuint TextureImpl::CreateGlTexture() {
-  const FormatInfo fi = GetFormatInfo(m_format);
   while (glGetError() != GL_NO_ERROR) {
   }
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
+  glGenTextures(1, &m_texture);
+  glBindTexture(GL_TEXTURE_2D, m_texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   for (UINT i = 0; i < m_levels.size(); ++i) {
@@ -105,11 +97,8 @@ GLuint TextureImpl::CreateGlTexture() {
   } else if (fi.opaque) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   }
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &name);
-    return 0;
-  }
-  return name;
+  if (glGetError() != GL_NO_ERROR) return D3DERR_OUTOFVIDEOMEMORY;
+  return D3D_OK;
 }
 
 ULONG TextureImpl::AddRef() { return ++m_refs; }
@@ -168,19 +157,9 @@ HRESULT TextureImpl::UnlockRect(UINT level) {
   m_locked[level] = false;
   if (!m_texture) return D3D_OK;
   DeviceLock lock(m_device);
-  if (level == 0 && FillsInTurn()) {
-    FillNextCopy(m_dirty[0]);
-    return D3D_OK;
-  }
-  SendArea(m_texture, level, m_dirty[level]);
-  if (level == 0) TouchLevel0();
-  return D3D_OK;
-}
-
-void TextureImpl::SendArea(GLuint name, UINT level, const RECT& r) {
-  if (r.left >= r.right || r.top >= r.bottom) return;
   const FormatInfo fi = GetFormatInfo(m_format);
-  glBindTexture(GL_TEXTURE_2D, name);
+  const RECT& r = m_dirty[level];
+  glBindTexture(GL_TEXTURE_2D, m_texture);
   // Rows of the level's width, each padded to 4 bytes: the memory's pitch.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_levels[level]->Desc().Width));
@@ -189,52 +168,8 @@ void TextureImpl::SendArea(GLuint name, UINT level, const RECT& r) {
                   m_memory[level].data() + static_cast<std::size_t>(r.top) * Pitch(level) +
                       static_cast<std::size_t>(r.left) * fi.bytesPerPixel);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
-
-bool TextureImpl::FillsInTurn() {
-  // Mip chains and textures that cannot be redrawn into are left alone;
-  // most textures are filled once or twice and never get a copy.
-  if (m_pool != D3DPOOL_MANAGED || m_autoGen || m_levels.size() != 1 || m_memory[0].size() > kMostBytesCopied)
-    return false;
-  if (m_fills < kFillsBeforeCopies) ++m_fills;
-  return m_fills >= kFillsBeforeCopies;
-}
-
-namespace {
-
-bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-RECT Union(const RECT& a, const RECT& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-}  // namespace
-
-void TextureImpl::FillNextCopy(const RECT& dirty) {
-  if (m_copies.empty()) m_copies.push_back({m_texture, RECT{0, 0, 0, 0}});
-  std::size_t next = (m_current + 1) % kCardCopies;
-  bool fresh = false;
-  if (next >= m_copies.size()) {
-    // A new copy is made from the memory copy, up to date at once; without
-    // room for it the current copy is filled (after its drawing).
-    const GLuint name = CreateGlTexture();
-    if (name) {
-      m_copies.push_back({name, RECT{0, 0, 0, 0}});
-      next = m_copies.size() - 1;
-      fresh = true;
-    } else {
-      next = m_current;
-    }
-  }
-  CardCopy& copy = m_copies[next];
-  if (!fresh) SendArea(copy.name, 0, Union(copy.stale, dirty));
-  copy.stale = RECT{0, 0, 0, 0};
-  for (std::size_t i = 0; i < m_copies.size(); ++i)
-    if (i != next) m_copies[i].stale = Union(m_copies[i].stale, dirty);
-  m_current = next;
-  m_texture = copy.name;
+  if (level == 0) TouchLevel0();
+  return D3D_OK;
 }
 
 void TextureImpl::TouchLevel0() {
