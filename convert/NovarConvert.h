@@ -244,6 +244,8 @@ class NovarConvert {
   HRESULT CreatePitchTestTexture(NovarConvertJob* job);
   // Makes `texture` the render target (with `depth` when given) and, with
   // non-zero flags, clears it (depth 1.0, stencil 0). 0 or the failure.
+  // A clear to another colour than transparent black takes the texture off
+  // the current job's DrawnAreas.
   HRESULT ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9* depth, DWORD flags, D3DCOLOR colour);
   // The surface that view `view` of the item shows, or null. Views of a
   // kind-1 item run from the last surface in a lens print, from the first
@@ -407,6 +409,16 @@ class NovarConvert {
   // "<temporary folder>/p<pid>_cl<item>_l<index>": the name of a cache
   // image, shown in messages only.
   std::string CacheName(int itemIndex, int index) const;
+  // Clears `target`, already the render target of size w x h, to
+  // transparent black where the job's DrawnAreas say it may hold anything
+  // else (everywhere when they do not list it), and lists it as wholly
+  // clear. Clearing only the drawn part keeps the software rasteriser from
+  // filling whole targets for every small pass.
+  void ClearDrawnArea(NovarConvertJob* job, IDirect3DTexture9* target, std::uint32_t w, std::uint32_t h);
+  // Adds the pixels (left, top, right, bottom) that a draw into `target`
+  // may have touched to its listed box; without `box`, the target is taken
+  // off the list (it may hold anything anywhere).
+  static void RecordDrawnArea(NovarConvertJob* job, IDirect3DTexture9* target, const RECT* box);
 
   VlxBaseVideoManager* m_videoManager;
   NovarConvertApplication* m_application;

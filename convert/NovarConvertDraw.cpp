@@ -1,5 +1,9 @@
 // The engine's one drawing primitive: a run of view quads through a
-// technique of the stereo effect.
+// technique of the stereo effect; and the record of which part of each
+// target a clear has to cover.
+#include <algorithm>
+#include <cmath>
+
 #include "convert/EngineDevice.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
@@ -13,8 +17,53 @@ namespace {
 
 constexpr std::uint32_t kTriangleList = 4;
 constexpr std::uint32_t kViewQuadStride = 12;
+// Pixels beyond a drawn rectangle that rasterisation may still touch
+// (pixel centres, the half-pixel offset of the position fix).
+constexpr float kDrawnMargin = 2.0f;
+
+bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 }  // namespace
+
+void NovarConvert::ClearDrawnArea(NovarConvertJob* job, IDirect3DTexture9* target, std::uint32_t w,
+                                  std::uint32_t h) {
+  auto listed = std::find_if(job->DrawnAreas.begin(), job->DrawnAreas.end(),
+                             [target](const NovarConvertJob::DrawnArea& a) { return a.Target == target; });
+  const RECT whole = {0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+  if (listed == job->DrawnAreas.end()) {
+    m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+    job->DrawnAreas.push_back({target, {0, 0, 0, 0}});
+    return;
+  }
+  const RECT box = listed->Box;
+  listed->Box = {0, 0, 0, 0};
+  if (IsEmpty(box)) return;
+  IDirect3DDevice9* device = EngineDevice(m_videoManager);
+  if (!device || (box.left <= 0 && box.top <= 0 && box.right >= whole.right && box.bottom >= whole.bottom)) {
+    m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+    return;
+  }
+  const D3DRECT area = {box.left, box.top, box.right, box.bottom};
+  device->Clear(1, &area, D3DCLEAR_TARGET, 0, 1.0f, 0);
+}
+
+void NovarConvert::RecordDrawnArea(NovarConvertJob* job, IDirect3DTexture9* target, const RECT* box) {
+  auto listed = std::find_if(job->DrawnAreas.begin(), job->DrawnAreas.end(),
+                             [target](const NovarConvertJob::DrawnArea& a) { return a.Target == target; });
+  if (listed == job->DrawnAreas.end()) return;
+  if (!box) {
+    job->DrawnAreas.erase(listed);
+    return;
+  }
+  if (IsEmpty(*box)) return;
+  RECT& r = listed->Box;
+  if (IsEmpty(r)) {
+    r = *box;
+    return;
+  }
+  r = {std::min(r.left, box->left), std::min(r.top, box->top), std::max(r.right, box->right),
+       std::max(r.bottom, box->bottom)};
+}
 
 HRESULT NovarConvert::ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9* depth, DWORD flags,
                                   D3DCOLOR colour) {
@@ -23,6 +72,8 @@ HRESULT NovarConvert::ClearTarget(IDirect3DTexture9* texture, IDirect3DSurface9*
   // device's may be smaller than the target and would cut the drawing.
   VlxRenderToTexture scope(m_videoManager, texture, depth, 1, 1);
   if (!flags) return 0;
+  // A colour is not what a clear of the drawn area brings back.
+  if (colour && (flags & D3DCLEAR_TARGET) && m_currentJob) RecordDrawnArea(m_currentJob, texture, nullptr);
   return m_videoManager->Clear(flags, colour, 1.0f, 0);
 }
 
@@ -44,7 +95,7 @@ HRESULT NovarConvert::DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, 
   const float* tex = d.TextureRect;
 
   VlxRenderToTexture scope(m_videoManager, target, depth, 1, 1);
-  if (d.ClearFirst) m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+  if (d.ClearFirst) ClearDrawnArea(job, target, tw, th);
   m_videoManager->SetVertexDeclaration(m_quadDeclaration);
   m_videoManager->SetStreamSource(0, job->ViewQuads.Get(), 0, kViewQuadStride);
 
@@ -108,6 +159,20 @@ HRESULT NovarConvert::DrawQuad(NovarConvertJob* job, IDirect3DTexture9* source, 
     m_stereoEffect->EndPass();
   }
   m_stereoEffect->End();
+  if (d.QuadCount == 1) {
+    // One quad covers its position rectangle, across and down exchanged
+    // when transposed; runs of quads are placed by the effect and not
+    // followed.
+    const float x = transposed ? pos[1] : pos[0], y = transposed ? pos[0] : pos[1];
+    const float w = transposed ? pos[3] : pos[2], h = transposed ? pos[2] : pos[3];
+    const RECT box = {static_cast<LONG>(std::max(0.0f, std::floor(std::min(x, x + w) - kDrawnMargin))),
+                      static_cast<LONG>(std::max(0.0f, std::floor(std::min(y, y + h) - kDrawnMargin))),
+                      static_cast<LONG>(std::min(W, std::ceil(std::max(x, x + w) + kDrawnMargin))),
+                      static_cast<LONG>(std::min(H, std::ceil(std::max(y, y + h) + kDrawnMargin)))};
+    RecordDrawnArea(job, target, &box);
+  } else {
+    RecordDrawnArea(job, target, nullptr);
+  }
   native->SetTexture("tTexture", nullptr);
   // Later draws start from clamped sampling again.
   device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);

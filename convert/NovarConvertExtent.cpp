@@ -181,8 +181,13 @@ HRESULT NovarConvert::RenderExtentRegion(NovarConvertJob* job, NovarConvertJob::
       if (FAILED(use.Result())) return use.Result();
       {
         VlxRenderToTexture scope(m_videoManager, preview, nullptr, 1, 1);
-        if (!cleared) m_videoManager->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+        if (!cleared) ClearDrawnArea(job, preview, vw, vh);
         cleared = true;
+        // The cell's corners land on (l, t) to (r, btm) of the target.
+        const RECT box = {static_cast<LONG>(std::max(0.0, l - 2.0)), static_cast<LONG>(std::max(0.0, t - 2.0)),
+                          static_cast<LONG>(std::min(double(vw), r + 2.0)),
+                          static_cast<LONG>(std::min(double(vh), btm + 2.0))};
+        RecordDrawnArea(job, preview, &box);
         m_videoManager->SetVertexDeclaration(m_rotateDeclaration);
         m_videoManager->SetStreamSource(0, m_rotateQuad, 0, kRotateStride);
         native->SetVectorArray("fArPositions", positions, 4);

@@ -229,6 +229,7 @@ HRESULT NovarConvert::RenderHeightMapRegion(NovarConvertJob* job, NovarConvertJo
       if (!entry->VertexCount || !entry->Buffer) continue;
 
       VlxRenderToTexture scope(m_videoManager, target, depth, 1, 1);
+      RecordDrawnArea(job, target, nullptr);
       m_videoManager->SetVertexDeclaration(job->HeightMapDeclaration.Get());
       m_videoManager->SetStreamSource(0, entry->Buffer.Get(), 0, kHeightMapStride);
       const D3DXVECTOR4 offsetPos(static_cast<float>(i * t - kBorder - m) / targetW,

@@ -118,6 +118,16 @@ class NovarConvertJob {
   ComPtr<IDirect3DTexture9> HeightMapTarget;
   ComPtr<IDirect3DSurface9> HeightMapDepth;
   ComPtr<IDirect3DTexture9> PrintTarget;
+  // The parts of the targets above that may hold anything but transparent
+  // black: a target listed here is transparent black outside its box
+  // (left, top, right, bottom in pixels; empty when wholly clear). Clears
+  // to transparent black then cover only the box; a target not listed may
+  // hold anything anywhere. Emptied whenever the targets are made or freed.
+  struct DrawnArea {
+    IDirect3DTexture9* Target;
+    RECT Box;
+  };
+  std::vector<DrawnArea> DrawnAreas;
   // System-memory and managed textures and the view quads
   // (CreateSystemTextures); they survive a device loss.
   ComPtr<IDirect3DTexture9> ReadBackTexture;

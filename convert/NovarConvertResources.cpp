@@ -91,6 +91,7 @@ HRESULT NovarConvert::CreateProcessingVideoData() {
   const UINT t = f.TileSize, k = GetWorkTargetSize(job), w = f.TransposedWidth;
   const bool print = job == &m_printJob;
   const bool heightMap = !print && m_model && m_model->HasHeightMapLayer();
+  job->DrawnAreas.clear();
 
   HRESULT hr = 0;
   if (heightMap) {
@@ -115,6 +116,7 @@ HRESULT NovarConvert::CreateProcessingVideoData() {
 HRESULT NovarConvert::ReleaseProcessingVideoData() {
   NovarConvertJob* job = m_currentJob;
   if (!job) return 0;
+  job->DrawnAreas.clear();
   job->HeightMapTarget.Reset();
   job->HeightMapDepth.Reset();
   job->TileTarget.Reset();

@@ -418,6 +418,8 @@ HRESULT NovarConvert::UpdateResultPreview(NovarConvertJob* job, NovarConvertJob:
         }
       }
       hr = ClearTarget(preview, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u);
+      // Green is not what a clear of the drawn area brings back.
+      RecordDrawnArea(job, preview, nullptr);
       if (FAILED(hr)) return hr;
       QuadDraw draw;
       draw.TextureRect[2] = draw.TextureRect[3] = static_cast<float>(T);

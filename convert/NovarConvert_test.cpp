@@ -3,10 +3,13 @@
 // turn, and device loss and reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "convert/ConvertTestSupport.h"
+#include "convert/EngineDevice.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertCallback.h"
 #include "render/VlxRenderToTexture.h"
@@ -216,6 +219,80 @@ TEST_F(EngineTest, SystemTexturesAndViewQuads) {
   EXPECT_FALSE(j.job.ViewQuads);
   EXPECT_FALSE(j.job.StagingTexture);
   EXPECT_FALSE(j.job.ReadBackTexture);
+  engine.SetCurrentJob(nullptr);
+}
+
+// A draw that clears its target first leaves nothing of what came before
+// it, wherever the earlier draws, runs of quads or colour clears put it:
+// only the new quad's pixels are white, the rest transparent black.
+TEST_F(EngineTest, AClearingDrawLeavesNothingOfEarlierDraws) {
+  NovarConvert engine(video, app.get());
+  ASSERT_EQ(engine.Init(), 0);
+  TestJob j;
+  LayOut(j, engine);
+  engine.SetCurrentJob(&j.job);
+  ASSERT_EQ(engine.CreateProcessingVideoData(), 0);
+  ASSERT_EQ(engine.CreateSystemTextures(), 0);
+  {
+    EngineTextureLock lock(j.job.StagingTexture.Get(), nullptr);
+    ASSERT_EQ(lock.Result(), 0);
+    for (int y = 0; y < 512; ++y) std::fill_n(reinterpret_cast<std::uint32_t*>(lock.Bits() + y * lock.Pitch()), 512, 0xFFFFFFFFu);
+  }
+  using Draw = NovarConvert::QuadDraw;
+  auto quad = [](float x, float y, float w, float h, std::uint32_t count = 1, float step = 0, int transpose = 0) {
+    Draw d;
+    d.TextureRect[2] = w;
+    d.TextureRect[3] = h;
+    d.PositionRect[0] = x;
+    d.PositionRect[1] = y;
+    d.PositionRect[2] = w;
+    d.PositionRect[3] = h;
+    d.QuadCount = count;
+    d.Move[1] = step;
+    d.Move[2] = 1;
+    d.AlwaysTranspose = transpose;
+    return d;
+  };
+  IDirect3DTexture9* target = j.job.SourceTarget.Get();
+  struct Case {
+    const char* what;
+    std::vector<Draw> before;  // drawn in turn, the first clearing the target
+    bool greenClear;           // the target cleared to green after them
+  } cases[] = {
+      {"the whole target", {quad(0, 0, 512, 512)}, false},
+      {"a quad elsewhere, then one beside it", {quad(300, 300, 100, 50), quad(0, 400, 40, 40)}, false},
+      {"a transposed quad", {quad(200, 10, 30, 300, 1, 0, 1)}, false},
+      {"a run of quads", {quad(0, 200, 16, 16, 20, 24)}, false},
+      {"a quad, then a green clear", {quad(0, 0, 8, 8)}, true},
+  };
+  const RECT last = {100, 120, 164, 152};  // the clearing draw's quad
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t k = 0; k < c.before.size(); ++k) {
+      Draw d = c.before[k];
+      d.ClearFirst = k == 0;
+      ASSERT_EQ(engine.DrawQuad(&j.job, j.job.StagingTexture.Get(), target, nullptr, d), 0);
+    }
+    if (c.greenClear) {
+      ASSERT_EQ(engine.ClearTarget(target, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u), 0);
+    }
+    Draw d = quad(float(last.left), float(last.top), float(last.right - last.left), float(last.bottom - last.top));
+    d.ClearFirst = 1;
+    ASSERT_EQ(engine.DrawQuad(&j.job, j.job.StagingTexture.Get(), target, nullptr, d), 0);
+    ASSERT_EQ(EngineReadTarget(Device(), target, j.job.ReadBackTexture.Get()), 0);
+    EngineTextureLock lock(j.job.ReadBackTexture.Get(), nullptr, D3DLOCK_READONLY);
+    ASSERT_EQ(lock.Result(), 0);
+    int wrong = 0;
+    for (LONG y = 0; y < 512; ++y)
+      for (LONG x = 0; x < 512; ++x) {
+        const bool inside = x >= last.left && x < last.right && y >= last.top && y < last.bottom;
+        const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(lock.Bits() + y * lock.Pitch())[x];
+        if (px != (inside ? 0xFFFFFFFFu : 0u) && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << px;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  engine.ReleaseSystemTextures();
+  engine.ReleaseProcessingVideoData();
   engine.SetCurrentJob(nullptr);
 }
 

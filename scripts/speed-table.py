@@ -9,6 +9,12 @@ of either side, so that neither pays for the other's unsynced writes.
 Prints min / median / max of each side, the ratio of the medians (our time /
 the anchor's time; below 1 is faster) and the load average before and after.
 
+The engine rows (a lens-print page on the device against the plain CPU
+formula of the tests computing the same page) are timed by the wall clock,
+and each side also gives the CPU of its whole process a page (every thread:
+the software rasteriser draws on threads of its own), with the ratio of
+those medians too.
+
 The benchmarks come from scripts/bench.sh (build/bench/benchmarks). Rows are
 named on the command line to measure only some; --list names them.
 """
@@ -39,6 +45,21 @@ def bench(binary, name, env=None):
         key = "real_time" if name.startswith(("BM_Psd", "BM_ImageMagick", "BM_VlxImageTiff", "BM_Libtiff")) \
             else "cpu_time"
         return b[key] * scale
+    return run
+
+
+def page(binary, name, env=None):
+    """(wall seconds, process CPU seconds, calling thread's CPU seconds) per
+    operation of one Google Benchmark case that reports its whole process's
+    CPU as the counter "process_cpu_s" (bench/ProcessCpu.h)."""
+    def run(build):
+        out = subprocess.run(
+            [os.path.join(build, "benchmarks", binary), "--benchmark_filter=^%s(/iterations:[0-9]+)?(/real_time)?$" % re.escape(name),
+             "--benchmark_format=json"],
+            check=True, capture_output=True, text=True, env={**os.environ, **(env or {})}).stdout
+        b = json.loads(out)["benchmarks"][0]
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        return b["real_time"] * scale, b["process_cpu_s"], b["cpu_time"] * scale
     return run
 
 
@@ -100,6 +121,27 @@ ROWS = [
      "convert /tmp/orvalen-bench-layers.psd null:"),
 ]
 
+# name, description, ours, anchor, anchor's command; each side gives (wall,
+# process CPU) a page, measured one after the other.
+PAGE_ROWS = [
+    ("engine-aa", "Lens print 4251 x 2834, 4 layers of 12 views, antialiasing on: engine on the device "
+     "(anchor: the plain CPU formula of the tests)",
+     page("LensPrint_bench", "EngineLensPrint/1"), page("LensPrint_bench", "ReferenceLensPrint/1"),
+     "LensPrint_bench --benchmark_filter=ReferenceLensPrint/1"),
+    ("engine-noaa", "Lens print 4251 x 2834, 4 layers of 12 views, antialiasing off: engine on the device "
+     "(anchor: the plain CPU formula of the tests)",
+     page("LensPrint_bench", "EngineLensPrint/0"), page("LensPrint_bench", "ReferenceLensPrint/0"),
+     "LensPrint_bench --benchmark_filter=ReferenceLensPrint/0"),
+    ("engine-run", "Whole run of a 4-layer project to a finished TIFF, 4251 x 2834 "
+     "(anchor: the plain CPU formula computing the page)",
+     page("GenerationRun_bench", "BM_LensPrintToTiff"), page("GenerationRun_bench", "BM_ReferencePage"),
+     "GenerationRun_bench --benchmark_filter=BM_ReferencePage"),
+]
+
+
+def spread(values):
+    return "%s / %s / %s" % (fmt(min(values)), fmt(statistics.median(values)), fmt(max(values)))
+
 
 def fmt(seconds):
     return "%.3g ms" % (seconds * 1e3) if seconds < 1 else "%.3g s" % seconds
@@ -113,11 +155,35 @@ def main():
     ap.add_argument("rows", nargs="*")
     a = ap.parse_args()
     if a.list:
-        for r in ROWS:
+        for r in ROWS + PAGE_ROWS:
             print("%-18s %s" % (r[0], r[1]))
         return 0
     rows = [r for r in ROWS if not a.rows or r[0] in a.rows]
+    pages = [r for r in PAGE_ROWS if not a.rows or r[0] in a.rows]
     print("load average before: %.1f %.1f %.1f (%d cores)" % (os.getloadavg() + (os.cpu_count(),)))
+    if pages:
+        print("| page | ours wall min / median / max | ours process CPU | ours calling thread's CPU | anchor wall "
+              "| anchor process CPU | wall ratio of medians | CPU ratio of medians | anchor |")
+        print("|---|---|---|---|---|---|---|---|---|")
+    for name, what, ours, anchor, command in pages:
+        ow, oc, ot, tw, tc = [], [], [], [], []
+        for _ in range(a.runs):
+            os.sync()
+            w, c, t = ours(a.build)
+            ow.append(w)
+            oc.append(c)
+            ot.append(t)
+            os.sync()
+            w, c, _ = anchor(a.build)
+            tw.append(w)
+            tc.append(c)
+        print("| %s | %s | %s | %s | %s | %s | %.2f | %.2f | `%s` |" % (
+            what, spread(ow), spread(oc), spread(ot), spread(tw), spread(tc),
+            statistics.median(ow) / statistics.median(tw), statistics.median(oc) / statistics.median(tc), command))
+        sys.stdout.flush()
+    if not rows:
+        print("load average after: %.1f %.1f %.1f" % os.getloadavg())
+        return 0
     print("| row | ours min / median / max | anchor min / median / max | ratio of medians | anchor |")
     print("|---|---|---|---|---|")
     for name, what, ours, anchor, command in rows:

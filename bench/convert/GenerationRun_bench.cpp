@@ -1,11 +1,14 @@
 // One whole lens print (4251 x 2834 at 720 dpi, 60 lenses per inch) of a
 // 4-layer project rendered on the device (llvmpipe when headless) and
 // written as a TIFF, and the shares of its parts: rendering the 54 tiles,
-// reading them back, and writing the file. Needs the enciphered effects
-// the build puts beside the program.
+// reading them back, and writing the file; beside them the plain CPU
+// formula of the tests computing the same page. Wall times, with the CPU
+// of every thread of the process a run as "process_cpu_s". Needs the
+// enciphered effects the build puts beside the program.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/ProcessCpu.h"
+#include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
 #include "convert/ResultWriter.h"
@@ -61,6 +66,15 @@ class BenchApp : public NovarConvertApplication {
   std::string temp;
 };
 
+constexpr int kSurfaces[4] = {12, 1, 1, 1};
+
+// Layer l's gradient at picture pixel (x, y), view or surface s, as R, G, B.
+void Gradient(int l, int s, int x, int y, BYTE rgb[3]) {
+  rgb[0] = BYTE(x / 3);
+  rgb[1] = BYTE(y / 2);
+  rgb[2] = BYTE(40 * l + s);
+}
+
 // Four layers at different depths: a 12-view background, two single
 // pictures and a replacing layer of one surface, each a 600 x 400 gradient.
 void BuildProject(BenchApp& app) {
@@ -70,7 +84,6 @@ void BuildProject(BenchApp& app) {
   auto* group = new ConvertInfo::LayerGroup();
   info.LayerGroups->Next = group;
   ConvertInfo::Layer* last = group->Layers;
-  const int surfaces[4] = {12, 1, 1, 1};
   for (int l = 0; l < 4; ++l) {
     auto* layer = new ConvertInfo::Layer();
     layer->Depth = float(l * 3 - 4);
@@ -81,7 +94,7 @@ void BuildProject(BenchApp& app) {
     last->Next = layer;
     last = layer;
     ConvertInfo::Surface* lastSurface = layer->Surfaces;
-    for (int s = 0; s < surfaces[l]; ++s) {
+    for (int s = 0; s < kSurfaces[l]; ++s) {
       auto file = std::make_unique<ConvertInfo::ImageFile>();
       file->Width = 600;
       file->Height = 400;
@@ -92,7 +105,10 @@ void BuildProject(BenchApp& app) {
       sub->Pixels->Allocate(TRUE);
       BYTE* p = sub->Pixels->GetPixels();
       for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 600; ++x, p += 4) p[0] = BYTE(x / 3), p[1] = BYTE(y / 2), p[2] = BYTE(40 * l + s), p[3] = 255;
+        for (int x = 0; x < 600; ++x, p += 4) {
+          Gradient(l, s, x, y, p);
+          p[3] = 255;
+        }
       sub->Pixels->CreateTexture(&sub->Texture);
       ConvertInfo::Sublayer* held = info.InsertImageFile(std::move(file))->AppendSublayer(std::move(sub));
       auto* surface = new ConvertInfo::Surface();
@@ -123,6 +139,7 @@ struct Rig {
 void BM_LensPrintToTiff(benchmark::State& state) {
   Rig rig;
   if (!rig.ok) return state.SkipWithError("no device or effects (are the assets built?)");
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state)
     if (rig.engine->ProcessNewVariant() != 0) return state.SkipWithError("the run failed");
 }
@@ -153,6 +170,7 @@ void BM_Tiles(benchmark::State& state) {
   if (e.CreateProcessingVideoData() != 0 || e.CreateSystemTextures() != 0 || e.CreatePitchTestTexture(&job) != 0 ||
       e.PrepareScaledTexturesToCacheFiles(&job) != 0)
     return state.SkipWithError("set-up failed");
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state)
     for (NovarConvertJob::Tile& tile : tiles) {
       if (render) e.RenderTile(&job, &tile);
@@ -184,6 +202,40 @@ void BM_WriteTiff(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WriteTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page from the plain CPU formula of the tests: every output
+// pixel worked out from the layers' placement, depth and views, the
+// gradients sampled where each view's slice of the lens lies.
+void BM_ReferencePage(benchmark::State& state) {
+  engine_reference::Page page;
+  for (int l = 0; l < 4; ++l) {
+    engine_reference::Layer layer;
+    layer.depth = l * 3 - 4;
+    layer.sx = layer.sy = 1.0 - 0.2 * l;
+    layer.surfaces.assign(std::size_t(kSurfaces[l]), 0xFF000000u);
+    layer.picture = [l](double u, double v) {
+      BYTE rgb[3];
+      Gradient(l, 0, std::clamp(int(u * 600), 0, 599), std::clamp(int(v * 400), 0, 399), rgb);
+      return engine_reference::Colour{double(rgb[0]), double(rgb[1]), double(rgb[2]), 1.0};
+    };
+    page.layers.push_back(layer);
+  }
+  std::vector<std::uint8_t> pixels(std::size_t(page.width) * page.height * 3);
+  bench::ProcessCpuCounter cpu(state);
+  for (auto _ : state) {
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        bool uncertain = false;
+        const engine_reference::Colour c = page.Expected(x, y, 0.0, 0.0, &uncertain);
+        std::uint8_t* p = pixels.data() + (std::size_t(y) * page.width + x) * 3;
+        p[0] = std::uint8_t(c.r);
+        p[1] = std::uint8_t(c.g);
+        p[2] = std::uint8_t(c.b);
+      }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_ReferencePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,15 +1,21 @@
 // One whole lens print, 4251 x 2834 at 720 dpi from 4 layers of 12 views,
-// rendered tile by tile on the device and read back into the page buffer;
-// beside it the plain CPU reference computing the same page, and a memcpy
-// of the page's bytes.
+// with antialiasing on (argument 1) and off (0), rendered tile by tile on
+// the device and read back into the page buffer; beside it the plain CPU
+// reference computing the same page, and a memcpy of the page's bytes.
+// The page cases report wall time and, as "process_cpu_s", the CPU of
+// every thread of the process a page (the rasteriser runs on threads of
+// its own); the engine's page also as "page_hash", a hash of its bytes
+// that must not move when only the engine's speed changes.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/ProcessCpu.h"
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
@@ -30,7 +36,7 @@ class BenchGUI : public NovarConvertGUI {
 
 class BenchApplication : public NovarConvertApplication {
  public:
-  explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video) {}
+  BenchApplication(VlxBaseVideoManager* video, int antialiasing) : m_video(video), m_antialiasing(antialiasing) {}
   int CreateEffect(const char* file, _VlxEffect** out, int) override {
     bench::CreateAssetEffect(m_video, file, out);
     return *out ? 1 : 0;
@@ -39,7 +45,7 @@ class BenchApplication : public NovarConvertApplication {
   const char* GetSettingsFile() override { return nullptr; }
   NovarConvertGUI* GetConvertGUI() override { return &gui; }
   ConvertInfo* GetConvertInfo() override { return &model.info; }
-  int GetAntialiasingEnable() override { return 1; }
+  int GetAntialiasingEnable() override { return m_antialiasing; }
   int GetICMMode() override { return 0; }
   int GetAnagliphType() override { return 0; }
   const char* GetTitle() override { return "Orvalen"; }
@@ -50,6 +56,7 @@ class BenchApplication : public NovarConvertApplication {
 
  private:
   VlxBaseVideoManager* m_video;
+  int m_antialiasing;
 };
 
 std::uint32_t Colour(int layer, int view) {
@@ -90,59 +97,74 @@ void BuildProject(VlxBaseVideoManager* video, ConvertInfo& info, engine_referenc
   }
 }
 
+// FNV-1a of a page's bytes, 32 bits (a double holds it exactly).
+std::uint32_t PageHash(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
 void EngineLensPrint(benchmark::State& state) {
+  const int antialiasing = int(state.range(0));
   bench::Video device(16, 16);
   VlxVideoManagerDirectGraphics* video = device.Get();
   if (!video) return state.SkipWithError("no device");
   {
-    BenchApplication app(video);
+    BenchApplication app(video, antialiasing);
     engine_reference::Page page;
     BuildProject(video, app.model.info, &page);
     NovarConvert engine(video, &app);
     if (engine.Init() != 0 || !engine.IsReady()) state.SkipWithError("engine not ready");
-    for (auto _ : state) {
-      NovarConvertJob::OutputFormat format = {};
-      format.AntialiasingEnable = 1;
-      NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
-      NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
-      NovarConvertJob job;
-      job.Format = &format;
-      job.Items = items;
-      job.Tiles = tiles;
-      if (engine.FillArrays(&job) != 0) {
-        state.SkipWithError("layout failed");
-        break;
+    std::vector<std::uint8_t> last;  // the last page, hashed once the timing is over
+    {
+      bench::ProcessCpuCounter cpu(state);
+      for (auto _ : state) {
+        NovarConvertJob::OutputFormat format = {};
+        format.AntialiasingEnable = antialiasing;
+        NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+        NovarConvertJob::Tile tiles[NovarConvertJob::kLensPrintTiles] = {};
+        NovarConvertJob job;
+        job.Format = &format;
+        job.Items = items;
+        job.Tiles = tiles;
+        if (engine.FillArrays(&job) != 0) {
+          state.SkipWithError("layout failed");
+          break;
+        }
+        job.ColorMode = 1;
+        job.PassKind = 2;
+        std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 4);
+        job.Pixels = pixels.data();
+        engine.SetCurrentJob(&job);
+        engine.CreateProcessingVideoData();
+        engine.CreateSystemTextures();
+        engine.CreatePitchTestTexture(&job);
+        HRESULT hr = 0;
+        for (auto& tile : tiles) {
+          hr = engine.RenderTile(&job, &tile);
+          if (SUCCEEDED(hr)) hr = engine.ReadBackTile(&job, &tile);
+          if (FAILED(hr)) break;
+        }
+        engine.ReleaseProcessingVideoData();
+        engine.ReleaseSystemTextures();
+        engine.SetCurrentJob(nullptr);
+        if (FAILED(hr)) state.SkipWithError("a tile failed");
+        benchmark::DoNotOptimize(pixels.data());
+        last.swap(pixels);
       }
-      job.ColorMode = 1;
-      job.PassKind = 2;
-      std::vector<std::uint8_t> pixels(std::size_t(format.OutputWidth) * format.OutputHeight * 4);
-      job.Pixels = pixels.data();
-      engine.SetCurrentJob(&job);
-      engine.CreateProcessingVideoData();
-      engine.CreateSystemTextures();
-      engine.CreatePitchTestTexture(&job);
-      HRESULT hr = 0;
-      for (auto& tile : tiles) {
-        hr = engine.RenderTile(&job, &tile);
-        if (SUCCEEDED(hr)) hr = engine.ReadBackTile(&job, &tile);
-        if (FAILED(hr)) break;
-      }
-      engine.ReleaseProcessingVideoData();
-      engine.ReleaseSystemTextures();
-      engine.SetCurrentJob(nullptr);
-      if (FAILED(hr)) state.SkipWithError("a tile failed");
-      benchmark::DoNotOptimize(pixels.data());
     }
+    state.counters["page_hash"] = double(PageHash(last));
   }
 }
 
 void ReferenceLensPrint(benchmark::State& state) {
   VlxVideoManagerDirectGraphics* video = nullptr;
-  BenchApplication app(video);
+  BenchApplication app(video, int(state.range(0)));
   engine_reference::Page page;
   BuildProject(video, app.model.info, &page);
-  page.antialiasing = 1;
+  page.antialiasing = int(state.range(0));
   std::vector<std::uint8_t> pixels(std::size_t(page.width) * page.height * 3);
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x) {
@@ -168,8 +190,8 @@ void MemcpyPage(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
-BENCHMARK(EngineLensPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReferenceLensPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EngineLensPrint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ReferenceLensPrint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(MemcpyPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

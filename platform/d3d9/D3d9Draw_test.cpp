@@ -86,6 +86,23 @@ class DrawTest : public ::testing::Test {
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   }
 
+  // A new, cleared w x h render target (and its surface) as the device's
+  // target, with `src` on stage 0 drawn by the test program; the caller
+  // releases both.
+  void DrawTexturedInto(IDirect3DTexture9* src, UINT w, UINT h, IDirect3DTexture9** target,
+                        IDirect3DSurface9** surface) {
+    ASSERT_EQ(dev->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, target, nullptr),
+              D3D_OK);
+    ASSERT_EQ((*target)->GetSurfaceLevel(0, surface), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(0, *surface), D3D_OK);
+    dev->SetDepthStencilSurface(nullptr);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);
+    dev->SetTexture(0, src);
+    dev->SetVertexDeclaration(decl);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetProgram(program);
+  }
+
   IDirect3D9* d3d = nullptr;
   d3d9::DeviceImpl* dev = nullptr;
   IDirect3DVertexDeclaration9* decl = nullptr;
@@ -117,20 +134,50 @@ TEST_F(DrawTest, TexturedCopyIsExactToTheBit) {
     }
   ASSERT_EQ(src->UnlockRect(0), D3D_OK);
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(dev->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
   IDirect3DSurface9* surface = nullptr;
-  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
-  ASSERT_EQ(dev->SetRenderTarget(0, surface), D3D_OK);
-  dev->SetDepthStencilSurface(nullptr);
-  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);
-  dev->SetTexture(0, src);
-  dev->SetVertexDeclaration(decl);
-  dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  dev->SetProgram(program);
+  ASSERT_NO_FATAL_FAILURE(DrawTexturedInto(src, w, h, &target, &surface));
   const std::vector<Vertex> quad = Quad(w, h);
   ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
   const std::vector<DWORD> got = Read(surface);
   for (UINT i = 0; i < w * h; ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i % w << "," << i / w;
+  surface->Release();
+  target->Release();
+  src->Release();
+}
+
+// A managed texture filled part by part between draws, more often than it
+// keeps copies on the card (as a staging texture is, thousands of times a
+// page): every draw shows what the texture held when it was drawn, and
+// the parts filled earlier stay in every copy.
+TEST_F(DrawTest, ATextureFilledPartByPartBetweenDrawsGivesEachDrawWhatItHeldThen) {
+  const UINT w = 4, fills = 21;
+  IDirect3DTexture9* src = nullptr;
+  ASSERT_EQ(dev->CreateTexture(w, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &src, nullptr), D3D_OK);
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DrawTexturedInto(src, w, fills, &target, &surface));
+  const float W = float(w), H = float(fills);
+  auto at = [&](float x, float y, float u, float v) { return Vertex{2 * x - 1 - 1 / W, 1 - 2 * y + 1 / H, 0.5f, u, v}; };
+  std::vector<DWORD> held(w, 0), want;
+  for (UINT k = 0; k < fills; ++k) {
+    // The first fill sets every texel, each later one texel k % w.
+    const RECT part = k == 0 ? RECT{0, 0, LONG(w), 1} : RECT{LONG(k % w), 0, LONG(k % w + 1), 1};
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(src->LockRect(0, &lr, &part, 0), D3D_OK);
+    for (LONG x = part.left; x < part.right; ++x) {
+      held[x] = 0xFF000000u | (k * 0x0B1D2Fu + UINT(x) * 0x40u);
+      static_cast<DWORD*>(lr.pBits)[x - part.left] = held[x];
+    }
+    ASSERT_EQ(src->UnlockRect(0), D3D_OK);
+    // Draw k covers row k of the target with the whole texture.
+    const float top = float(k) / H, bottom = float(k + 1) / H;
+    const Vertex row[4] = {at(0, top, 0, 0), at(1, top, 1, 0), at(0, bottom, 0, 1), at(1, bottom, 1, 1)};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, row, sizeof(Vertex)), D3D_OK);
+    want.insert(want.end(), held.begin(), held.end());
+  }
+  const std::vector<DWORD> got = Read(surface);
+  for (UINT i = 0; i < w * fills; ++i)
+    EXPECT_EQ(got[i], want[i]) << std::hex << "texel " << i % w << " of draw " << std::dec << i / w;
   surface->Release();
   target->Release();
   src->Release();
