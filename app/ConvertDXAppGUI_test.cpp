@@ -77,6 +77,12 @@ class WholeApplication : public WholeProgramTest {
               0);
     return path;
   }
+  // Adds the picture as one merged layer: what AddFiles returns.
+  static int AddPicture(ConvertDXApp& app, const std::string& path) {
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{path});
+    return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
+  }
 };
 
 TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUndoStep) {
@@ -630,14 +636,9 @@ TEST_F(WholeApplication, AProjectOpenedOverShownLayersLeavesThePanelNothingOfThe
   auto* work = dynamic_cast<WorkPlace*>(app.GetWorkPlace());
   ASSERT_NE(gui, nullptr);
   ASSERT_NE(work, nullptr);
-  const auto add = [&](const std::string& path) {
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{path});
-    return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
-  };
-  ASSERT_EQ(add(saved), 1);
+  ASSERT_EQ(AddPicture(app, saved), 1);
   ASSERT_EQ(app.SaveProject(project.c_str(), 1), 1);
-  ASSERT_EQ(add(shown), 1);
+  ASSERT_EQ(AddPicture(app, shown), 1);
   // The images panel shows both thumbnails, and a layer and its surface
   // are selected, when the project is opened in their place.
   gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
@@ -684,9 +685,7 @@ TEST_F(WholeApplication, AReloadedImageIsShownInThePanelFromItsNewTexture) {
   ConvertDXApp& app = running.app;
   auto* gui = dynamic_cast<GUI*>(app.GetGUI());
   ASSERT_NE(gui, nullptr);
-  VlxFilesToOpen files;
-  files.Add(VlxFileToOpen{picture});
-  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  ASSERT_EQ(AddPicture(app, picture), 1);
   gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
   running.DrawSettledFrame();
 
