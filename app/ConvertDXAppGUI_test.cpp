@@ -25,19 +25,25 @@
 #include "framework/VlxSettingsFile.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
+#include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/History.h"
 #include "render/RenderTestSupport.h"
+#include "render/VlxGUIManager.h"
+#include "render/VlxTexture.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "model/HistoryGroup.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
+#include "ui/GUIDepthEditBox.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
 #include "ui/GUIInformationMessage.h"
 #include "ui/GUILayerHolders.h"
 #include "ui/GUIPrintImage.h"
+#include "ui/MoveImageDialog.h"
+#include "ui/ResizebleWindowManager.h"
 #include "ui/workarea/WorkPlace.h"
 #include "tests/support/FakeZenity.h"
 
@@ -70,6 +76,12 @@ class WholeApplication : public WholeProgramTest {
                   .status,
               0);
     return path;
+  }
+  // Adds the picture as one merged layer: what AddFiles returns.
+  static int AddPicture(ConvertDXApp& app, const std::string& path) {
+    VlxFilesToOpen files;
+    files.Add(VlxFileToOpen{path});
+    return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
   }
 };
 
@@ -612,6 +624,86 @@ TEST_F(WholeApplication, TheProcessingDialogStandsWhileProjectsAndImagesAreReadO
     EXPECT_EQ(forms, s.forms) << "the dialog is up while the work runs";
     EXPECT_FALSE(gui->IsProcessingDialogShown()) << "and gone after it";
   }
+}
+
+TEST_F(WholeApplication, AProjectOpenedOverShownLayersLeavesThePanelNothingOfTheOldOnes) {
+  const std::string saved = Picture("saved.png", 140, 90), shown = Picture("shown.png", 60, 120);
+  const std::string project = data.dir.File("project.ovp");
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  auto* work = dynamic_cast<WorkPlace*>(app.GetWorkPlace());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(work, nullptr);
+  ASSERT_EQ(AddPicture(app, saved), 1);
+  ASSERT_EQ(app.SaveProject(project.c_str(), 1), 1);
+  ASSERT_EQ(AddPicture(app, shown), 1);
+  // The images panel shows both thumbnails, and a layer and its surface
+  // are selected, when the project is opened in their place.
+  gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
+  running.DrawSettledFrame();
+  ConvertInfo::Layer* selected = app.GetModel()->GetAllLayers().back();
+  work->ClearLayerSelection();
+  work->SetLayerSelected(selected, 1);
+  work->SetSelectedSurface(selected->Surfaces->Next);
+  running.DrawSettledFrame();
+
+  ASSERT_EQ(app.LoadProject(project.c_str()), 1);
+  ConvertInfo* model = app.GetModel();
+  ASSERT_EQ(model->GetAllLayers().size(), 1u);
+  std::vector<const void*> items;
+  for (ConvertInfo::LayerGroup* g = model->LayerGroups->Next; g; g = g->Next) {
+    items.push_back(g);
+    for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next) {
+      items.push_back(l);
+      for (ConvertInfo::Surface* s = l->Surfaces->Next; s; s = s->Next) items.push_back(s);
+    }
+  }
+  const auto inProject = [&](const void* item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+  for (std::uint32_t i = 0; i < gui->imageButtons.GetCount(); ++i) {
+    const GUIImageButton* b = gui->imageButtons[i]->button;
+    const void* item = b->GetLayerGroup() ? static_cast<const void*>(b->GetLayerGroup())
+                       : b->GetLayer()    ? static_cast<const void*>(b->GetLayer())
+                                          : static_cast<const void*>(b->GetSurface());
+    EXPECT_TRUE(inProject(item)) << "thumbnail " << i << " shows an item of the project that was closed";
+  }
+  for (std::uint32_t i = 0; i < gui->depthBoxes.GetCount(); ++i)
+    EXPECT_TRUE(inProject(gui->depthBoxes[i]->depthBox->GetLayer())) << "control set " << i;
+  for (ConvertInfo::Layer* l : work->GetSelectedLayers()) EXPECT_TRUE(inProject(l)) << "a closed layer stays selected";
+  const ConvertInfo::Surface* surface = work->GetSelectedSurface();
+  EXPECT_TRUE(!surface || inProject(surface)) << "a closed surface stays selected";
+  // The frames that follow draw the opened project's thumbnail alone: one
+  // of a closed project would show a texture freed with it.
+  SavePicture(running.DrawSettledFrame(), "project-opened-over-layers.png");
+}
+
+TEST_F(WholeApplication, AReloadedImageIsShownInThePanelFromItsNewTexture) {
+  const std::string picture = Picture("picture.png", 140, 90);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(AddPicture(app, picture), 1);
+  gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
+  running.DrawSettledFrame();
+
+  // The picture changes on disk and is read again: its old texture is
+  // freed, and the frames drawn meanwhile show the layer's thumbnail.
+  Picture("picture.png", 70, 45);
+  const auto later = std::filesystem::last_write_time(picture) + std::chrono::seconds(5);
+  std::filesystem::last_write_time(picture, later);
+  ASSERT_EQ(app.ReloadChangedImages(0), 1);
+  ConvertInfo::Layer* layer = app.GetModel()->GetAllLayers()[0];
+  ConvertInfo::Sublayer* image = layer->Surfaces->Next->Image;
+  ASSERT_EQ(image->Width, 70);
+  GUI::ImageButtonsHolder* thumb = gui->FindImageButton(nullptr, layer, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  VlxGUITextureNode* bound = gui->layerList->GetTexture(thumb->textureSlot);
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->texture, image->Texture->GetNativeTexture()) << "the thumbnail shows the texture read now";
+  running.DrawSettledFrame();
 }
 
 TEST_F(WholeApplication, TheProcessingDialogWhileALargeProjectOpens) {

@@ -25,6 +25,10 @@ void ConvertDXAppModelHost::HideProcessingDialog() {
   if (AppGUI* gui = m_app.GetGUI()) gui->HideProcessingDialog();
 }
 
+void ConvertDXAppModelHost::OnImageReloaded(ConvertInfo::Sublayer* image) {
+  if (auto* gui = dynamic_cast<GUI*>(m_app.GetGUI())) gui->OnImageReloaded(image);
+}
+
 void ConvertDXAppModelHost::ShowProcessingProgress(float fraction) { m_app.ShowProcessingProgress(fraction); }
 
 void ConvertDXAppModelHost::ShowMessage(const char* title, const char* text) {

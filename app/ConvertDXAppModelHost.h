@@ -39,7 +39,9 @@ class ConvertDXAppModelHost : public ProjectFileHost, public ImageLoadHost {
   // exists).
   void RefreshData() override;
   void RefreshOutputSizeFields() override;
-  void OnImageReloaded(ConvertInfo::Sublayer* image) override { (void)image; }
+  // The GUI's thumbnails of the image take its new texture before the
+  // next frame draws them: the old one is freed already.
+  void OnImageReloaded(ConvertInfo::Sublayer* image) override;
   int IsRecording() override;
   // Also pauses (0) and restores (1) the GUI's recording flag, which the
   // model reads.

@@ -8,7 +8,8 @@
 class ConvertInfoCallback {
  public:
   virtual ~ConvertInfoCallback() = default;
-  // The project was emptied.
+  // The project was emptied. Its items and their images are gone by then:
+  // an observer may compare the pointers it kept, never follow them.
   virtual void OnCleared() {}
   virtual void OnLayerGroupAdded(ConvertInfo::LayerGroup* group) { (void)group; }
   virtual void OnLayerGroupRemoved(ConvertInfo::LayerGroup* group) { (void)group; }

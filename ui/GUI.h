@@ -340,6 +340,10 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void DeleteThumbnailItem(GUIImageButton* thumbnail);
 
   // --- model and history notifications (GUIModelNotifications.cpp) ---
+  // The project was emptied (a new one, or one opened in its place): every
+  // thumbnail and control set goes with the selection, before a frame can
+  // draw a picture of an image that is gone.
+  void OnCleared() override;
   void OnLayerGroupAdded(ConvertInfo::LayerGroup* group) override;
   void OnLayerGroupRemoved(ConvertInfo::LayerGroup* group) override;
   void OnLayerAdded(ConvertInfo::Layer* layer) override;

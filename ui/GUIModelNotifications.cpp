@@ -28,6 +28,16 @@ void ShowControlSet(GUI::DepthEditBoxHolder* set, bool shown) {
 
 }  // namespace
 
+void GUI::OnCleared() {
+  // The items are freed already: the selection is dropped before the
+  // surface is unset, so that nothing of the old layer is looked at.
+  if (WorkPlace* wp = GetWorkPlace()) {
+    wp->ClearLayerSelection();
+    wp->SetSelectedSurface(nullptr);
+  }
+  ClearLayerControls();
+}
+
 void GUI::OnLayerGroupAdded(ConvertInfo::LayerGroup* group) {
   rebuildLayers = 1;
   refreshDepthLayout = 1;
