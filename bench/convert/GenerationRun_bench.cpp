@@ -17,6 +17,7 @@
 
 #include "bench/BenchDevice.h"
 #include "bench/ProcessCpu.h"
+#include "bench/convert/ReferencePage.h"
 #include "convert/EngineReferenceTestSupport.h"
 #include "convert/NovarConvert.h"
 #include "convert/NovarConvertHost.h"
@@ -220,20 +221,7 @@ void BM_ReferencePage(benchmark::State& state) {
     };
     page.layers.push_back(layer);
   }
-  std::vector<std::uint8_t> pixels(std::size_t(page.width) * page.height * 3);
-  bench::ProcessCpuCounter cpu(state);
-  for (auto _ : state) {
-    for (int y = 0; y < page.height; ++y)
-      for (int x = 0; x < page.width; ++x) {
-        bool uncertain = false;
-        const engine_reference::Colour c = page.Expected(x, y, 0.0, 0.0, &uncertain);
-        std::uint8_t* p = pixels.data() + (std::size_t(y) * page.width + x) * 3;
-        p[0] = std::uint8_t(c.r);
-        p[1] = std::uint8_t(c.g);
-        p[2] = std::uint8_t(c.b);
-      }
-    benchmark::DoNotOptimize(pixels.data());
-  }
+  bench::TimeReferencePage(state, page);
 }
 BENCHMARK(BM_ReferencePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
