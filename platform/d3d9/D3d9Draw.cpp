@@ -269,6 +269,7 @@ void DeviceImpl::ApplyRenderStates() {
   }
   glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   if (depth && rs[D3DRS_STENCILENABLE]) {
+    m_depthStencil->HoldStencil();
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GlCompare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
     glStencilOp(GlStencilOp(rs[D3DRS_STENCILFAIL]), GlStencilOp(rs[D3DRS_STENCILZFAIL]),

@@ -292,6 +292,58 @@ TEST_F(DrawTest, DepthSurfacesOfEveryFormatHideWhatLiesBehind) {
   far->Release();
 }
 
+// Stencil values, once put into a depth-stencil surface by a clear or by a
+// draw, outlive later depth-only clears.
+TEST_F(DrawTest, StencilValuesSurviveDepthOnlyClears) {
+  IDirect3DTexture9* green = nullptr;
+  UseTexel(0xFF00FF00, &green);
+  dev->SetProgram(program);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  const std::vector<Vertex> left{{-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {0, -1, 0.5f, 1, 1}};
+  const std::vector<Vertex> whole{{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+  for (bool byDraw : {false, true}) {
+    SCOPED_TRACE(byDraw ? "stencil drawn" : "stencil cleared");
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(depth), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), D3D_OK);
+    // Stencil 1 on the left half.
+    if (byDraw) {
+      dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+      dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+      dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+      dev->SetRenderState(D3DRS_STENCILREF, 1);
+      ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left.data(), sizeof(Vertex)), D3D_OK);
+      dev->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    } else {
+      const D3DRECT half{0, 0, 4, 8};
+      ASSERT_EQ(dev->Clear(1, &half, D3DCLEAR_STENCIL, 0, 1, 1), D3D_OK);
+    }
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0), D3D_OK);
+    // Green wherever the stencil still holds 1.
+    dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    dev->SetRenderState(D3DRS_STENCILREF, 1);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, whole.data(), sizeof(Vertex)), D3D_OK);
+    dev->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    const std::vector<DWORD> px = Read(surface);
+    EXPECT_EQ(px[4 * 8 + 1], 0xFF00FF00u) << "stencil kept on the left";
+    EXPECT_EQ(px[4 * 8 + 6], 0xFF000000u) << "nothing on the right";
+    dev->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+  surface->Release();
+  target->Release();
+  green->Release();
+}
+
 TEST_F(DrawTest, DrawingNeedsProgramAndDeclaration) {
   const Vertex v[3] = {};
   EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);

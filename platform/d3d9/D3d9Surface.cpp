@@ -250,6 +250,35 @@ std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
 
 }  // namespace
 
+bool SwapChainImpl::CopyToWindowPixels(SDL_Window* win) {
+  SDL_Surface* pixels = SDL_GetWindowSurface(win);
+  if (!pixels || static_cast<UINT>(pixels->w) != m_params.BackBufferWidth ||
+      static_cast<UINT>(pixels->h) != m_params.BackBufferHeight)
+    return false;
+  const int w = pixels->w, h = pixels->h;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Our back buffers keep row 0 at the top, as the window's pixels do, so
+  // the rows come out in the window's order.
+  const Uint32 format = pixels->format->format;
+  const bool direct = (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && pixels->pitch % 4 == 0;
+  if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return false;
+  if (direct) {
+    glPixelStorei(GL_PACK_ROW_LENGTH, pixels->pitch / 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels->pixels);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  } else {
+    m_readBack.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_readBack.data());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, m_readBack.data(), w * 4, format, pixels->pixels, pixels->pitch);
+  }
+  if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+  return SDL_UpdateWindowSurface(win) == 0;
+}
+
 HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
   ++m_presents;
   *wait = std::chrono::nanoseconds{0};
@@ -258,7 +287,11 @@ HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
   SDL_Window* win = SdlWindowOf(m_params.hDeviceWindow);
   if (!win) {
     glFlush();
-  } else {
+  } else if (!CopyToWindowPixels(win)) {
+    // The back buffer does not match the window (a resize the program has
+    // not answered yet) or the window keeps no pixels of its own: OpenGL
+    // stretches it onto the window instead, which costs a textured pass
+    // over the window and moves the context onto it.
     GlContext& gl = m_device->Gl();
     if (!gl.BindToWindow(win)) return D3DERR_DRIVERINTERNALERROR;
     int w = 0, h = 0;
