@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -23,9 +24,9 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-void Frame(benchmark::State& state, bool drawDialog) {
+void Frame(benchmark::State& state, bool drawDialog, std::uint32_t backBufferFormat = VLX_FMT_A8R8G8B8) {
   bench::Window window(kWidth, kHeight);
-  bench::Video device(kWidth, kHeight, window.Get());
+  bench::Video device(kWidth, kHeight, window.Get(), backBufferFormat);
   VlxVideoManagerDirectGraphics* video = device.Get();
   if (!window.Get() || !video) return state.SkipWithError("no window or device");
   SampleDialog sample;
@@ -78,9 +79,12 @@ void BM_GlClearAndSwapOnOneWindow(benchmark::State& state) {
 }
 
 void BM_EmptyFrame(benchmark::State& state) { Frame(state, false); }
+// The program's own back buffer has no alpha.
+void BM_EmptyFrameX8(benchmark::State& state) { Frame(state, false, VLX_FMT_X8R8G8B8); }
 void BM_SampleDialogFrame(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(BM_GlClearAndSwapOnOneWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_EmptyFrameX8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SampleDialogFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

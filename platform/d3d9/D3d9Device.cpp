@@ -447,8 +447,9 @@ HRESULT DeviceImpl::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
+  const bool alphaKept = m_renderTarget && m_renderTarget->KeepsAlphaOpaque();
   glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-               ((color >> 24) & 0xFF) / 255.0f);
+               alphaKept ? 1.0f : ((color >> 24) & 0xFF) / 255.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
   glEnable(GL_SCISSOR_TEST);

@@ -447,6 +447,63 @@ TEST_F(DrawTest, X8TargetsReadAsOpaqueInBlendingCopiesAndReads) {
   texel->Release();
 }
 
+// An X8R8G8B8 back buffer reads as opaque however alpha reaches it: a
+// clear of alpha 0, a draw writing alpha, a copy from a surface with
+// alpha, an upload; blending with DESTALPHA sees 1 and a copy out of it
+// brings 255 along.
+TEST_F(DrawTest, AnX8BackBufferStaysOpaque) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = pp.BackBufferHeight = 4;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.Windowed = TRUE;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  EXPECT_EQ(Read(back)[0] >> 24, 0xFFu) << "a new back buffer";
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1, 0), D3D_OK);
+  EXPECT_EQ(Read(back)[0], 0xFFFFFFFFu) << "cleared with alpha 0";
+
+  IDirect3DTexture9* texel = nullptr;
+  UseTexel(0x40102030, &texel);
+  dev->SetProgram(program);
+  const std::vector<Vertex> quad = Quad(4, 4);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(Read(back)[5], 0xFF102030u) << "drawn with alpha 0x40";
+
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1, 0), D3D_OK);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  EXPECT_EQ(Read(back)[6], 0xFFFFFFFFu) << "blending with DESTALPHA";
+
+  IDirect3DTexture9* a8 = nullptr;
+  IDirect3DSurface9* a8Surface = FilledTarget(dev, D3DFMT_A8R8G8B8, 0x40FF0000, &a8);
+  ASSERT_EQ(dev->StretchRect(a8Surface, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(Read(back)[10], 0xFFFF0000u) << "StretchRect A8R8G8B8 into it";
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1, 0), D3D_OK);
+  ASSERT_EQ(dev->StretchRect(back, nullptr, a8Surface, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(Read(a8Surface)[10], 0xFFFF0000u) << "StretchRect out of it";
+
+  IDirect3DSurface9* upload = nullptr;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &upload, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(upload->LockRect(&lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) static_cast<DWORD*>(static_cast<void*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch))[x] = 0x00123456;
+  upload->UnlockRect();
+  ASSERT_EQ(dev->UpdateSurface(upload, nullptr, back, nullptr), D3D_OK);
+  EXPECT_EQ(Read(back)[15], 0xFF123456u) << "UpdateSurface";
+
+  upload->Release();
+  a8Surface->Release();
+  a8->Release();
+  dev->SetTexture(0, nullptr);
+  texel->Release();
+  back->Release();
+}
+
 // Drawing into a lost device is dropped without an error, as Direct3D 9
 // does; Present and TestCooperativeLevel are where the loss shows.
 TEST_F(DrawTest, DrawingIntoALostDeviceSucceedsAndDrawsNothing) {

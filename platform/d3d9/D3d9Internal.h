@@ -109,6 +109,10 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   // stencil is never read, so a depth clear may clear the stencil with it.
   bool StencilHeld() const { return m_stencilHeld; }
   void HoldStencil() { m_stencilHeld = true; }
+  // An X8R8G8B8 back buffer is held with a real alpha channel, always 1
+  // (the device masks alpha off in draws and puts 1 back after copies),
+  // laid out as the window's pixels so that a present is a plain copy.
+  bool KeepsAlphaOpaque() const { return m_keepsAlphaOpaque; }
 
  private:
   DeviceImpl* m_device;
@@ -126,6 +130,7 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   TextureImpl* m_parent = nullptr;
   UINT m_level = 0;
   bool m_stencilHeld = false;
+  bool m_keepsAlphaOpaque = false;
 };
 
 class TextureImpl final : public IDirect3DTexture9 {

@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/d3d9/D3d9Device.h"
 
@@ -52,8 +54,18 @@ bool SurfaceImpl::Allocate() {
   } else {
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(fi.internalFormat), static_cast<GLsizei>(m_desc.Width),
-                 static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type, nullptr);
+    // A back buffer is read back whole at every present. Held as 8-bit
+    // BGRA (the unsized format with BGRA data gives that layout) it reads
+    // as a plain copy; an X8R8G8B8 one starts, and is kept, opaque.
+    const bool backBuffer = m_implicit && (m_desc.Usage & D3DUSAGE_RENDERTARGET) &&
+                            (m_desc.Format == D3DFMT_X8R8G8B8 || m_desc.Format == D3DFMT_A8R8G8B8);
+    m_keepsAlphaOpaque = backBuffer && fi.opaque;
+    std::vector<std::uint32_t> opaque;
+    if (m_keepsAlphaOpaque)
+      opaque.assign(static_cast<std::size_t>(m_desc.Width) * m_desc.Height, 0xFF000000u);
+    glTexImage2D(GL_TEXTURE_2D, 0, backBuffer ? GL_RGBA : static_cast<GLint>(fi.internalFormat),
+                 static_cast<GLsizei>(m_desc.Width), static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type,
+                 opaque.empty() ? nullptr : opaque.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
