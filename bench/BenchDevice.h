@@ -42,13 +42,14 @@ class Window {
   HWND m_window = nullptr;
 };
 
-// A video manager whose device has a back buffer of width x height, on
-// `window` when one is given; shut down and released with this object.
+// A video manager whose device has a back buffer of width x height (of
+// the framework's format code `bb`), on `window` when one is given; shut down and released with this object.
 // Check Ok() (or the pointer) before use.
 class Video {
  public:
-  Video(std::uint32_t width, std::uint32_t height, HWND window = nullptr) : m_video(new VlxVideoManagerDirectGraphics) {
-    const std::uint32_t bb = VLX_FMT_A8R8G8B8, depth = VLX_FMT_D24S8;
+  Video(std::uint32_t width, std::uint32_t height, HWND window = nullptr, std::uint32_t bb = VLX_FMT_A8R8G8B8)
+      : m_video(new VlxVideoManagerDirectGraphics) {
+    const std::uint32_t depth = VLX_FMT_D24S8;
     if (window) m_video->SetParam(VLX_VIDEO_HEAD0_WINDOW, window);
     m_video->SetParam(VLX_VIDEO_WIDTH, &width);
     m_video->SetParam(VLX_VIDEO_HEIGHT, &height);

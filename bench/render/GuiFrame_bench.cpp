@@ -10,7 +10,10 @@
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "bench/BenchDevice.h"
 #include "platform/win32/SdlWindow.h"
@@ -21,9 +24,9 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-void Frame(benchmark::State& state, bool drawDialog) {
+void Frame(benchmark::State& state, bool drawDialog, std::uint32_t backBufferFormat = VLX_FMT_A8R8G8B8) {
   bench::Window window(kWidth, kHeight);
-  bench::Video device(kWidth, kHeight, window.Get());
+  bench::Video device(kWidth, kHeight, window.Get(), backBufferFormat);
   VlxVideoManagerDirectGraphics* video = device.Get();
   if (!window.Get() || !video) return state.SkipWithError("no window or device");
   SampleDialog sample;
@@ -43,9 +46,12 @@ void Frame(benchmark::State& state, bool drawDialog) {
 }
 
 // The floor of the floor: a bare OpenGL context on its own window, cleared
-// and swapped, never bound to another drawable. The empty frame above should
-// cost little more.
+// and swapped, never bound to another drawable, as fast as it goes or (with
+// the argument 1) a refresh apart as the device's presents are, which
+// costs the driver's threads a wake-up a frame. The empty frame above
+// should cost little more.
 void BM_GlClearAndSwapOnOneWindow(benchmark::State& state) {
+  const bool paced = state.range(0) != 0;
   bench::Window window(kWidth, kHeight);
   SDL_Window* sdl = window.Get() ? GetSdlWindow(window.Get()) : nullptr;
   if (!sdl) return state.SkipWithError("no window");
@@ -61,16 +67,24 @@ void BM_GlClearAndSwapOnOneWindow(benchmark::State& state) {
     SDL_GL_SwapWindow(sdl);
   };
   frame();
-  for (auto _ : state) frame();
+  const auto period = std::chrono::nanoseconds(1000000000 / 60);
+  auto due = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame();
+    if (paced) std::this_thread::sleep_until(due += period);
+  }
   state.SetItemsProcessed(state.iterations());
   SDL_GL_MakeCurrent(sdl, nullptr);
   SDL_GL_DeleteContext(context);
 }
 
 void BM_EmptyFrame(benchmark::State& state) { Frame(state, false); }
+// The program's own back buffer has no alpha.
+void BM_EmptyFrameX8(benchmark::State& state) { Frame(state, false, VLX_FMT_X8R8G8B8); }
 void BM_SampleDialogFrame(benchmark::State& state) { Frame(state, true); }
-BENCHMARK(BM_GlClearAndSwapOnOneWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GlClearAndSwapOnOneWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_EmptyFrameX8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SampleDialogFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -429,15 +429,27 @@ HRESULT DeviceImpl::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) bits |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
-  if (flags & D3DCLEAR_STENCIL) bits |= GL_STENCIL_BUFFER_BIT;
+  if (flags & D3DCLEAR_STENCIL) {
+    bits |= GL_STENCIL_BUFFER_BIT;
+    m_depthStencil->HoldStencil();
+  } else if ((flags & D3DCLEAR_ZBUFFER) && !m_depthStencil->StencilHeld() &&
+             GetFormatInfo(m_depthStencil->Desc().Format).stencil) {
+    // A depth-only clear of a combined depth-stencil buffer makes a
+    // software rasteriser keep every stencil byte, a read-modify-write of
+    // the whole buffer; while no stencil value was ever put there, clearing
+    // both writes it in one pass and no draw can tell.
+    bits |= GL_STENCIL_BUFFER_BIT;
+    stencil = 0;
+  }
   if (!bits) return D3D_OK;
   BindTargets(m_renderTarget, m_depthStencil);
   // Clear ignores the write masks.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
+  const bool alphaKept = m_renderTarget && m_renderTarget->KeepsAlphaOpaque();
   glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-               ((color >> 24) & 0xFF) / 255.0f);
+               alphaKept ? 1.0f : ((color >> 24) & 0xFF) / 255.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
   glEnable(GL_SCISSOR_TEST);

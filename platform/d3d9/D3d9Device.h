@@ -129,6 +129,10 @@ class DeviceImpl final : public IDirect3DDevice9 {
   bool TakeCreationFailure();
   // Binds the scratch framebuffer with `color` (and `depth`) attached.
   void BindTargets(SurfaceImpl* color, SurfaceImpl* depth, GLenum target = GL_FRAMEBUFFER);
+  // Writes alpha 1 over `area` of the draw framebuffer bound by the
+  // caller, leaving its colours (after a copy into a back buffer that
+  // keeps its alpha opaque).
+  void MakeAlphaOpaque(const RECT& area);
   // Copies `src` into the draw framebuffer bound by the caller.
   GLuint ReadFramebuffer() const { return m_readFbo; }
 

@@ -269,6 +269,7 @@ void DeviceImpl::ApplyRenderStates() {
   }
   glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   if (depth && rs[D3DRS_STENCILENABLE]) {
+    m_depthStencil->HoldStencil();
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GlCompare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
     glStencilOp(GlStencilOp(rs[D3DRS_STENCILFAIL]), GlStencilOp(rs[D3DRS_STENCILZFAIL]),
@@ -308,7 +309,8 @@ void DeviceImpl::ApplyRenderStates() {
     glDisable(GL_BLEND);
   }
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask(mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+  const bool alphaKept = m_renderTarget && m_renderTarget->KeepsAlphaOpaque();
+  glColorMask(mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, alphaKept ? 0 : (mask >> 3) & 1);
   glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
                                    : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                                                              : GL_FILL);
@@ -537,8 +539,20 @@ HRESULT DeviceImpl::StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDi
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
                     filter >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  // A copy from a surface with alpha brought its alpha along.
+  if (d->KeepsAlphaOpaque() && !GetFormatInfo(s->Desc().Format).opaque) MakeAlphaOpaque(dr);
   if (d->Parent()) d->Parent()->TouchLevel0();
   return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+void DeviceImpl::MakeAlphaOpaque(const RECT& area) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 HRESULT DeviceImpl::UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
@@ -556,6 +570,11 @@ HRESULT DeviceImpl::UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect, I
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(d->Level()), 0, 0, static_cast<GLsizei>(sd.Width),
                   static_cast<GLsizei>(sd.Height), fi.format, fi.type, s->Memory().data());
+  if (d->KeepsAlphaOpaque()) {
+    // The unused byte came along with the pixels.
+    BindTargets(d, nullptr, GL_DRAW_FRAMEBUFFER);
+    MakeAlphaOpaque(RECT{0, 0, static_cast<LONG>(dd.Width), static_cast<LONG>(dd.Height)});
+  }
   if (d->Parent() && d->Level() == 0) d->Parent()->TouchLevel0();
   return D3D_OK;
 }

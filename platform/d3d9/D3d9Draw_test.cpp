@@ -292,6 +292,58 @@ TEST_F(DrawTest, DepthSurfacesOfEveryFormatHideWhatLiesBehind) {
   far->Release();
 }
 
+// Stencil values, once put into a depth-stencil surface by a clear or by a
+// draw, outlive later depth-only clears.
+TEST_F(DrawTest, StencilValuesSurviveDepthOnlyClears) {
+  IDirect3DTexture9* green = nullptr;
+  UseTexel(0xFF00FF00, &green);
+  dev->SetProgram(program);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  const std::vector<Vertex> left{{-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {0, -1, 0.5f, 1, 1}};
+  const std::vector<Vertex> whole{{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+  for (bool byDraw : {false, true}) {
+    SCOPED_TRACE(byDraw ? "stencil drawn" : "stencil cleared");
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(depth), D3D_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), D3D_OK);
+    // Stencil 1 on the left half.
+    if (byDraw) {
+      dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+      dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+      dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+      dev->SetRenderState(D3DRS_STENCILREF, 1);
+      ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left.data(), sizeof(Vertex)), D3D_OK);
+      dev->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    } else {
+      const D3DRECT half{0, 0, 4, 8};
+      ASSERT_EQ(dev->Clear(1, &half, D3DCLEAR_STENCIL, 0, 1, 1), D3D_OK);
+    }
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0), D3D_OK);
+    // Green wherever the stencil still holds 1.
+    dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    dev->SetRenderState(D3DRS_STENCILREF, 1);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, whole.data(), sizeof(Vertex)), D3D_OK);
+    dev->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    const std::vector<DWORD> px = Read(surface);
+    EXPECT_EQ(px[4 * 8 + 1], 0xFF00FF00u) << "stencil kept on the left";
+    EXPECT_EQ(px[4 * 8 + 6], 0xFF000000u) << "nothing on the right";
+    dev->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+  surface->Release();
+  target->Release();
+  green->Release();
+}
+
 TEST_F(DrawTest, DrawingNeedsProgramAndDeclaration) {
   const Vertex v[3] = {};
   EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
@@ -393,6 +445,63 @@ TEST_F(DrawTest, X8TargetsReadAsOpaqueInBlendingCopiesAndReads) {
   a8->Release();
   x8->Release();
   texel->Release();
+}
+
+// An X8R8G8B8 back buffer reads as opaque however alpha reaches it: a
+// clear of alpha 0, a draw writing alpha, a copy from a surface with
+// alpha, an upload; blending with DESTALPHA sees 1 and a copy out of it
+// brings 255 along.
+TEST_F(DrawTest, AnX8BackBufferStaysOpaque) {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = pp.BackBufferHeight = 4;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.Windowed = TRUE;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  EXPECT_EQ(Read(back)[0] >> 24, 0xFFu) << "a new back buffer";
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1, 0), D3D_OK);
+  EXPECT_EQ(Read(back)[0], 0xFFFFFFFFu) << "cleared with alpha 0";
+
+  IDirect3DTexture9* texel = nullptr;
+  UseTexel(0x40102030, &texel);
+  dev->SetProgram(program);
+  const std::vector<Vertex> quad = Quad(4, 4);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(Read(back)[5], 0xFF102030u) << "drawn with alpha 0x40";
+
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1, 0), D3D_OK);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTALPHA);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vertex)), D3D_OK);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  EXPECT_EQ(Read(back)[6], 0xFFFFFFFFu) << "blending with DESTALPHA";
+
+  IDirect3DTexture9* a8 = nullptr;
+  IDirect3DSurface9* a8Surface = FilledTarget(dev, D3DFMT_A8R8G8B8, 0x40FF0000, &a8);
+  ASSERT_EQ(dev->StretchRect(a8Surface, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(Read(back)[10], 0xFFFF0000u) << "StretchRect A8R8G8B8 into it";
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1, 0), D3D_OK);
+  ASSERT_EQ(dev->StretchRect(back, nullptr, a8Surface, nullptr, D3DTEXF_NONE), D3D_OK);
+  EXPECT_EQ(Read(a8Surface)[10], 0xFFFF0000u) << "StretchRect out of it";
+
+  IDirect3DSurface9* upload = nullptr;
+  ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &upload, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(upload->LockRect(&lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) static_cast<DWORD*>(static_cast<void*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch))[x] = 0x00123456;
+  upload->UnlockRect();
+  ASSERT_EQ(dev->UpdateSurface(upload, nullptr, back, nullptr), D3D_OK);
+  EXPECT_EQ(Read(back)[15], 0xFF123456u) << "UpdateSurface";
+
+  upload->Release();
+  a8Surface->Release();
+  a8->Release();
+  dev->SetTexture(0, nullptr);
+  texel->Release();
+  back->Release();
 }
 
 // Drawing into a lost device is dropped without an error, as Direct3D 9

@@ -104,6 +104,15 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   UINT Pitch() const;
   ULONG OutsideRefs() const { return m_refs; }
   bool Implicit() const { return m_implicit; }
+  // Whether anything has put stencil values into this depth surface (a
+  // stencil clear, or a draw with the stencil test on). Until then its
+  // stencil is never read, so a depth clear may clear the stencil with it.
+  bool StencilHeld() const { return m_stencilHeld; }
+  void HoldStencil() { m_stencilHeld = true; }
+  // An X8R8G8B8 back buffer is held with a real alpha channel, always 1
+  // (the device masks alpha off in draws and puts 1 back after copies),
+  // laid out as the window's pixels so that a present is a plain copy.
+  bool KeepsAlphaOpaque() const { return m_keepsAlphaOpaque; }
 
  private:
   DeviceImpl* m_device;
@@ -120,6 +129,8 @@ class SurfaceImpl final : public IDirect3DSurface9 {
   DWORD m_lockFlags = 0;
   TextureImpl* m_parent = nullptr;
   UINT m_level = 0;
+  bool m_stencilHeld = false;
+  bool m_keepsAlphaOpaque = false;
 };
 
 class TextureImpl final : public IDirect3DTexture9 {
@@ -266,6 +277,12 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
   unsigned PresentCount() const { return m_presents; }
 
  private:
+  // Puts the back buffer into the window's own pixels (the display's
+  // shared image) without drawing through OpenGL: a read-back and one
+  // image put instead of a textured pass over the window. False, with
+  // nothing shown, when the sizes differ or the window has no such pixels.
+  bool CopyToWindowPixels(SDL_Window* win);
+
   DeviceImpl* m_device;
   D3DPRESENT_PARAMETERS m_params;
   bool m_additional;
@@ -273,6 +290,7 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
   SurfaceImpl* m_backBuffer = nullptr;
   unsigned m_presents = 0;
   std::chrono::steady_clock::time_point m_lastPresent{};
+  std::vector<BYTE> m_readBack;  // kept between presents for windows of other pixel formats
 };
 
 // Ends a present on the calling thread: a multithreaded device gives up its

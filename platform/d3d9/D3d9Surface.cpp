@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/d3d9/D3d9Device.h"
 
@@ -52,8 +54,18 @@ bool SurfaceImpl::Allocate() {
   } else {
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(fi.internalFormat), static_cast<GLsizei>(m_desc.Width),
-                 static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type, nullptr);
+    // A back buffer is read back whole at every present. Held as 8-bit
+    // BGRA (the unsized format with BGRA data gives that layout) it reads
+    // as a plain copy; an X8R8G8B8 one starts, and is kept, opaque.
+    const bool backBuffer = m_implicit && (m_desc.Usage & D3DUSAGE_RENDERTARGET) &&
+                            (m_desc.Format == D3DFMT_X8R8G8B8 || m_desc.Format == D3DFMT_A8R8G8B8);
+    m_keepsAlphaOpaque = backBuffer && fi.opaque;
+    std::vector<std::uint32_t> opaque;
+    if (m_keepsAlphaOpaque)
+      opaque.assign(static_cast<std::size_t>(m_desc.Width) * m_desc.Height, 0xFF000000u);
+    glTexImage2D(GL_TEXTURE_2D, 0, backBuffer ? GL_RGBA : static_cast<GLint>(fi.internalFormat),
+                 static_cast<GLsizei>(m_desc.Width), static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type,
+                 opaque.empty() ? nullptr : opaque.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -250,6 +262,35 @@ std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
 
 }  // namespace
 
+bool SwapChainImpl::CopyToWindowPixels(SDL_Window* win) {
+  SDL_Surface* pixels = SDL_GetWindowSurface(win);
+  if (!pixels || static_cast<UINT>(pixels->w) != m_params.BackBufferWidth ||
+      static_cast<UINT>(pixels->h) != m_params.BackBufferHeight)
+    return false;
+  const int w = pixels->w, h = pixels->h;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Our back buffers keep row 0 at the top, as the window's pixels do, so
+  // the rows come out in the window's order.
+  const Uint32 format = pixels->format->format;
+  const bool direct = (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && pixels->pitch % 4 == 0;
+  if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return false;
+  if (direct) {
+    glPixelStorei(GL_PACK_ROW_LENGTH, pixels->pitch / 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels->pixels);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  } else {
+    m_readBack.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_readBack.data());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, m_readBack.data(), w * 4, format, pixels->pixels, pixels->pitch);
+  }
+  if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+  return SDL_UpdateWindowSurface(win) == 0;
+}
+
 HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
   ++m_presents;
   *wait = std::chrono::nanoseconds{0};
@@ -258,7 +299,11 @@ HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
   SDL_Window* win = SdlWindowOf(m_params.hDeviceWindow);
   if (!win) {
     glFlush();
-  } else {
+  } else if (!CopyToWindowPixels(win)) {
+    // The back buffer does not match the window (a resize the program has
+    // not answered yet) or the window keeps no pixels of its own: OpenGL
+    // stretches it onto the window instead, which costs a textured pass
+    // over the window and moves the context onto it.
     GlContext& gl = m_device->Gl();
     if (!gl.BindToWindow(win)) return D3DERR_DRIVERINTERNALERROR;
     int w = 0, h = 0;

@@ -146,6 +146,10 @@ bool EnsureSdlVideo() {
   // also a click, as on Windows.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A window's own pixels are the display's shared image, put by the X
+  // server, not a texture SDL draws through a renderer and a second OpenGL
+  // context of its own on the window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // SDL unloads the GL library with the last OpenGL window; holding one
   // load of our own keeps it (and the device's state in it) for the whole
