@@ -31,9 +31,12 @@ SDL_Window* SdlWindowOf(HWND window) { return window ? GetSdlWindow(window) : nu
 
 FormatInfo GetFormatInfo(D3DFORMAT f) {
   switch (f) {
-    // Direct3D's 32-bit formats lie B, G, R, A in memory.
+    // Direct3D's 32-bit formats lie B, G, R, A in memory. The unsized
+    // format given BGRA bytes makes the driver hold them in that order, so
+    // uploads and read-backs are plain copies (GL_RGBA8 is held R, G, B, A
+    // and every transfer swaps bytes).
     case D3DFMT_A8R8G8B8:
-      return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, false};
+      return {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, false};
     // Kept without alpha, so that blending (DESTALPHA), copies and reads
     // all see 1 there, whatever was written into the unused byte.
     case D3DFMT_X8R8G8B8:

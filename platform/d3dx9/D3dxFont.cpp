@@ -86,10 +86,11 @@ class FontImpl final : public ID3DXFont {
   INT DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect, DWORD format,
                 D3DCOLOR color) override {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    const std::u32string chars = d3dx::DecodeAnsi(text, count);
+    d3dx::DecodeAnsi(text, count, &m_chars);
+    const std::u32string& chars = m_chars;
     RECT r = rect ? *rect : RECT{0, 0, 0, 0};
-    const d3dx::TextLayout layout =
-        d3dx::LayOutText(chars, r, format, m_face->Height(), [this](char32_t c) { return m_face->Advance(c); });
+    d3dx::LayOutText(chars, r, format, m_face->Height(), [this](char32_t c) { return m_face->Advance(c); }, &m_layout);
+    const d3dx::TextLayout& layout = m_layout;
     if (format & DT_CALCRECT) {
       if (!rect) return 0;
       if (layout.lines.empty()) {
@@ -256,6 +257,9 @@ class FontImpl final : public ID3DXFont {
   std::unique_ptr<d3dx::FontFace> m_face;
   Dc m_dc;
   std::recursive_mutex m_lock;
+  // DrawTextA's text and layout, kept from call to call for their storage.
+  std::u32string m_chars;
+  d3dx::TextLayout m_layout;
   ID3DXSprite* m_sprite = nullptr;  // for DrawTextA without a sprite
   std::vector<IDirect3DTexture9*> m_pages;
   int m_shelfX = 0;

@@ -224,7 +224,14 @@ char32_t Windows1252(BYTE b) {
 
 std::u32string DecodeAnsi(const char* text, INT count) {
   std::u32string out;
-  if (!text) return out;
+  DecodeAnsi(text, count, &out);
+  return out;
+}
+
+void DecodeAnsi(const char* text, INT count, std::u32string* decoded) {
+  std::u32string& out = *decoded;
+  out.clear();
+  if (!text) return;
   const auto* s = reinterpret_cast<const BYTE*>(text);
   // A count beyond the terminating NUL stops there rather than reading
   // past the caller's text.
@@ -257,7 +264,6 @@ std::u32string DecodeAnsi(const char* text, INT count) {
       ++i;
     }
   }
-  return out;
 }
 
 }  // namespace d3dx

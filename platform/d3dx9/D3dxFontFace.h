@@ -76,7 +76,9 @@ class FontFace {
 char32_t Windows1252(BYTE b);
 // Decodes count bytes of UTF-8, never past a NUL (count < 0: up to the
 // NUL); a byte that does not start a valid sequence is taken as its
-// Windows-1252 character.
+// Windows-1252 character. The first form replaces *out, keeping its
+// storage, so that text drawn every frame allocates nothing.
+void DecodeAnsi(const char* text, INT count, std::u32string* out);
 std::u32string DecodeAnsi(const char* text, INT count);
 
 }  // namespace d3dx

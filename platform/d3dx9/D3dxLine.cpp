@@ -108,7 +108,8 @@ class LineImpl final : public ID3DXLine {
     D3DVIEWPORT9 vp;
     m_device->GetViewport(&vp);
     if (vp.Width == 0 || vp.Height == 0) return D3D_OK;
-    std::vector<LineVertex> vertices;
+    std::vector<LineVertex>& vertices = m_vertices;
+    vertices.clear();
     try {
       vertices.reserve(static_cast<size_t>(count - 1) * 6);
     } catch (const std::bad_alloc&) {
@@ -183,6 +184,7 @@ class LineImpl final : public ID3DXLine {
   GLint m_colorLocation = -1, m_patternLocation = -1, m_scaleLocation = -1;
   DWORD m_pattern = 0xFFFFFFFF;
   float m_patternScale = 1.0f;
+  std::vector<LineVertex> m_vertices;  // kept from draw to draw: a steady frame allocates none
   float m_width = 1.0f;
 };
 

@@ -288,7 +288,7 @@ class SpriteImpl final : public ID3DXSprite {
     m_device->SetVertexDeclaration(m_declaration);
     m_device->SetProgram(m_program);
     HRESULT hr = D3D_OK;
-    std::vector<SpriteVertex> vertices;
+    std::vector<SpriteVertex>& vertices = m_vertices;
     size_t i = 0;
     while (i < m_queue.size() && SUCCEEDED(hr)) {
       IDirect3DTexture9* texture = m_queue[i].texture;
@@ -332,6 +332,7 @@ class SpriteImpl final : public ID3DXSprite {
   bool m_inBatch = false;
   IDirect3DStateBlock9* m_saved = nullptr;
   std::vector<Quad> m_queue;
+  std::vector<SpriteVertex> m_vertices;  // kept from flush to flush: a steady frame allocates none
 };
 
 }  // namespace

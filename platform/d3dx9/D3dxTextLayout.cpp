@@ -58,10 +58,17 @@ void WrapParagraph(const std::u32string& text, size_t begin, size_t end, int max
 TextLayout LayOutText(const std::u32string& text, const RECT& rect, DWORD format, int lineHeight,
                       const std::function<int(char32_t)>& advance) {
   TextLayout layout;
-  if (text.empty()) {
-    layout.top = rect.top;
-    return layout;
-  }
+  LayOutText(text, rect, format, lineHeight, advance, &layout);
+  return layout;
+}
+
+void LayOutText(const std::u32string& text, const RECT& rect, DWORD format, int lineHeight,
+                const std::function<int(char32_t)>& advance, TextLayout* out) {
+  TextLayout& layout = *out;
+  layout.lines.clear();
+  layout.height = 0;
+  layout.top = rect.top;
+  if (text.empty()) return;
   const int rectWidth = rect.right - rect.left;
   const int rectHeight = rect.bottom - rect.top;
   if (format & DT_SINGLELINE) {
@@ -102,7 +109,6 @@ TextLayout LayOutText(const std::u32string& text, const RECT& rect, DWORD format
     line.y = y;
     y += lineHeight;
   }
-  return layout;
 }
 
 }  // namespace d3dx

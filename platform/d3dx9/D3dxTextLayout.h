@@ -28,7 +28,10 @@ struct TextLayout {
 // Lays out text in rect by the DT_ format flags (see ID3DXFont::DrawTextA):
 // line breaks, word breaks against the rectangle's width, horizontal
 // placement of each line and vertical placement of the block (the latter
-// not with DT_CALCRECT).
+// not with DT_CALCRECT). The first form replaces *out, keeping its
+// storage, so that text drawn every frame allocates nothing.
+void LayOutText(const std::u32string& text, const RECT& rect, DWORD format, int lineHeight,
+                const std::function<int(char32_t)>& advance, TextLayout* out);
 TextLayout LayOutText(const std::u32string& text, const RECT& rect, DWORD format, int lineHeight,
                       const std::function<int(char32_t)>& advance);
 

@@ -85,6 +85,37 @@ TEST(TextLayoutTest, WordBreakInAnEmptyRectanglePutsEachWordOnItsOwnLine) {
   EXPECT_EQ(layout.lines[2].begin, 6u);
 }
 
+// Text drawn every frame is laid out into the same storage: what an
+// earlier, longer text left there is gone, and the storage stays.
+TEST(TextLayoutTest, LayingOutAgainIntoTheSameLayoutReplacesItInPlace) {
+  d3dx::TextLayout layout;
+  d3dx::LayOutText(U"ab cd\nef\ngh", RECT{0, 0, 100, 200}, DT_VCENTER, 20, Advance, &layout);
+  ASSERT_EQ(layout.lines.size(), 3u);
+  const d3dx::TextLine* storage = layout.lines.data();
+  d3dx::LayOutText(U"xy", RECT{0, 0, 100, 200}, DT_VCENTER | DT_RIGHT, 20, Advance, &layout);
+  const d3dx::TextLayout fresh = d3dx::LayOutText(U"xy", RECT{0, 0, 100, 200}, DT_VCENTER | DT_RIGHT, 20, Advance);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].x, fresh.lines[0].x);
+  EXPECT_EQ(layout.lines[0].y, fresh.lines[0].y);
+  EXPECT_EQ(layout.lines[0].width, 20);
+  EXPECT_EQ(layout.top, fresh.top);
+  EXPECT_EQ(layout.height, 20);
+  EXPECT_EQ(layout.lines.data(), storage);
+  d3dx::LayOutText(U"", RECT{3, 4, 50, 60}, 0, 20, Advance, &layout);
+  EXPECT_TRUE(layout.lines.empty());
+  EXPECT_EQ(layout.height, 0);
+  EXPECT_EQ(layout.top, 4);
+
+  std::u32string decoded;
+  d3dx::DecodeAnsi("a longer line of text", -1, &decoded);
+  const char32_t* chars = decoded.data();
+  d3dx::DecodeAnsi("caf\xC3\xA9", -1, &decoded);
+  EXPECT_EQ(decoded, U"caf\u00E9");
+  EXPECT_EQ(decoded.data(), chars);
+  d3dx::DecodeAnsi(nullptr, -1, &decoded);
+  EXPECT_EQ(decoded, U"");
+}
+
 TEST(AnsiTextTest, DecodesUtf8AndTakesOtherBytesAsWindows1252) {
   struct Case {
     const char* what;
