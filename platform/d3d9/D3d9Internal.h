@@ -280,7 +280,8 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
   // Puts the back buffer into the window's own pixels (the display's
   // shared image) without drawing through OpenGL: a read-back and one
   // image put instead of a textured pass over the window. False, with
-  // nothing shown, when the sizes differ or the window has no such pixels.
+  // nothing shown, when the sizes differ or the window's pixels are not
+  // the display's own (Wayland).
   bool CopyToWindowPixels(SDL_Window* win);
 
   DeviceImpl* m_device;

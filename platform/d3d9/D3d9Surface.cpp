@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9/D3d9Device.h"
+#include "platform/win32/SdlWindow.h"
 
 namespace d3d9 {
 
@@ -263,6 +264,7 @@ std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
 }  // namespace
 
 bool SwapChainImpl::CopyToWindowPixels(SDL_Window* win) {
+  if (!WindowPixelsAreNative()) return false;
   SDL_Surface* pixels = SDL_GetWindowSurface(win);
   if (!pixels || static_cast<UINT>(pixels->w) != m_params.BackBufferWidth ||
       static_cast<UINT>(pixels->h) != m_params.BackBufferHeight)

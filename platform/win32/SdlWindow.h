@@ -12,6 +12,12 @@
 // no video driver (SDL_GetError tells why).
 bool EnsureSdlVideo();
 
+// Whether a window's own pixels (SDL_GetWindowSurface) are the display's
+// image itself (X11, the headless driver) rather than a texture SDL draws
+// through an OpenGL renderer of its own (Wayland). Only the former may be
+// filled in place of drawing into the window with OpenGL.
+bool WindowPixelsAreNative();
+
 // The SDL window of hwnd; null for a window that does not exist or the
 // desktop. Windows are created with SDL_WINDOW_OPENGL when the driver
 // offers OpenGL.

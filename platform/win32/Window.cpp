@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -137,6 +138,11 @@ void ReportGeometry(HWND hwnd, WPARAM wantedState) {
 
 using namespace win32_internal;
 
+bool WindowPixelsAreNative() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 bool EnsureSdlVideo() {
   std::lock_guard<std::recursive_mutex> g(WindowLock());
   Tables& t = T();
@@ -146,11 +152,12 @@ bool EnsureSdlVideo() {
   // also a click, as on Windows.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // A window's own pixels are the display's shared image, put by the X
-  // server, not a texture SDL draws through a renderer and a second OpenGL
-  // context of its own on the window.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Under X (and headless) a window's own pixels are the server's shared
+  // image, not a texture SDL draws through a renderer and a second OpenGL
+  // context of its own on the window. Other drivers (Wayland) have only
+  // the latter, and keep it.
+  if (WindowPixelsAreNative()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL unloads the GL library with the last OpenGL window; holding one
   // load of our own keeps it (and the device's state in it) for the whole
   // run. Without OpenGL this fails and windows are made without it.
