@@ -77,12 +77,6 @@ class WholeApplication : public WholeProgramTest {
               0);
     return path;
   }
-  // Adds the picture as one merged layer: what AddFiles returns.
-  static int AddPicture(ConvertDXApp& app, const std::string& path) {
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{path});
-    return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
-  }
 };
 
 TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUndoStep) {
@@ -90,9 +84,7 @@ TEST_F(WholeApplication, ACtrlClickInTheWorkAreaSelectsTheLayerInThePanelAsOneUn
   RunningApp running("");
   ASSERT_EQ(running.created, 0);
   ConvertDXApp& app = running.app;
-  VlxFilesToOpen files;
-  files.Add(VlxFileToOpen{picture});
-  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  ASSERT_EQ(AddPicture(app, picture), 1);
   auto* gui = dynamic_cast<GUI*>(app.GetGUI());
   auto* work = dynamic_cast<WorkPlace*>(app.GetWorkPlace());
   ASSERT_NE(gui, nullptr);
@@ -144,9 +136,7 @@ TEST_F(WholeApplication, AFirstPortraitPictureShowsAPortraitPhotoInThePanel) {
   auto* gui = dynamic_cast<GUI*>(app.GetGUI());
   ASSERT_NE(gui, nullptr);
   ASSERT_EQ(app.GetModel()->HorizontalPhoto, 1);
-  VlxFilesToOpen files;
-  files.Add(VlxFileToOpen{picture});
-  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  ASSERT_EQ(AddPicture(app, picture), 1);
   EXPECT_EQ(app.GetModel()->HorizontalPhoto, 0);
   VlxGUIComboBox* width = Combo(gui->parametersPanel, 32);
   VlxGUIComboBox* height = Combo(gui->parametersPanel, 33);
@@ -408,9 +398,7 @@ TEST_F(WholeApplication, ClosingDuringAGenerationStopsItAndAsksToSaveTheModified
     ConvertDXApp& app = running.app;
     auto* gui = dynamic_cast<GUI*>(app.GetGUI());
     ASSERT_NE(gui, nullptr);
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{picture});
-    ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    ASSERT_EQ(AddPicture(app, picture), 1);
     ASSERT_TRUE(gui->IsProjectModified());
     // A lens print into a file: the run pumps the window's messages while
     // it works, which is where the close request arrives.
@@ -455,9 +443,7 @@ TEST_F(WholeApplication, AnOpenAnsweredNoThatDoesNotReplaceTheProjectKeepsItModi
     ConvertDXApp& app = running.app;
     auto* gui = dynamic_cast<GUI*>(app.GetGUI());
     ASSERT_NE(gui, nullptr);
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{picture});
-    ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    ASSERT_EQ(AddPicture(app, picture), 1);
     ASSERT_TRUE(gui->IsProjectModified());
 
     FakeZenity zenity;
@@ -492,9 +478,7 @@ TEST_F(WholeApplication, PausingTheModelsRecordingReachesWhatTheModelAsks) {
   RunningApp running("");
   ASSERT_EQ(running.created, 0);
   ConvertDXApp& app = running.app;
-  VlxFilesToOpen files;
-  files.Add(VlxFileToOpen{picture});
-  ASSERT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+  ASSERT_EQ(AddPicture(app, picture), 1);
   ConvertInfo* model = app.GetModel();
   ConvertInfo::Layer* layer = model->GetAllLayers()[0];
   History* history = app.GetHistory();
@@ -575,11 +559,7 @@ TEST_F(WholeApplication, TheProcessingDialogStandsWhileProjectsAndImagesAreReadO
   TempDir::Write(broken, "\x89PNG\r\n\x1a\n but nothing more");
   const Step steps[] = {
       {"add images",
-       [&] {
-         VlxFilesToOpen files;
-         files.Add(VlxFileToOpen{picture});
-         return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
-       },
+       [&] { return AddPicture(app, picture); },
        1, load},
       {"save", [&] { return app.SaveProject(project.c_str(), 1); }, 1, save},
       {"open", [&] { return app.LoadProject(project.c_str()); }, 1, load},
@@ -598,11 +578,7 @@ TEST_F(WholeApplication, TheProcessingDialogStandsWhileProjectsAndImagesAreReadO
        1, load},
       // Failures hide it too.
       {"add a broken image",
-       [&] {
-         VlxFilesToOpen files;
-         files.Add(VlxFileToOpen{broken});
-         return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
-       },
+       [&] { return AddPicture(app, broken); },
        0, load},
       {"open a damaged project",
        [&] {

@@ -61,9 +61,7 @@ TEST_F(LongPaths, AProjectUnderA330BytePathOpensSavesInPlaceAndOpensAgain) {
   {
     RunningApp maker("");
     ASSERT_EQ(maker.created, 0);
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{picture});
-    ASSERT_EQ(maker.app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    ASSERT_EQ(AddPicture(maker.app, picture), 1);
     ASSERT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
   }
   ASSERT_EQ(FilesBelow(folder), std::vector<std::string>{project});

@@ -137,6 +137,14 @@ inline void SavePicture(const std::vector<std::uint32_t>& argb, const char* name
   std::remove(raw.c_str());
 }
 
+// Adds the picture at `path` to the project as one merged layer: what
+// AddFiles returns (1 when it was added).
+inline int AddPicture(ConvertDXApp& app, const std::string& path) {
+  VlxFilesToOpen files;
+  files.Add(VlxFileToOpen{path});
+  return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
+}
+
 // Tests of the whole program: its language file with English selected and
 // a data folder of their own whose settings give a 1024 x 768 window.
 class WholeProgramTest : public ::testing::Test {
@@ -164,9 +172,7 @@ class WholeProgramTest : public ::testing::Test {
     const std::string project = data.dir.File("project.ovp");
     RunningApp maker("");
     EXPECT_GE(maker.created, 0);
-    VlxFilesToOpen files;
-    files.Add(VlxFileToOpen{picture});
-    EXPECT_EQ(maker.app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
+    EXPECT_EQ(AddPicture(maker.app, picture), 1);
     EXPECT_EQ(maker.app.SaveProject(project.c_str(), 1), 1);
     return project;
   }

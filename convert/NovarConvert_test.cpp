@@ -49,6 +49,15 @@ class EngineTest : public ::testing::Test {
     app->gui.generationType = type;
     ASSERT_EQ(engine.FillArrays(&j.job), 0);
   }
+  // An initialised engine with j laid out as its current job and the job's
+  // targets and system textures made (call under ASSERT_NO_FATAL_FAILURE).
+  void StartJob(TestJob& j, NovarConvert& engine) {
+    ASSERT_EQ(engine.Init(), 0);
+    LayOut(j, engine);
+    engine.SetCurrentJob(&j.job);
+    ASSERT_EQ(engine.CreateProcessingVideoData(), 0);
+    ASSERT_EQ(engine.CreateSystemTextures(), 0);
+  }
 
   VlxVideoManagerDirectGraphics* video = nullptr;
   std::unique_ptr<TestConvertApplication> app;
@@ -227,12 +236,8 @@ TEST_F(EngineTest, SystemTexturesAndViewQuads) {
 // only the new quad's pixels are white, the rest transparent black.
 TEST_F(EngineTest, AClearingDrawLeavesNothingOfEarlierDraws) {
   NovarConvert engine(video, app.get());
-  ASSERT_EQ(engine.Init(), 0);
   TestJob j;
-  LayOut(j, engine);
-  engine.SetCurrentJob(&j.job);
-  ASSERT_EQ(engine.CreateProcessingVideoData(), 0);
-  ASSERT_EQ(engine.CreateSystemTextures(), 0);
+  ASSERT_NO_FATAL_FAILURE(StartJob(j, engine));
   {
     EngineTextureLock lock(j.job.StagingTexture.Get(), nullptr);
     ASSERT_EQ(lock.Result(), 0);
@@ -403,12 +408,8 @@ std::vector<std::uint32_t> DrawPicture(VlxVideoManagerDirectGraphics* video, Nov
 
 TEST_F(EngineTest, DeviceLossAndResetBringTheTargetsBack) {
   NovarConvert engine(video, app.get());
-  ASSERT_EQ(engine.Init(), 0);
   TestJob j;
-  LayOut(j, engine);
-  engine.SetCurrentJob(&j.job);
-  ASSERT_EQ(engine.CreateProcessingVideoData(), 0);
-  ASSERT_EQ(engine.CreateSystemTextures(), 0);
+  ASSERT_NO_FATAL_FAILURE(StartJob(j, engine));
   const std::vector<std::uint32_t> before = DrawPicture(video, engine, j.job);
   // A 1:1 copy is exact to the bit.
   EXPECT_EQ(before[0], 0xFF000000u);
