@@ -283,6 +283,8 @@ class SwapChainImpl final : public IDirect3DSwapChain9 {
   // nothing shown, when the sizes differ or the window's pixels are not
   // the display's own (Wayland).
   bool CopyToWindowPixels(SDL_Window* win);
+  // Makes the back buffer (colour only) the read framebuffer.
+  void BindBackBufferForReading();
 
   DeviceImpl* m_device;
   D3DPRESENT_PARAMETERS m_params;

@@ -55,16 +55,16 @@ bool SurfaceImpl::Allocate() {
   } else {
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    // A back buffer is read back whole at every present. Held as 8-bit
-    // BGRA (the unsized format with BGRA data gives that layout) it reads
-    // as a plain copy; an X8R8G8B8 one starts, and is kept, opaque.
-    const bool backBuffer = m_implicit && (m_desc.Usage & D3DUSAGE_RENDERTARGET) &&
-                            (m_desc.Format == D3DFMT_X8R8G8B8 || m_desc.Format == D3DFMT_A8R8G8B8);
-    m_keepsAlphaOpaque = backBuffer && fi.opaque;
+    // A back buffer is read back whole at every present. An A8R8G8B8 one
+    // is held as BGRA already (as every such texture); an X8R8G8B8 one is
+    // held so too, rather than without alpha, so that it reads as a plain
+    // copy: it starts, and is kept, opaque.
+    m_keepsAlphaOpaque =
+        m_implicit && (m_desc.Usage & D3DUSAGE_RENDERTARGET) && m_desc.Format == D3DFMT_X8R8G8B8;
     std::vector<std::uint32_t> opaque;
     if (m_keepsAlphaOpaque)
       opaque.assign(static_cast<std::size_t>(m_desc.Width) * m_desc.Height, 0xFF000000u);
-    glTexImage2D(GL_TEXTURE_2D, 0, backBuffer ? GL_RGBA : static_cast<GLint>(fi.internalFormat),
+    glTexImage2D(GL_TEXTURE_2D, 0, m_keepsAlphaOpaque ? GL_RGBA : static_cast<GLint>(fi.internalFormat),
                  static_cast<GLsizei>(m_desc.Width), static_cast<GLsizei>(m_desc.Height), 0, fi.format, fi.type,
                  opaque.empty() ? nullptr : opaque.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -263,6 +263,12 @@ std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
 
 }  // namespace
 
+void SwapChainImpl::BindBackBufferForReading() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+
 bool SwapChainImpl::CopyToWindowPixels(SDL_Window* win) {
   if (!WindowPixelsAreNative()) return false;
   SDL_Surface* pixels = SDL_GetWindowSurface(win);
@@ -270,9 +276,7 @@ bool SwapChainImpl::CopyToWindowPixels(SDL_Window* win) {
       static_cast<UINT>(pixels->h) != m_params.BackBufferHeight)
     return false;
   const int w = pixels->w, h = pixels->h;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
-  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  BindBackBufferForReading();
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   // Our back buffers keep row 0 at the top, as the window's pixels do, so
@@ -310,9 +314,7 @@ HRESULT SwapChainImpl::PresentLocked(std::chrono::nanoseconds* wait) {
     if (!gl.BindToWindow(win)) return D3DERR_DRIVERINTERNALERROR;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(win, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_device->ReadFramebuffer());
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Texture(), 0);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    BindBackBufferForReading();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // Back buffers keep row 0 at the top; the window's framebuffer has it at
