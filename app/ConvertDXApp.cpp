@@ -194,6 +194,7 @@ HRESULT ConvertDXApp::OnCreate() {
   const int grid = static_cast<int>(std::sqrt(primitives / 3.0 * 0.5) + 1.0);
   m_depthMeshGridSize = grid < 250 ? grid : 250;
 
+  GetProgramAndTempFolders(nullptr, m_tempFolder);
   m_model = new (std::nothrow) ConvertInfo(this, video);
   // Result previews are model textures: no larger than the device, its
   // free memory and the forced limit allow for them.

@@ -1,8 +1,11 @@
 // The program's application object: it fills in the framework's hooks
 // (start-up, shut-down, frames, window messages, device loss), owns the
 // program's parts and the render lock, and answers the engine's progress,
-// crash-report and update-manager callbacks. Exactly one lives, on
-// WinMain's stack.
+// crash-report and update-manager callbacks. It is also the application
+// that the engine and the work area's pitch-test renderer ask for effects,
+// limits, preferences, the GUI and the font: it exists before any of its
+// parts, so every part can be handed it when it is made. Exactly one
+// lives, on WinMain's stack.
 //
 // Files: ConvertDXApp.cpp (construction, start-up, shut-down, assets),
 // ConvertDXAppParts.cpp (making the engine, the work area and the GUI),
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "convert/NovarConvertCallback.h"
+#include "convert/NovarConvertHost.h"
 #include "convert/ResultFile.h"
 #include "framework/VlxCrashDump.h"
 #include "framework/VlxFileDialogDirectory.h"
@@ -56,6 +60,7 @@ struct D3DXIMAGE_INFO;
 int ShowManual();
 
 class ConvertDXApp : public VlxApplicationWINAPI,
+                     public NovarConvertApplication,
                      public NovarConvertCallback,
                      public VlxCrashDump::Callback,
                      public VlxUpdateManagerCallback,
@@ -192,8 +197,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // panel reads it; null when there is none. Valid until the next call.
   GUIPrintImage* GetSelectedPrintImage() override;
   // The print panel's list of output types (7: the pitch-test sheet).
-  void AddPrintType(std::int32_t type);
-  void RemovePrintType(std::int32_t type);
+  void AddPrintType(std::int32_t type) override;
+  void RemovePrintType(std::int32_t type) override;
   void AddPitchTestPrintType() { AddPrintType(ConvertInfo::kPitchTest); }
   void RemovePitchTestPrintType() { RemovePrintType(ConvertInfo::kPitchTest); }
   // Asks for image files (the multi-folder dialog with the option box of
@@ -226,7 +231,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // 0 with *out null.
   int LoadEncryptedTexture(const char* file, _VlxTexture** out) override;
   // use 0: engine textures; 1 to 3: layer textures; other: device limits.
-  void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height);
+  void GetMaxTextureSize(int use, std::uint32_t* width, std::uint32_t* height) override;
   int IsHeightMapAllowed() const { return m_heightMapAllowed | m_projectHasHeightMap; }
 
   // --- crash-report callback ---
@@ -333,9 +338,18 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   int GetAnagliphType() override { return m_anagliphType; }
   void RequestQuit() override { VlxApplicationWINAPI::RequestQuit(); }
   VlxPrinter* GetPrinter() override { return &m_printer; }
-  VlxPrinterQueue* GetPrinterQueue() const { return m_printerQueue; }
-  const char* GetTitle() const { return m_title; }
-  const char* GetSettingsFile() const { return m_settingsFile; }
+  VlxPrinterQueue* GetPrinterQueue() const override { return m_printerQueue; }
+  const char* GetTitle() override { return m_title; }
+  const char* GetSettingsFile() override { return m_settingsFile; }
+  // --- what the engine and the pitch-test renderer ask besides ---
+  NovarConvertGUI* GetConvertGUI() override { return m_gui; }
+  int GetAntialiasingEnable() override { return m_antialiasingEnable; }
+  int GetICMMode() override { return m_icmMode; }
+  VlxFont* GetFont() override { return m_font; }
+  int GetAddLayerNamesToReplacingFiles() override { return m_addLayerNamesToReplacingFiles; }
+  // The private folder of temporary results, chosen at start-up; null
+  // before OnCreate.
+  const char* GetTempFolder() override { return m_tempFolder[0] ? m_tempFolder : nullptr; }
   int GetDepthMeshGridSize() const { return m_depthMeshGridSize; }
 
  protected:
@@ -354,10 +368,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The model's project files and image loading reach the application's
   // state through it.
   friend class ConvertDXAppModelHost;
-  // The work area's and the engine's questions are answered from the
-  // application's state.
+  // The work area's questions are answered from the application's state.
   friend class ConvertDXAppWorkPlaceHost;
-  friend class ConvertDXAppEngine;
 
   int HandleShortcutKey(WPARAM key, bool* handled);
   // The text id of why results of output type `type` (7: the pitch-test
@@ -440,6 +452,7 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   std::mutex m_updateLock;
   char m_skippedUpdateVersion[512] = {};
   char m_settingsFile[kAppPathSize] = {};
+  char m_tempFolder[kAppPathSize] = {};
   char m_lensesDatabaseFile[kAppPathSize] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
   // What the work area asks of the application; lives while the work area

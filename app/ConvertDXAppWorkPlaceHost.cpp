@@ -2,7 +2,6 @@
 
 #include "app/ConvertDXApp.h"
 #include "app/AppFolders.h"
-#include "app/ConvertDXAppEngine.h"
 #include "framework/VlxPrinterQueue.h"
 #include "framework/VlxTimer.h"
 #include "ui/workarea/WorkPlaceGUI.h"
@@ -58,10 +57,7 @@ HRESULT ConvertDXAppWorkPlaceHost::LeaveRenderLock() { return m_app.LeaveRenderL
 int ConvertDXAppWorkPlaceHost::GetICMMode() { return m_app.m_icmMode; }
 const char* ConvertDXAppWorkPlaceHost::GetTitle() { return m_app.GetTitle(); }
 
-NovarConvertApplication* ConvertDXAppWorkPlaceHost::GetConvertApplication() {
-  // The engine slot may hold a stand-in that is not the real engine.
-  return dynamic_cast<NovarConvertApplication*>(m_app.m_engine);
-}
+NovarConvertApplication* ConvertDXAppWorkPlaceHost::GetConvertApplication() { return &m_app; }
 
 HRESULT ConvertDXAppWorkPlaceHost::OnRenderProgress(float fraction) { return m_app.OnRenderProgress(fraction); }
 void ConvertDXAppWorkPlaceHost::AddPitchTestPrintType() { m_app.AddPitchTestPrintType(); }

@@ -47,7 +47,8 @@ class ConvertDXAppWorkPlaceHost : public WorkPlaceHost {
   HRESULT LeaveRenderLock() override;
   int GetICMMode() override;
   const char* GetTitle() override;
-  // The engine's view of the application, or null without an engine.
+  // The application itself: it exists before the work area and the engine
+  // are made, whatever stands in the engine's slot.
   NovarConvertApplication* GetConvertApplication() override;
   HRESULT OnRenderProgress(float fraction) override;
   void AddPitchTestPrintType() override;

@@ -78,7 +78,9 @@ class WorkPlaceHost {
 
   // The project preview and the pitch-test sheet: the render lock
   // (re-entrant), the application's ICM mode (0 RGB, 1 CMYK) and title,
-  // the engine's view of the application (for the pitch-test renderer).
+  // the application as the pitch-test renderer and the result lists ask it
+  // (it must answer when the work area is made: the renderer made then
+  // keeps it).
   virtual HRESULT EnterRenderLock() = 0;
   virtual HRESULT LeaveRenderLock() = 0;
   virtual int GetICMMode() = 0;
