@@ -46,8 +46,9 @@ Grey Crop(const std::vector<std::uint32_t>& argb, int x0, int y0, int x1, int y1
   return g;
 }
 
-// The picture turned so that the strips, stacked along `acrossRows` (true:
-// from top to bottom), are stacked from left to right.
+// The picture mirrored about its diagonal when its strips stand one below
+// the other (stackedDown), so that they stand side by side, the top one
+// leftmost.
 Grey StripsLeftToRight(const Grey& g, bool stackedDown) {
   if (!stackedDown) return g;
   Grey t;
