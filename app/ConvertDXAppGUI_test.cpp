@@ -218,14 +218,11 @@ TEST_F(WholeApplication, PreferencesAppliedInTheDialogAreStoredAndShownAgainAtTh
 }
 
 TEST_F(WholeApplication, ThePrintPanelFitsTheSelectedResultToTheCurrentPrinter) {
-  orvalen_test::CupsTestServer server;
-  std::string why;
-  if (!server.Start(&why)) GTEST_SKIP() << "no CUPS server: " << why;
   RunningApp running("");
   ASSERT_EQ(running.created, 0);
   ConvertDXApp& app = running.app;
-  ASSERT_EQ(app.GetPrinter()->EnumPrinters(), S_OK);
-  ASSERT_EQ(app.GetPrinter()->SelectPrinterByName(server.Queue().c_str()), 1);
+  orvalen_test::CupsTestServer server;
+  if (const std::string why = UseTestPrinter(app, server); !why.empty()) GTEST_SKIP() << why;
   auto* gui = dynamic_cast<GUI*>(app.GetGUI());
   ASSERT_NE(gui, nullptr);
   VlxPrinter::Printer* printer = app.GetPrinter()->GetCurrentPrinter();

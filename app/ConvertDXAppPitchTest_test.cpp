@@ -16,7 +16,6 @@
 #include "app/RunningAppTestSupport.h"
 #include "convert/ResultFile.h"
 #include "framework/VlxPrinterQueue.h"
-#include "platform/print/testing/CupsTestServer.h"
 #include "tests/support/RunProgram.h"
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
@@ -240,14 +239,11 @@ TEST_F(PitchTestSheet, GenerateWritesTheSheetTileByTileAndListsItForPrinting) {
 // file and is listed under the pitch test's own title. The print view
 // shows its copies framed in black, and printing sends the sheet.
 TEST_F(PitchTestSheet, AGeneratedSheetIsShownFramedInThePrintViewAndPrints) {
-  orvalen_test::CupsTestServer server;
-  std::string why;
-  if (!server.Start(&why)) GTEST_SKIP() << "no CUPS server: " << why;
   RunningApp running("");
   ASSERT_EQ(running.created, 0);
   ConvertDXApp& app = running.app;
-  ASSERT_EQ(app.GetPrinter()->EnumPrinters(), S_OK);
-  ASSERT_EQ(app.GetPrinter()->SelectPrinterByName(server.Queue().c_str()), 1);
+  orvalen_test::CupsTestServer server;
+  if (const std::string why = UseTestPrinter(app, server); !why.empty()) GTEST_SKIP() << why;
   GUI* gui = Gui(running);
   ASSERT_NE(gui, nullptr);
   ShowPitchTest(gui, kOrientations[1]);

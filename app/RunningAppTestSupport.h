@@ -23,6 +23,7 @@
 #include "framework/VlxTimer.h"
 #include "framework/VlxUpdateManager.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "platform/print/testing/CupsTestServer.h"
 #include "platform/win32/Window.h"
 #include "render/RenderTestSupport.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
@@ -143,6 +144,16 @@ inline int AddPicture(ConvertDXApp& app, const std::string& path) {
   VlxFilesToOpen files;
   files.Add(VlxFileToOpen{path});
   return app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly);
+}
+
+// The test's own queue of the private CUPS server, started here, as the
+// application's current printer: empty, or why there is none.
+inline std::string UseTestPrinter(ConvertDXApp& app, orvalen_test::CupsTestServer& server) {
+  std::string why;
+  if (!server.Start(&why)) return "no CUPS server: " + why;
+  if (app.GetPrinter()->EnumPrinters() != S_OK) return "the printers cannot be listed";
+  if (app.GetPrinter()->SelectPrinterByName(server.Queue().c_str()) != 1) return "the test's queue is not listed";
+  return std::string();
 }
 
 // Tests of the whole program: its language file with English selected and
