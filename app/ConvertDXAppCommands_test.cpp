@@ -90,6 +90,7 @@ class Commands : public ::testing::Test {
   History history;
   CommandsApp app{&log};
   std::unique_ptr<ConvertInfo> model;
+  std::string browsed;  // what a browse for a result name gave
 };
 
 TEST_F(Commands, NewProjectEmptiesTheProjectTheHistoryAndTheName) {
@@ -263,6 +264,68 @@ TEST_F(Commands, AResultNameTooLongForTheProjectIsRefusedWithAMessage) {
   for (const std::string& call : log.calls)
     told = told || call == "Message Too long: " + deep + "/анимация.gif";
   EXPECT_TRUE(told) << "the message names the whole path";
+}
+
+// Every save dialog names a file that is then written: the project's Save
+// As, the GIF's and the perspectives' names asked before a generation, and
+// a result's name browsed for. A typed name that the extension completes to
+// an existing file is asked about; keeping it (then cancelling) changes
+// nothing, replacing takes the name.
+TEST_F(Commands, EverySaveDialogAsksBeforeReplacingAnExistingFile) {
+  const struct Dialog {
+    const char* what;
+    const char* extension;
+    std::function<int()> save;
+    std::function<std::string()> named;  // the name taken, "" for none
+  } dialogs[] = {
+      {"save as", ".ovp", [this] { return app.SaveProjectAs(0); },
+       [this] { return std::string(app.GetProjectFileName()); }},
+      {"name of a GIF", ".gif",
+       [this] {
+         gui.generationType = ConvertInfo::kOutputGif;
+         return app.StartConversion();
+       },
+       [this] { return std::string(model->OutputFileNames[3]); }},
+      {"name of the perspectives", ".tif",
+       [this] {
+         gui.generationType = ConvertInfo::kOutputPerspectives;
+         return app.StartConversion();
+       },
+       [this] { return std::string(model->OutputFileNames[4]); }},
+      {"browse for a result name", ".tif",
+       [this] {
+         VlxArray<VlxFileToOpenFormatDesc, true> rows;
+         rows.Add(VlxFileToOpenFormatDesc{"TIFF", "*.tif"});
+         browsed.clear();
+         return app.ShowSaveFileDialog(rows, browsed);
+       },
+       [this] { return browsed; }},
+  };
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    FakeZenity zenity;
+    const std::string typed = zenity.Dir().File("taken");
+    TempDir::Write(typed + d.extension, "an earlier file");
+    model->Clear();
+    app.SetProjectFileName("");
+    ConvertDXAppTestAccess::ClearGenerationRequest(app);
+    log.calls.clear();
+    // Keep the file, then cancel the chooser.
+    zenity.Script({{typed + "\n", 0}, {"", 1}, {"", 1}, {typed + "\n", 0}, {"", 0}});
+    EXPECT_EQ(d.save(), 0);
+    EXPECT_EQ(zenity.Runs(), 3);
+    EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(0), "--confirm-overwrite"));
+    EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(1), "--question"));
+    EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(1), "taken" + std::string(d.extension)));
+    EXPECT_EQ(d.named(), "");
+    EXPECT_FALSE(log.Has("SaveProject " + typed + d.extension + " 1"));
+    EXPECT_EQ(ConvertDXAppTestAccess::GenerationRequested(app), 0);
+    // Replace it.
+    EXPECT_EQ(d.save(), 1);
+    EXPECT_EQ(zenity.Runs(), 5);
+    EXPECT_EQ(d.named(), typed + d.extension);
+    ConvertDXAppTestAccess::ClearGenerationRequest(app);
+  }
 }
 
 TEST_F(Commands, ThePitchTestIsRefusedWithoutATarget) {

@@ -708,3 +708,73 @@ TEST_F(WholeApplication, TheProcessingDialogWhileALargeProjectOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save As (Ctrl+Shift+S) over another project: the program's save dialog
+// asks before replacing it. Keeping it, then cancelling, leaves that file
+// and the open project as they were; replacing writes the open project
+// there. A result's name browsed for is asked about the same way.
+TEST_F(WholeApplication, SaveAsOverAnExistingProjectAsksFirstAndKeepingItChangesNothing) {
+  const std::string other = MakeProject(0x2080C0);
+  const std::string typed = other.substr(0, other.size() - 4);  // the name without ".ovp"
+  const std::string before = TempDir::Read(other);
+  ASSERT_FALSE(before.empty());
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(AddPicture(app, Picture("first.png", 140, 90)), 1);
+  ASSERT_EQ(AddPicture(app, Picture("second.png", 60, 40)), 1);
+  auto saveAs = [&] {
+    running.Send(WM_KEYDOWN, VK_CONTROL, 0);
+    running.Send(WM_KEYDOWN, VK_SHIFT, 0);
+    running.Send(WM_KEYDOWN, 'S', 0);
+    running.Send(WM_KEYUP, 'S', 0);
+    running.Send(WM_KEYUP, VK_SHIFT, 0);
+    running.Send(WM_KEYUP, VK_CONTROL, 0);
+  };
+  {
+    FakeZenity zenity;
+    zenity.Script({{typed + "\n", 0}, {"", 1}, {"", 1}});  // keep it, then cancel
+    saveAs();
+    ASSERT_EQ(zenity.Runs(), 3);
+    const std::vector<std::string> chooser = zenity.ArgumentsOf(0);
+    EXPECT_NE(std::find(chooser.begin(), chooser.end(), "--confirm-overwrite"), chooser.end());
+    EXPECT_NE(std::find(chooser.begin(), chooser.end(), "--save"), chooser.end());
+    EXPECT_EQ(zenity.ArgumentsOf(1)[0], "--question");
+    EXPECT_EQ(TempDir::Read(other), before) << "the other project is kept";
+    EXPECT_STREQ(app.GetProjectFileName(), "");
+    EXPECT_TRUE(gui->IsProjectModified());
+  }
+  {
+    FakeZenity zenity;
+    zenity.Script({{typed + "\n", 0}, {"", 0}});  // replace it
+    saveAs();
+    ASSERT_EQ(zenity.Runs(), 2);
+    EXPECT_NE(TempDir::Read(other), before);
+    EXPECT_EQ(app.GetProjectFileName(), other);
+    EXPECT_FALSE(gui->IsProjectModified());
+  }
+  ASSERT_EQ(app.LoadProject(other.c_str()), 1);
+  EXPECT_EQ(app.GetModel()->GetAllLayers().size(), 2u) << "the file holds the open project now";
+
+  // The anaglyph's Browse button: the same question for a result's name.
+  const std::string result = data.dir.File("anaglyph");
+  TempDir::Write(result + ".tif", "an earlier result");
+  FakeZenity zenity;
+  zenity.Script({{result + "\n", 0}, {"", 1}, {"", 1}, {result + "\n", 0}, {"", 0}});
+  VlxGUIEditBox* name = gui_controls::Edit(gui->outputPanels[1], 133);
+  ASSERT_NE(name, nullptr);
+  const std::string shown = name->GetText();
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 134, nullptr);
+  EXPECT_EQ(zenity.Runs(), 3);
+  EXPECT_EQ(name->GetText(), shown);
+  gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 134, nullptr);
+  EXPECT_EQ(zenity.Runs(), 5);
+  EXPECT_EQ(name->GetText(), result + ".tif");
+  EXPECT_EQ(TempDir::Read(result + ".tif"), "an earlier result") << "a name is chosen, nothing written yet";
+}
+
+}  // namespace

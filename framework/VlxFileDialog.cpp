@@ -53,17 +53,6 @@ void AddPath(VlxFilesToOpen& files, const std::string& path) {
   files.Add(file);
 }
 
-bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
-  if (ending.empty() || name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char a = name[name.size() - ending.size() + i], b = ending[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // ".tif" of "*.tif"; the first pattern of "*.jpg;*.jpeg"; "" for "*.*",
 // "*" and the combined-row marker.
 std::string ExtensionOf(const char* pattern) {
@@ -150,20 +139,20 @@ int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std:
     DialogContext context{nullptr, directory};
     OPENFILENAMEA ofn;
     Prepare(&ofn, OPENFILENAME_SIZE_VERSION_400A, text, buffer.data(), kSaveNameBuffer, &context, directory);
+    // Every save dialog names a file that is about to be written: an
+    // existing one is replaced only once the user said so.
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    // zenity does not say which row the user picked: a name that already
+    // ends with any row's extension keeps it; otherwise the row the dialog
+    // started with gives it, before the dialog asks about replacing.
+    std::uint32_t row = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
+    if (row < rows.GetCount() && std::strcmp(rows[0].pattern, "*!?") == 0) row = row + 1;  // combined row first
+    const std::string extension = row < rows.GetCount() ? ExtensionOf(rows[row].pattern) : std::string();
+    if (!extension.empty()) ofn.lpstrDefExt = extension.c_str() + 1;
     if (GetSaveFileNameA(&ofn)) {
-      std::string name = buffer.data();
-      // zenity does not say which row the user picked: a name that already
-      // ends with any row's extension keeps it; otherwise the row the
-      // dialog started with gives it.
-      bool hasExtension = false;
-      for (std::uint32_t i = 0; i < rows.GetCount(); ++i)
-        if (EndsWithIgnoringCase(name, ExtensionOf(rows[i].pattern))) hasExtension = true;
-      std::uint32_t row = ofn.nFilterIndex >= 1 ? ofn.nFilterIndex - 1 : 0;
-      if (row < rows.GetCount() && std::strcmp(rows[0].pattern, "*!?") == 0) row = row + 1;  // combined row first
-      if (!hasExtension && row < rows.GetCount()) name += ExtensionOf(rows[row].pattern);
-      path = std::move(name);
+      path = buffer.data();
       result = 1;
-  } else {
+    } else {
       LogFailure("Save");
     }
   } catch (const std::bad_alloc&) {

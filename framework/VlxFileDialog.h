@@ -25,8 +25,9 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
 
 // Shows the save dialog; `path` receives the name, whole whatever its
 // length, with the chosen row's extension appended unless it already ends
-// with it (ignoring case). 1 when a name was chosen; 0 (path emptied) for
-// no choice.
+// with one of the rows' extensions (ignoring case). A name of an existing file is given only once
+// the user agreed to replace it. 1 when a name was chosen; 0 (path
+// emptied) for no choice.
 int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path,
                        VlxFileDialogDirectory* directory = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +22,10 @@ VlxArray<VlxFileToOpenFormatDesc, true> Rows(std::initializer_list<std::pair<con
     rows.Add(row);
   }
   return rows;
+}
+
+bool Contains(const std::vector<std::string>& args, const std::string& arg) {
+  return std::find(args.begin(), args.end(), arg) != args.end();
 }
 
 std::string FilterText(const VlxArray<VlxFileToOpenFormatDesc, true>& rows) {
@@ -168,4 +173,24 @@ TEST(VlxFileDialog, SaveAppendsTheRowExtension) {
   EXPECT_EQ(path, deep + ".tif");
   zenity.Answer("", 1);
   EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
+}
+
+// The save dialog names a file about to be written: the chooser is told to
+// ask before replacing, and a name completed with the row's extension that
+// exists is asked about too; keeping the file gives no name.
+TEST(VlxFileDialog, SaveAsksBeforeReplacingAnExistingFile) {
+  FakeZenity zenity;
+  const std::string typed = zenity.Dir().File("picture");
+  TempDir::Write(typed + ".tif", "kept");
+  auto rows = Rows({{"All", "*!?"}, {"TIFF", "*.tif"}, {"JPEG", "*.jpg"}});
+  zenity.Script({{typed + "\n", 0}, {"", 1}, {"", 1}, {typed + "\n", 0}, {"", 0}});
+  std::string path = "junk";
+  EXPECT_EQ(ShowSaveFileDialog(rows, path), 0);
+  EXPECT_EQ(path, "");
+  ASSERT_EQ(zenity.Runs(), 3);
+  EXPECT_TRUE(Contains(zenity.ArgumentsOf(0), "--confirm-overwrite"));
+  EXPECT_TRUE(Contains(zenity.ArgumentsOf(1), "--question"));
+  EXPECT_EQ(ShowSaveFileDialog(rows, path), 1);
+  EXPECT_EQ(path, typed + ".tif");
+  EXPECT_EQ(zenity.Runs(), 5);
 }

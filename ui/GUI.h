@@ -515,14 +515,19 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // before the edit's refused keystrokes, else the box's previous text.
   // Ends the box's refused edit.
   std::string TakeAcceptedText(VlxGUIEditBox* box);
+  // Ends the refused edit of `box` (one being removed, or one accepted):
+  // its accepted text goes to *acceptedText when one was kept and that is
+  // not null.
+  void ForgetRefusedEdit(VlxGUIEditBox* box, std::string* acceptedText = nullptr);
   // A number typed into `box`: 1 with *value set when the text reads as a
   // finite number within `range`. Otherwise 0 and nothing is stored: the
   // first refused keystroke of an edit shows the out-of-range notice with
   // the range, and Enter (`event` the edit box's string event) puts back
   // the last accepted text.
   int ReadTypedNumber(VlxGUIEditBox* box, std::uint32_t event, const value_ranges::Range& range, double* value);
-  // Counts a refused keystroke of `box`: the first of an edit remembers the
-  // text it replaced and shows `notice`.
+  // Counts a refused keystroke of `box`: the first of the box's edit
+  // remembers the text it replaced; the first of a run in one box shows
+  // `notice`.
   void RefuseKeystroke(VlxGUIEditBox* box, const char* notice);
   // While recording: a check-box step of save flag `flagIndex` (joining the
   // newest step while a browse fires it).
@@ -539,10 +544,12 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   // once without asking again, and the project stays marked modified until
   // another project actually replaced it.
   int m_skipSaveQuestion = 0;
-  // The edit box whose edit has refused keystrokes, and its last accepted
-  // text: one notice per edit, and undo goes back to that text.
+  // Every edit box whose edit has refused keystrokes, with its last
+  // accepted text: undo goes back to that text, whichever boxes were
+  // edited in between. The box whose refused run the notice was last shown
+  // for: one notice per run.
+  std::unordered_map<VlxGUIEditBox*, std::string> m_acceptedTexts;
   VlxGUIEditBox* m_refusedBox = nullptr;
-  std::string m_refusedFrom;
   int m_chainedEvent = 0;
   int m_newLens = 0;
   int m_lensDatabaseChanged = 0;

@@ -228,6 +228,42 @@ TEST_F(ControlEventsTest, UndoOfATypedLensPitchGoesBackToTheLastAcceptedValue) {
   EXPECT_STREQ(box->GetText(), "12");
 }
 
+// Each box keeps its own accepted text: a refused key in the view-distance
+// box between the lens pitch's refused "1" and its accepted "12" must not
+// make "1" the text undo goes back to.
+TEST_F(ControlEventsTest, RefusedKeysInAnotherBoxKeepEachBoxsAcceptedText) {
+  VlxGUIEditBox* pitch = Edit(gui->parametersPanel, 39);
+  VlxGUIEditBox* distance = Edit(gui->parametersPanel, 46);
+  ASSERT_TRUE(pitch && distance);
+  ASSERT_EQ(model().SetLenseSize(70.0), 0);
+  const double viewDistance = model().ViewDistance;
+  const std::string distanceShown = Str(viewDistance);
+  pitch->SetText("70");
+  distance->SetText(distanceShown.c_str());
+  history().Clear();
+  gui->informationMessage->queue.Clear();
+
+  Type(pitch, "1");
+  Type(distance, "0");
+  Type(pitch, "12");
+  EXPECT_EQ(model().GetLenseSize(), 12.0);
+  EXPECT_EQ(model().ViewDistance, viewDistance);
+  EXPECT_EQ(gui->informationMessage->queue.GetCount(), 2u) << "one notice for each box's refused run";
+  ASSERT_EQ(history().GetCount(), 1u);
+  ASSERT_EQ(history().Undo(), 1);
+  EXPECT_EQ(model().GetLenseSize(), 70.0);
+  EXPECT_STREQ(pitch->GetText(), "70");
+
+  // The view-distance box still goes back to its own accepted text.
+  ASSERT_EQ(history().Redo(), 1);
+  Type(distance, "45.5");
+  EXPECT_EQ(model().ViewDistance, 45.5);
+  ASSERT_EQ(history().Undo(), 1);
+  EXPECT_EQ(model().ViewDistance, viewDistance);
+  EXPECT_EQ(distance->GetText(), distanceShown);
+  EXPECT_EQ(model().GetLenseSize(), 12.0);
+}
+
 TEST_F(ControlEventsTest, DuringAGenerationOnlyTheAbortButtonWorks) {
   app->generationRunning = 1;
   const std::uint32_t lock = model().LockWidth;

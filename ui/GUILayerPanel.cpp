@@ -304,6 +304,8 @@ void GUI::RemoveLayerControls(ConvertInfo::Layer* layer) {
   for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i) {
     DepthEditBoxHolder* holder = depthBoxes[i];
     if (holder->depthBox->GetLayer() != layer) continue;
+    // A later box may take the removed one's address.
+    ForgetRefusedEdit(holder->depthBox);
     if (layerList)
       for (VlxGUIControl* c : {static_cast<VlxGUIControl*>(holder->depthBox), static_cast<VlxGUIControl*>(holder->radio),
                                static_cast<VlxGUIControl*>(holder->enableBox),

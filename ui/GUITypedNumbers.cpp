@@ -16,11 +16,17 @@ using namespace gui_controls;
 
 std::string GUI::TakeAcceptedText(VlxGUIEditBox* box) {
   std::string from = box->previousText;
-  if (m_refusedBox == box) {
-    from = m_refusedFrom;
-    m_refusedBox = nullptr;
-  }
+  ForgetRefusedEdit(box, &from);
   return from;
+}
+
+void GUI::ForgetRefusedEdit(VlxGUIEditBox* box, std::string* acceptedText) {
+  auto it = m_acceptedTexts.find(box);
+  if (it != m_acceptedTexts.end()) {
+    if (acceptedText) *acceptedText = std::move(it->second);
+    m_acceptedTexts.erase(it);
+  }
+  if (m_refusedBox == box) m_refusedBox = nullptr;
 }
 
 int GUI::RecordEdit(VlxGUIEditBox* box) {
@@ -34,9 +40,10 @@ int GUI::RecordEdit(VlxGUIEditBox* box) {
 }
 
 void GUI::RefuseKeystroke(VlxGUIEditBox* box, const char* notice) {
+  // The first refused key of the box's edit replaced its accepted text.
+  m_acceptedTexts.emplace(box, box->previousText);
   if (m_refusedBox == box) return;
   m_refusedBox = box;
-  m_refusedFrom = box->previousText;
   if (notice) ShowInformation(notice, 3, 0);
 }
 

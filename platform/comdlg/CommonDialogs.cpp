@@ -2,6 +2,7 @@
 #include "platform/comdlg/ZenityChoice.h"
 
 #include "platform/comdlg/DialogPanel.h"
+#include "platform/comdlg/OverwritePrompt.h"
 #include "platform/comdlg/ZenityRun.h"
 #include "platform/win32/SdlWindow.h"
 
@@ -201,9 +202,61 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool EndsWithIgnoringCase(const std::string& name, const std::string& ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char a = name[name.size() - ending.size() + i], b = ending[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The chosen name as it will be saved: a name that ends with none of the
+// filter's extensions (".tif" of "*.tif", ignoring case) gets the default
+// one.
+std::string WithDefaultExtension(const std::string& name, const std::vector<FilterRow>& rows, const char* extension) {
+  if (!extension || !*extension) return name;
+  for (const FilterRow& row : rows)
+    for (const std::string& pattern : row.patterns)
+      if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
+          pattern.find_first_of("*?[", 1) == std::string::npos && EndsWithIgnoringCase(name, pattern.substr(1)))
+        return name;
+  return name + "." + extension;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 void CallHook(DialogState* state, UINT message, WPARAM wParam, LPARAM lParam) {
   OPENFILENAMEA* ofn = state->ofn;
   if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook) ofn->lpfnHook(DialogHandle(state), message, wParam, lParam);
+}
+
+// zenity's arguments for the chooser starting at `start` (a folder ending
+// in '/', a full name, or "" for zenity's own choice).
+std::vector<std::string> ChooserArguments(const OPENFILENAMEA* ofn, bool save, bool multiple, bool confirmOverwrite,
+                                          const std::vector<FilterRow>& rows, const std::string& start) {
+  std::vector<std::string> args = {"--file-selection"};
+  if (save) args.push_back("--save");
+  if (confirmOverwrite) args.push_back("--confirm-overwrite");
+  if (multiple) {
+    args.push_back("--multiple");
+    args.push_back(std::string("--separator=") + kZenityChoiceSeparator);
+  }
+  args.push_back(std::string("--title=") + (ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"));
+  if (!start.empty()) args.push_back("--filename=" + start);
+  args.push_back("--modal");
+  if (unsigned long xid = X11Window(ofn->hwndOwner)) args.push_back("--attach=" + std::to_string(xid));
+  // zenity offers its first filter first: the chosen row leads.
+  std::size_t first = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= rows.size() ? ofn->nFilterIndex - 1 : 0;
+  if (!rows.empty()) args.push_back(FilterArgument(rows[first]));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (i != first) args.push_back(FilterArgument(rows[i]));
+  return args;
 }
 
 BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
@@ -215,13 +268,7 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
     return RunPanelDialog(ofn);
   try {
     const bool multiple = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
-    std::vector<std::string> args = {"--file-selection"};
-    if (save) args.push_back("--save");
-    if (multiple) {
-      args.push_back("--multiple");
-      args.push_back(std::string("--separator=") + kZenityChoiceSeparator);
-    }
-    args.push_back(std::string("--title=") + (ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"));
+    const bool askBeforeReplacing = save && (ofn->Flags & OFN_OVERWRITEPROMPT);
     std::string start;
     if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
       start = ofn->lpstrInitialDir;
@@ -229,15 +276,7 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
     }
     const std::string defaultName(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
     if (save && !defaultName.empty()) start = defaultName[0] == '/' ? defaultName : start + defaultName;
-    if (!start.empty()) args.push_back("--filename=" + start);
-    args.push_back("--modal");
-    if (unsigned long xid = X11Window(ofn->hwndOwner)) args.push_back("--attach=" + std::to_string(xid));
-    std::vector<FilterRow> rows = ParseFilter(ofn->lpstrFilter);
-    // zenity offers its first filter first: the chosen row leads.
-    std::size_t first = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= rows.size() ? ofn->nFilterIndex - 1 : 0;
-    if (!rows.empty()) args.push_back(FilterArgument(rows[first]));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (i != first) args.push_back(FilterArgument(rows[i]));
+    const std::vector<FilterRow> rows = ParseFilter(ofn->lpstrFilter);
 
     DialogState state;
     state.ofn = ofn;
@@ -249,17 +288,34 @@ BOOL ShowDialog(OPENFILENAMEA* ofn, bool save) {
     } restore{previous};
     CallHook(&state, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
 
-    std::string output, why;
-    int status = 0;
-    if (!RunZenity(args, &output, &status, &why)) return Fail(CDERR_INITIALIZATION, why);
-    if (status == 1) return FALSE;  // cancelled
-    if (status != 0) return Fail(CDERR_INITIALIZATION, "zenity failed with exit status " + std::to_string(status));
-    if (!output.empty() && output.back() == '\n') output.pop_back();
-    if (output.empty()) return FALSE;
+    // zenity 3's chooser asks only when told to; zenity 4's always asks
+    // and no longer lists the option.
+    const bool confirmOverwrite = askBeforeReplacing && ZenityTakesConfirmOverwrite();
+    std::vector<std::string> paths;
+    for (;;) {
+      std::string output, why;
+      int status = 0;
+      if (!RunZenity(ChooserArguments(ofn, save, multiple, confirmOverwrite, rows, start), &output, &status, &why))
+        return Fail(CDERR_INITIALIZATION, why);
+      if (status == 1) return FALSE;  // cancelled
+      if (status != 0) return Fail(CDERR_INITIALIZATION, "zenity failed with exit status " + std::to_string(status));
+      if (!output.empty() && output.back() == '\n') output.pop_back();
+      if (output.empty()) return FALSE;
 
-    std::vector<std::string> paths = multiple ? SplitChoice(output) : std::vector<std::string>{output};
-    for (const std::string& p : paths)
-      if (p.empty() || p[0] != '/') return Fail(FNERR_INVALIDFILENAME, "zenity gave a name that is not a full path");
+      paths = multiple ? SplitChoice(output) : std::vector<std::string>{output};
+      for (const std::string& p : paths)
+        if (p.empty() || p[0] != '/') return Fail(FNERR_INVALIDFILENAME, "zenity gave a name that is not a full path");
+      if (!save) break;
+      const std::string chosen = paths[0];
+      paths[0] = WithDefaultExtension(chosen, rows, ofn->lpstrDefExt);
+      // The chooser asked about the name it returned, not about the one
+      // the default extension made.
+      if (!askBeforeReplacing || paths[0] == chosen || !Exists(paths[0])) break;
+      const int replace = AskReplaceFile(ofn->hwndOwner, paths[0], &why);
+      if (replace < 0) return Fail(CDERR_INITIALIZATION, why);
+      if (replace) break;
+      start = chosen;  // back to the chooser, the typed name kept, as Windows does
+    }
 
     // The block to hand back: one path, or a folder and names.
     std::string block;

@@ -34,7 +34,7 @@ struct OPENFILENAMEA {
   DWORD Flags;
   WORD nFileOffset;
   WORD nFileExtension;
-  const char* lpstrDefExt;
+  const char* lpstrDefExt;   // save: extension (no dot) given to a name without one of the filter's
   LPARAM lCustData;
   LPOFNHOOKPROC lpfnHook;
   const char* lpTemplateName;
@@ -85,7 +85,12 @@ constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 // CommDlgExtendedError is 0 for a cancel, otherwise the reason (and
 // CommDlgExtendedErrorText says it in words).
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
-// As GetOpenFileNameA for one name to save to.
+// As GetOpenFileNameA for one name to save to. A chosen name that ends
+// with none of the filter's extensions ("*.tif" gives ".tif"; case ignored)
+// gets lpstrDefExt, when one is given. With OFN_OVERWRITEPROMPT an existing
+// file is replaced only once the user said so (the chooser asks about the
+// name it returned, the dialog about one completed with lpstrDefExt); when
+// the user keeps the file, the chooser opens again with the typed name.
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 
 // Inside a hook procedure: the folder the dialog `dialog` shows, as

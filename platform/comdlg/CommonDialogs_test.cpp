@@ -197,3 +197,119 @@ TEST(CommonDialogs, HookSeesStartAndTheChosenFolder) {
   char folder[16];
   EXPECT_LT(CommDlg_OpenSave_GetFolderPathA(nullptr, folder, sizeof folder), 0);  // no dialog open now
 }
+
+namespace {
+
+const char kProjectFilter[] = "Projects\0*.ovp\0";
+
+// The chooser's arguments when the flags ask for `flags`; `zenity4` puts a
+// zenity first on PATH whose help no longer lists --confirm-overwrite, as
+// zenity 4's does not (it always asks itself).
+std::vector<std::string> ChooserArguments(bool save, DWORD flags, bool zenity4) {
+  FakeZenity zenity;
+  zenity.Answer("", 1);
+  const std::string path = std::getenv("PATH");
+  TempDir newer;
+  if (zenity4) {
+    const char* fixtures = std::getenv("ORVALEN_FIXTURES");
+    TempDir::Write(newer.File("zenity"),
+                   "#!/bin/sh\n"
+                   "if [ \"$1\" = --help-file-selection ]; then\n"
+                   "  printf 'File selection options\\n  --save    Activate save mode\\n'; exit 0\n"
+                   "fi\n"
+                   "exec '" + std::string(fixtures ? fixtures : "tests/fixtures") + "/zenity/zenity' \"$@\"\n");
+    ::chmod(newer.File("zenity").c_str(), 0700);
+    ::setenv("PATH", (newer.Path() + ":" + path).c_str(), 1);
+  }
+  Dialog d(kProjectFilter, flags);
+  EXPECT_FALSE(save ? GetSaveFileNameA(&d.ofn) : GetOpenFileNameA(&d.ofn));
+  ::setenv("PATH", path.c_str(), 1);
+  return zenity.Arguments();
+}
+
+}  // namespace
+
+// zenity 3's chooser asks before replacing only when told to; zenity 4's
+// always asks and no longer takes the option. Only a save dialog that asks
+// for it passes it on.
+TEST(CommonDialogs, TheChooserIsToldToAskBeforeReplacingWhereItTakesTheOption) {
+  const struct {
+    const char* what;
+    bool save;
+    DWORD flags;
+    bool zenity4;
+    bool passed;
+  } cases[] = {
+      {"save asking, zenity 3", true, OFN_OVERWRITEPROMPT | OFN_EXPLORER, false, true},
+      {"save not asking", true, OFN_EXPLORER, false, false},
+      {"open", false, OFN_OVERWRITEPROMPT | OFN_EXPLORER, false, false},
+      {"save asking, zenity 4", true, OFN_OVERWRITEPROMPT | OFN_EXPLORER, true, false},
+      {"save asking, zenity 3 again", true, OFN_OVERWRITEPROMPT | OFN_EXPLORER, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> args = ChooserArguments(c.save, c.flags, c.zenity4);
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args[0], "--file-selection");
+    EXPECT_EQ(Has(args, "--confirm-overwrite"), c.passed);
+  }
+}
+
+// A name the dialog completes with the default extension was never seen by
+// the chooser's own question: the dialog asks about it. Keeping the file
+// goes back to the chooser with the typed name; a question that cannot be
+// shown saves nothing.
+TEST(CommonDialogs, ANameCompletedWithTheDefaultExtensionIsAskedAboutFirst) {
+  using Reply = FakeZenity::Reply;
+  const Reply kKeep{"", 1}, kReplace{"", 0}, kCancel{"", 1}, kBroken{"", 255};
+  struct Case {
+    const char* what;
+    const char* typed;  // in the test's folder
+    DWORD flags;
+    std::vector<Reply> after;  // the answers after the chooser's first
+    bool chosen;
+    const char* result;  // in the test's folder; "" for none
+    int runs;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"kept, then cancelled", "old", OFN_OVERWRITEPROMPT, {kKeep, kCancel}, false, "", 3, 0},
+      {"kept, then another name", "old", OFN_OVERWRITEPROMPT, {kKeep, {"@new\n", 0}}, true, "new.ovp", 3, 0},
+      {"replaced", "old", OFN_OVERWRITEPROMPT, {kReplace}, true, "old.ovp", 2, 0},
+      {"question not shown", "old", OFN_OVERWRITEPROMPT, {kBroken}, false, "", 2, CDERR_INITIALIZATION},
+      {"a new file", "new", OFN_OVERWRITEPROMPT, {}, true, "new.ovp", 1, 0},
+      {"the chooser asked", "old.OVP", OFN_OVERWRITEPROMPT, {}, true, "old.OVP", 1, 0},
+      {"not asking", "old", 0, {}, true, "old.ovp", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeZenity zenity;
+    const std::string dir = zenity.Dir().Path() + "/";
+    TempDir::Write(dir + "old.ovp", "the old project");
+    TempDir::Write(dir + "old.OVP", "the old project");
+    std::vector<Reply> replies = {{dir + c.typed + "\n", 0}};
+    for (Reply r : c.after) {
+      if (!r.output.empty() && r.output[0] == '@') r.output = dir + r.output.substr(1);
+      replies.push_back(r);
+    }
+    zenity.Script(replies);
+    Dialog d(kProjectFilter, c.flags | OFN_EXPLORER);
+    d.ofn.lpstrDefExt = "ovp";
+    EXPECT_EQ(GetSaveFileNameA(&d.ofn), c.chosen ? TRUE : FALSE);
+    EXPECT_EQ(CommDlgExtendedError(), c.error);
+    EXPECT_EQ(std::string(d.buffer.data()), *c.result ? dir + c.result : "");
+    ASSERT_EQ(zenity.Runs(), c.runs);
+    if (c.runs > 1 && c.flags) {
+      const std::vector<std::string> question = zenity.ArgumentsOf(1);
+      EXPECT_TRUE(Has(question, "--question"));
+      EXPECT_TRUE(Has(question, "--default-cancel"));
+      EXPECT_TRUE(Has(question, "--no-markup"));
+      EXPECT_TRUE(Has(question, "--text=A file named \u201Cold.ovp\u201D already exists in \u201C" +
+                                    zenity.Dir().Path() + "\u201D.\nDo you want to replace it?"));
+    }
+    if (c.runs > 2) {
+      EXPECT_TRUE(Has(zenity.ArgumentsOf(2), "--filename=" + dir + c.typed));
+    }
+    EXPECT_EQ(TempDir::Read(dir + "old.ovp"), "the old project");
+  }
+}

@@ -298,6 +298,21 @@ class Road:
                         "the project saved")
         args = self.d.zenity_arguments(before)
         check("--save" in args, "Save As shows a save dialog: %r" % args)
+        check("--confirm-overwrite" in args, "the chooser asks before replacing a file: %r" % args)
+        # Save As again, the name typed without ".ovp": the program asks
+        # before replacing the project; keeping it and cancelling the
+        # chooser leaves the file as it was (a save would rename a new one
+        # over it).
+        saved = os.stat(self.project)
+        before = self.d.zenity_calls()
+        self.d.answer((self.project[:-len(".ovp")] + "\n", 0), ("", 1), ("", 1))
+        self.d.key("ctrl+shift+s")
+        self.d.wait_for(lambda m: self.d.zenity_calls() >= before + 3, "the question and the chooser again")
+        question = self.d.zenity_arguments(before + 1)
+        check(question[0] == "--question" and any("road.ovp" in a for a in question),
+              "the program asks about road.ovp: %r" % question)
+        kept = os.stat(self.project)
+        check((kept.st_ino, kept.st_mtime_ns) == (saved.st_ino, saved.st_mtime_ns), "the project file is kept")
         self.open_images_panel()
         expected = self.layer_panel_at_rest()
         self.quit("the first session")

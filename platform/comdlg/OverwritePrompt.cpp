@@ -1,0 +1,108 @@
+#include "platform/comdlg/OverwritePrompt.h"
+
+#include "platform/comdlg/ZenityRun.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char kOption[] = "--confirm-overwrite";
+
+// The program that posix_spawnp would start for `name`, and its identity.
+struct Program {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec changed {};
+
+  bool SameAs(const Program& other) const {
+    return path == other.path && device == other.device && inode == other.inode && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+bool FindOnPath(const char* name, Program* program) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(at, end - at);
+    const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      program->path = candidate;
+      program->device = st.st_dev;
+      program->inode = st.st_ino;
+      program->size = st.st_size;
+      program->changed = st.st_mtim;
+      return true;
+    }
+    if (end == folders.size()) return false;
+    at = end + 1;
+  }
+}
+
+// Whether the help text names `option` as an option of its own (not only
+// the start of a longer one).
+bool ListsOption(const std::string& help, const std::string& option) {
+  for (std::size_t at = help.find(option); at != std::string::npos; at = help.find(option, at + 1)) {
+    const bool starts = at == 0 || help[at - 1] == ' ' || help[at - 1] == '\t' || help[at - 1] == '\n';
+    const std::size_t after = at + option.size();
+    const bool ends = after == help.size() || help[after] == ' ' || help[after] == '\t' || help[after] == '\n' ||
+                      help[after] == '\r';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+std::mutex g_lock;
+Program g_asked;
+bool g_knows = false;
+bool g_valid = false;
+
+}  // namespace
+
+bool ZenityTakesConfirmOverwrite() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Program zenity;
+  if (!FindOnPath("zenity", &zenity)) return false;
+  if (g_valid && g_asked.SameAs(zenity)) return g_knows;
+  std::string help, why;
+  int status = -1;
+  if (!CommDlgRunZenity({"--help-file-selection"}, &help, &status, &why) || status != 0) return false;
+  g_asked = zenity;
+  g_knows = ListsOption(help, kOption);
+  g_valid = true;
+  return g_knows;
+}
+
+int AskReplaceFile(HWND owner, const std::string& path, std::string* why) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+  std::vector<std::string> args = {"--question",
+                                   "--title=Confirm Save As",
+                                   "--text=A file named \u201C" + ZenityListCell(name) + "\u201D already exists in \u201C" +
+                                       ZenityListCell(folder) + "\u201D.\nDo you want to replace it?",
+                                   "--no-markup",
+                                   "--default-cancel",
+                                   "--ok-label=Replace",
+                                   "--cancel-label=Cancel",
+                                   "--modal"};
+  const std::string attach = CommDlgAttachArgument(owner);
+  if (!attach.empty()) args.push_back(attach);
+  std::string output;
+  int status = -1;
+  if (!CommDlgRunZenity(args, &output, &status, why)) return -1;
+  if (status == 0) return 1;
+  if (status == 1) return 0;
+  *why = "zenity failed with exit status " + std::to_string(status);
+  return -1;
+}

@@ -1,0 +1,22 @@
+// Asking before a save dialog's choice replaces a file (OFN_OVERWRITEPROMPT).
+// zenity 3's chooser asks itself only when given --confirm-overwrite;
+// zenity 4 always asks and no longer lists that option. A name the dialog
+// completes with the default extension was never seen by the chooser's
+// own question, so it is asked here.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/BaseTypes.h"
+
+// True when the zenity found on PATH lists --confirm-overwrite among its
+// file-selection options. Its help is read once for each zenity program
+// (another on PATH, or the same one replaced, is asked again); a zenity
+// that could not answer counts as not knowing it and is asked again the
+// next time.
+bool ZenityTakesConfirmOverwrite();
+
+// Asks whether the existing file `path` may be replaced, Cancel the
+// default: 1 for replace, 0 for keep. -1 when the question could not be
+// shown, with the reason in *why.
+int AskReplaceFile(HWND owner, const std::string& path, std::string* why);
