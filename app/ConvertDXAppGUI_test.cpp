@@ -743,7 +743,12 @@ TEST_F(WholeApplication, SaveAsOverAnExistingProjectAsksFirstAndKeepingItChanges
     const std::vector<std::string> chooser = zenity.ArgumentsOf(0);
     EXPECT_NE(std::find(chooser.begin(), chooser.end(), "--confirm-overwrite"), chooser.end());
     EXPECT_NE(std::find(chooser.begin(), chooser.end(), "--save"), chooser.end());
-    EXPECT_EQ(zenity.ArgumentsOf(1)[0], "--question");
+    const std::vector<std::string> question = zenity.ArgumentsOf(1);
+    EXPECT_EQ(question[0], "--question");
+    ASSERT_STRNE(AppText("gui_replace_file_title"), "");
+    EXPECT_NE(std::find(question.begin(), question.end(), std::string("--title=") + AppText("gui_replace_file_title")),
+              question.end())
+        << "the question speaks the program's language";
     EXPECT_EQ(TempDir::Read(other), before) << "the other project is kept";
     EXPECT_STREQ(app.GetProjectFileName(), "");
     EXPECT_TRUE(gui->IsProjectModified());

@@ -1,6 +1,8 @@
 #include "framework/VlxFileDialog.h"
 
 #include "framework/VlxErrorLog.h"
+#include "framework/VlxStringTable.h"
+#include "platform/comdlg/OverwritePrompt.h"
 #include "platform/comdlg/CommonDialogs.h"
 
 #include <cstring>
@@ -126,6 +128,21 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
   return result;
 }
 
+namespace {
+
+// The question before a file is replaced speaks the program's language once
+// its table is loaded; before that the dialog layer's English stands.
+void UseLanguageForReplaceQuestion() {
+  const VlxStringTable* table = GetStringTable();
+  if (!table) return;
+  ReplaceQuestionTexts texts{table->Find("gui_replace_file_title"), table->Find("message_replace_file"),
+                             table->Find("gui_replace_file_replace"), table->Find("gui_replace_file_cancel")};
+  if (texts.title.empty() || texts.text.empty() || texts.replace.empty() || texts.cancel.empty()) return;
+  SetReplaceQuestionTexts(texts);
+}
+
+}  // namespace
+
 int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path,
                        VlxFileDialogDirectory* directory) {
   int result = 0;
@@ -142,6 +159,7 @@ int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std:
     // Every save dialog names a file that is about to be written: an
     // existing one is replaced only once the user said so.
     ofn.Flags |= OFN_OVERWRITEPROMPT;
+    UseLanguageForReplaceQuestion();
     // zenity does not say which row the user picked: a name that already
     // ends with any row's extension keeps it; otherwise the row the dialog
     // started with gives it, before the dialog asks about replacing.

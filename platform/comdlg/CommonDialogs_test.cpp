@@ -1,4 +1,5 @@
 #include "platform/comdlg/CommonDialogs.h"
+#include "platform/comdlg/OverwritePrompt.h"
 
 #include "tests/support/FakeZenity.h"
 
@@ -312,4 +313,26 @@ TEST(CommonDialogs, ANameCompletedWithTheDefaultExtensionIsAskedAboutFirst) {
     }
     EXPECT_EQ(TempDir::Read(dir + "old.ovp"), "the old project");
   }
+}
+
+// The question speaks the program's language; the language's text is filled
+// in word by word, so a stray conversion in it is shown as it stands.
+TEST(CommonDialogs, TheReplaceQuestionSpeaksTheLanguageItIsGiven) {
+  FakeZenity zenity;
+  const std::string dir = zenity.Dir().Path() + "/";
+  TempDir::Write(dir + "old.ovp", "the old project");
+  zenity.Script({{dir + "old\n", 0}, {"", 1}, {"", 1}});
+  SetReplaceQuestionTexts({"Подтвердите", "Файл «%s» есть в «%s» (%d%s)", "Заменить", "Отмена"});
+  Dialog d(kProjectFilter, OFN_OVERWRITEPROMPT | OFN_EXPLORER);
+  d.ofn.lpstrDefExt = "ovp";
+  EXPECT_EQ(GetSaveFileNameA(&d.ofn), FALSE);
+  SetReplaceQuestionTexts({"Confirm Save As", "A file named \u201C%s\u201D already exists in \u201C%s\u201D.\nDo you want to replace it?",
+                           "Replace", "Cancel"});
+  ASSERT_GE(zenity.Runs(), 2);
+  const std::vector<std::string> question = zenity.ArgumentsOf(1);
+  EXPECT_TRUE(Has(question, "--title=Подтвердите"));
+  EXPECT_TRUE(Has(question, "--text=Файл «old.ovp» есть в «" + zenity.Dir().Path() + "» (%d%s)"));
+  EXPECT_TRUE(Has(question, "--ok-label=Заменить"));
+  EXPECT_TRUE(Has(question, "--cancel-label=Отмена"));
+  EXPECT_EQ(TempDir::Read(dir + "old.ovp"), "the old project");
 }

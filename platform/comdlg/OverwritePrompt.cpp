@@ -83,18 +83,52 @@ bool ZenityTakesConfirmOverwrite() {
   return g_knows;
 }
 
+namespace {
+
+ReplaceQuestionTexts g_texts = {"Confirm Save As",
+                                 "A file named \u201C%s\u201D already exists in \u201C%s\u201D.\nDo you want to replace it?",
+                                 "Replace", "Cancel"};
+
+// Puts the name and the folder into the question's two "%s" in turn; the
+// text comes from a language file, so it is never used as a printf format.
+std::string FillQuestion(const std::string& format, const std::string& name, const std::string& folder) {
+  std::string out;
+  const std::string* fill[] = {&name, &folder};
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
+      out += ZenityListCell(*fill[used++]);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetReplaceQuestionTexts(const ReplaceQuestionTexts& texts) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_texts = texts;
+}
+
 int AskReplaceFile(HWND owner, const std::string& path, std::string* why) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
+  ReplaceQuestionTexts texts;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    texts = g_texts;
+  }
   std::vector<std::string> args = {"--question",
-                                   "--title=Confirm Save As",
-                                   "--text=A file named \u201C" + ZenityListCell(name) + "\u201D already exists in \u201C" +
-                                       ZenityListCell(folder) + "\u201D.\nDo you want to replace it?",
+                                   "--title=" + texts.title,
+                                   "--text=" + FillQuestion(texts.text, name, folder),
                                    "--no-markup",
                                    "--default-cancel",
-                                   "--ok-label=Replace",
-                                   "--cancel-label=Cancel",
+                                   "--ok-label=" + texts.replace,
+                                   "--cancel-label=" + texts.cancel,
                                    "--modal"};
   const std::string attach = CommDlgAttachArgument(owner);
   if (!attach.empty()) args.push_back(attach);

@@ -16,6 +16,16 @@
 // next time.
 bool ZenityTakesConfirmOverwrite();
 
+// The question's words in the program's language. `text` holds two "%s":
+// the file's name, then its folder. Unset, the question is in English.
+struct ReplaceQuestionTexts {
+  std::string title;
+  std::string text;
+  std::string replace;
+  std::string cancel;
+};
+void SetReplaceQuestionTexts(const ReplaceQuestionTexts& texts);
+
 // Asks whether the existing file `path` may be replaced, Cancel the
 // default: 1 for replace, 0 for keep. -1 when the question could not be
 // shown, with the reason in *why.
