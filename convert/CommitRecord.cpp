@@ -147,15 +147,20 @@ void RemoveCommitRecord(const std::string& folder, const std::string& token) {
   ::unlink(RecordPath(folder, token).c_str());
 }
 
-bool SettleCommit(const std::string& folder, const std::string& token, const std::vector<CommitEntry>& entries) {
+bool SettleCommit(const std::string& folder, const std::string& token, const std::vector<CommitEntry>& entries,
+                  CommitOutcome outcome) {
   auto privateName = [&](StagingFileKind kind, std::size_t index) {
     return folder + StagingFileName(token, kind, index);
   };
-  // Every staged file gone to its name: the commit is finished, else undone.
-  bool finish = true;
-  for (const CommitEntry& e : entries) {
-    const Presence staged = Look(privateName(StagingFileKind::kStaged, e.index));
-    if (staged.exists && S_ISREG(staged.st.st_mode) && staged.st.st_ino == e.stagedId) finish = false;
+  // After a crash: every staged file gone to its name means the commit is
+  // finished, else it is undone.
+  bool finish = outcome == CommitOutcome::kDone;
+  if (outcome == CommitOutcome::kUnknown) {
+    finish = true;
+    for (const CommitEntry& e : entries) {
+      const Presence staged = Look(privateName(StagingFileKind::kStaged, e.index));
+      if (staged.exists && S_ISREG(staged.st.st_mode) && staged.st.st_ino == e.stagedId) finish = false;
+    }
   }
   bool settled = true;
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) {

@@ -39,8 +39,13 @@ CommitRecordState ReadCommitRecord(const std::string& folder, const std::string&
 
 void RemoveCommitRecord(const std::string& folder, const std::string& token);
 
-// Settles the recorded commit (see above) and deletes its staged files;
+// How a commit ended: known to the run that made it; after a crash it
+// follows from what is on disk (see above).
+enum class CommitOutcome { kUnknown, kDone, kFailed };
+
+// Finishes or undoes the recorded commit and deletes its staged files;
 // true when nothing of it is left to do. Where the file system refuses
 // hard links an earlier file goes back under its name by a rename that
 // never replaces what holds the name.
-bool SettleCommit(const std::string& folder, const std::string& token, const std::vector<CommitEntry>& entries);
+bool SettleCommit(const std::string& folder, const std::string& token, const std::vector<CommitEntry>& entries,
+                  CommitOutcome outcome);

@@ -111,6 +111,16 @@ class RunTest : public ::testing::Test {
     }
     return layer;
   }
+  // A replacing layer over the whole photo, one surface a colour: a
+  // variant each.
+  void AddReplacingLayer(const std::vector<Colour>& colours, const char* name = "") {
+    ConvertInfo::Layer* replacing = AddSolidLayer(model_test::AddGroup(info()), colours, 1.0f, name);
+    replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
+    for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
+      s->CanvasPosition = {0.5f, 0.5f, 0};
+      s->CanvasSize = {1, 1, 0};
+    }
+  }
   // The lens print goes to `name` in the output folder.
   std::string SaveLensPrintAs(const std::string& name) {
     const std::string path = out.File(name);
@@ -185,13 +195,7 @@ TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
 }
 
 TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
-  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
-  ConvertInfo::Layer* replacing = AddSolidLayer(group, {kLayerRed, kLayerGreen, kBlue}, 1.0f, "Sky");
-  replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
-  for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
-    s->CanvasPosition = {0.5f, 0.5f, 0};
-    s->CanvasSize = {1, 1, 0};
-  }
+  AddReplacingLayer({kLayerRed, kLayerGreen, kBlue}, "Sky");
   app->gui.generationType = ConvertInfo::kOutputAnagliph;
 
   ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
@@ -252,12 +256,7 @@ TEST_F(RunTest, TemporaryResultsInA600ByteCyrillicFolderKeepTheirWholeNamesAndTi
   for (int i = 0; deep.size() < 600; ++i) deep += "/Временные файлы " + std::to_string(i);
   std::filesystem::create_directories(deep);
   app->tempFolder = deep;
-  ConvertInfo::Layer* replacing = AddSolidLayer(model_test::AddGroup(info()), {kLayerRed, kBlue});
-  replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
-  for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
-    s->CanvasPosition = {0.5f, 0.5f, 0};
-    s->CanvasSize = {1, 1, 0};
-  }
+  AddReplacingLayer({kLayerRed, kBlue});
   app->gui.generationType = ConvertInfo::kOutputAnagliph;
 
   ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);

@@ -48,7 +48,7 @@ void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
     struct stat st;
     if (::lstat((folder + e->d_name).c_str(), &st) != 0) continue;
     Leftovers& run = runs[token];
-    run.youngest = std::max(run.youngest, std::max(st.st_mtime, st.st_ctime));
+    run.youngest = std::max(run.youngest, st.st_mtime);
     if (kind == StagingFileKind::kStaged && S_ISREG(st.st_mode)) run.staged.push_back(e->d_name);
   }
   ::closedir(d);
@@ -58,7 +58,7 @@ void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
     std::vector<CommitEntry> entries;
     switch (ReadCommitRecord(folder, token, &entries)) {
       case CommitRecordState::kWhole:
-        if (!SettleCommit(folder, token, entries)) {
+        if (!SettleCommit(folder, token, entries, CommitOutcome::kUnknown)) {
           // Kept, with its lock file, for a later run to try again.
           taken.Close();
           continue;
@@ -126,6 +126,7 @@ HRESULT ResultStaging::SetAside(const std::string& final, std::size_t index) con
 HRESULT ResultStaging::Commit() {
   // Each folder's record first: every name's staged file and the identity
   // of the file it holds now.
+  HRESULT first = S_OK;
   std::map<std::string, std::vector<CommitEntry>> records;
   for (const Entry& e : m_entries) {
     if (e.staging.empty()) continue;
@@ -133,16 +134,20 @@ HRESULT ResultStaging::Commit() {
     c.index = e.index;
     c.name = NameOf(e.final);
     struct stat st;
-    if (::lstat(e.staging.c_str(), &st) == 0) c.stagedId = st.st_ino;
+    // A file its writer never made is not committed.
+    if (::lstat(e.staging.c_str(), &st) != 0) {
+      first = HResultFromErrno(errno);
+      break;
+    }
+    c.stagedId = st.st_ino;
     if (::lstat(e.final.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) c.oldId = st.st_ino;
     records[FolderOf(e.final)].push_back(c);
   }
-  HRESULT first = S_OK;
   std::vector<std::string> recorded;
   for (const auto& [folder, entries] : records) {
-    first = WriteCommitRecord(folder, m_token, entries);
     if (FAILED(first)) break;
-    recorded.push_back(folder);
+    first = WriteCommitRecord(folder, m_token, entries);
+    if (SUCCEEDED(first)) recorded.push_back(folder);
   }
   for (Entry& e : m_entries) {
     if (FAILED(first)) break;
@@ -155,12 +160,13 @@ HRESULT ResultStaging::Commit() {
     }
     e.staging.clear();
   }
-  // Finished (every staged file renamed) or undone, as a later run would
-  // after a crash.
+  // Finished, or undone as a later run would after a crash.
   bool settled = true;
   for (const std::string& folder : recorded) {
-    if (SettleCommit(folder, m_token, records[folder])) RemoveCommitRecord(folder, m_token);
-    else settled = false;
+    if (SettleCommit(folder, m_token, records[folder], SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed))
+      RemoveCommitRecord(folder, m_token);
+    else
+      settled = false;
   }
   if (FAILED(first)) {
     for (Entry& e : m_entries) {

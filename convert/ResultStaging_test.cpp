@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
@@ -447,4 +448,36 @@ TEST(ResultStaging, ACommitCutByAKillLeavesTheWholeOldOrTheWholeNewSet) {
       }
     }
   }
+}
+
+// A run whose lock file comes from another machine (another boot) and whose
+// lock can be taken: where a network folder's locks do not reach this
+// machine that run may still be working, so its files stay while any of
+// them is young, and go once all are older than the leftover age.
+TEST(ResultStaging, AnotherMachinesRunIsOverOnlyOnceItsFilesAreOld) {
+  TempDir dir;
+  const std::string token = "0123456789abcdef";
+  const std::vector<std::string> files = {".orvalen-" + token + ".lock", ".orvalen-" + token + "-0.new",
+                                          ".orvalen-" + token + "-1.new"};
+  WriteFileBytes(dir.File(files[0]), Text("Orvalen run " + token + "\nboot another-machine\nhost far\npid 12\n"));
+  WriteFileBytes(dir.File(files[1]), Text("partial"));
+  WriteFileBytes(dir.File(files[2]), Text("partial"));
+  auto age = [&](const std::string& name, std::int64_t seconds) {
+    std::filesystem::last_write_time(dir.File(name),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+  auto nextRun = [&] {
+    ResultStaging next(11);
+    next.Add(dir.File("print.tif"));
+  };
+  const std::int64_t old = StagingLock::kLeftoverAge + 60;
+  age(files[0], old);
+  age(files[1], old);
+  nextRun();
+  std::vector<std::string> sorted = files;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(FilesIn(dir.Path()), sorted) << "one file still young";
+  age(files[2], old);
+  nextRun();
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
 }
