@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/AppText.h"
 #include "app/RunningAppTestSupport.h"
+#include "convert/ResultFile.h"
 #include "framework/VlxFileToOpen.h"
 #include "model/ConvertInfoLayer.h"
+#include "platform/print/testing/CupsTestServer.h"
 #include "render/VlxGUIStatic.h"
 #include "tests/support/RunProgram.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/ResizebleWindowManager.h"
 
 namespace {
 
@@ -112,6 +116,47 @@ TEST_F(LongPaths, AnImageUnderA330BytePathIsRefusedWithAMessage) {
   dynamic_cast<GUI*>(app.GetGUI())->messageBox->visible = false;
   EXPECT_EQ(app.AddFiles(files, AddFilesTarget{}, ConvertInfo::kLoadMergedOnly), 1);
   EXPECT_EQ(app.GetModel()->GetAllLayers().size(), 1u);
+}
+
+// A temporary folder of 600 bytes of Cyrillic names, as the user set it in
+// the settings ([Setup] TempDirectory): an anaglyph without a file name
+// (a temporary result, for the printer) is made there under its whole
+// name, and the print panel's list names it whole.
+TEST_F(LongPaths, AnAnaglyphIntoA600ByteCyrillicTemporaryFolderIsMadeAndTitledWhole) {
+  orvalen_test::CupsTestServer server;
+  std::string why;
+  if (!server.Start(&why)) GTEST_SKIP() << "no CUPS server: " << why;
+  const std::string temp = DeepFolder(600);
+  WriteSettings("[Setup]\nTempDirectory=" + temp + "\n");
+  const std::string picture = Picture(data.dir.File("picture.png"));
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  ASSERT_EQ(app.GetPrinter()->EnumPrinters(), S_OK);
+  ASSERT_EQ(app.GetPrinter()->SelectPrinterByName(server.Queue().c_str()), 1);
+  ASSERT_EQ(AddPicture(app, picture), 1);
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  gui->GetOutputPanelManager()->Toggle(gui->outputPanels[1], 0);
+  ASSERT_EQ(gui->GetGenerationType(), std::uint32_t{ConvertInfo::kOutputAnagliph});
+
+  ASSERT_EQ(app.StartConversion(), 1) << Message(app);
+  running.DrawFrame();
+  EXPECT_EQ(Message(app), "");
+  ResultFile* list = app.GetModel()->GetResultFile(ConvertInfo::kOutputAnagliph);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 1u);
+  const std::string name = list->GetImage(0)->GetName();
+  EXPECT_EQ(name.rfind(temp + "/", 0), 0u) << name;
+  ASSERT_TRUE(fs::exists(name)) << name;
+  EXPECT_EQ(list->GetImage(0)->GetTitle(), std::string(AppText("gui_print_type_anagliph")) + "(" + name + ")");
+  // The result, as ImageMagick reads it, for a person to look at.
+  const std::string folder = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens";
+  fs::create_directories(folder);
+  EXPECT_EQ(RunProgram({"convert", name, folder + "/temporary-anaglyph-600-byte-folder.png"}).status, 0);
+  std::vector<std::string> left;
+  for (const std::string& f : FilesBelow(temp)) left.push_back(f.substr(temp.size() + 1));
+  EXPECT_EQ(left, std::vector<std::string>{name.substr(temp.size() + 1)}) << "nothing but the result";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -290,10 +291,10 @@ void ConvertDXApp::StartProgram(const char* name) {
     }
   }
   if (program.empty()) {
-    char self[MAX_PATH] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
-    program.assign(self, static_cast<std::size_t>(n));
+    // The whole path, however deep the program is installed.
+    std::error_code error;
+    program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || program.empty()) return;
   }
   LaunchProgram(program.c_str());
 }

@@ -27,6 +27,7 @@
 #include "platform/win32/Window.h"
 #include "platform/wininet/WinInet.h"
 #include "tests/support/FeedbackService.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TlsTestServer.h"
 
 namespace {
@@ -276,6 +277,37 @@ TEST_F(Updates, ADifferentProgramOfTheProgramFolderIsStartedInstead) {
   ASSERT_EQ(app.started.size(), 2u);
   EXPECT_EQ(app.started[0], other);
   EXPECT_EQ(app.started[1], self);
+}
+
+// A program installed under a path longer than the old 260-byte buffers,
+// Cyrillic folder names and all, starts itself again after an update
+// under its whole path. This test program, linked into such a folder and
+// started from there, is that program.
+TEST_F(Updates, AProgramInstalledUnderALongPathRestartsUnderItsWholePath) {
+  if (const char* report = std::getenv("ORVALEN_RESTART_REPORT")) {
+    app.StartProgram("");
+    TempDir::Write(report, app.started.empty() ? "" : app.started[0]);
+    return;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // Beside this program, so that a hard link can stand for it.
+  const std::string top = self + ".installed";
+  std::string deep = top;
+  for (int i = 0; deep.size() < 400; ++i) deep += "/Программа установки " + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  const std::string installed = deep + "/orvalen";
+  std::error_code error;
+  std::filesystem::create_hard_link(self, installed, error);
+  if (error) std::filesystem::copy_file(self, installed);
+  const std::string report = cache.File("restarted");
+  setenv("ORVALEN_RESTART_REPORT", report.c_str(), 1);
+  const ProgramResult r =
+      RunProgram({installed, "--gtest_filter=Updates.AProgramInstalledUnderALongPathRestartsUnderItsWholePath"});
+  unsetenv("ORVALEN_RESTART_REPORT");
+  std::filesystem::remove_all(top);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_GT(installed.size(), 400u);
+  EXPECT_EQ(TempDir::Read(report), installed);
 }
 
 TEST_F(Updates, AnInstallerThatChangedFailedOrLiesElsewhereIsNotRunAgain) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "appframe/TextureCache.h"
@@ -23,10 +24,11 @@ struct NovarConvertHeightMapVertexBufferCacheStruct {
   std::uint32_t Capacity = 0;  // bytes of the buffer
 };
 
-// An output name as the result names give it: the path and whether it is a
-// temporary name (no project file name for the output type).
+// An output name as the result names give it: the whole path, however long
+// the file system takes it, and whether it is a temporary name (no project
+// file name for the output type).
 struct ResultName {
-  char Name[512] = {};
+  std::string Name;
   std::int32_t Temporary = 0;
 };
 

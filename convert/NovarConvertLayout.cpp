@@ -90,7 +90,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
     FillOutputFormat(format);
   }
 
-  if (job->FirstOutputName && !EndsWithPsb(job->FirstOutputName->Name) &&
+  if (job->FirstOutputName && !EndsWithPsb(job->FirstOutputName->Name.c_str()) &&
       std::uint64_t{format->PageWidth} * format->PageHeight * 4 >= 0x80000000ull) {
     ShowError(EngineText(job->FirstOutputName->Temporary ? "message_error_cant_to_write_this_file_format_temp_file"
                                                          : "message_error_cant_to_write_this_file_format"));

@@ -349,9 +349,9 @@ HRESULT NovarConvert::ProcessNewVariant() {
                                           run.staging.GetRunNumber(), &name);
           FAILED(hr))
         return hr;
-      if (queue && queue->IsTaskQueued(name.Name)) {
+      if (queue && queue->IsTaskQueued(name.Name.c_str())) {
         char text[1024];
-        EngineFormatText(text, sizeof text, "message_error_cannot_write_used_file", name.Name);
+        EngineFormatText(text, sizeof text, "message_error_cannot_write_used_file", name.Name.c_str());
         ShowError(text);
         m_model->ResetReplaceCounters(run.counters);
         return 0;
@@ -387,7 +387,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
                  FAILED(hr)) {
         return hr;
       }
-      const int kind = GetResultFileKind(name.Name);
+      const int kind = GetResultFileKind(name.Name.c_str());
 
       // The anaglyph, pairs, card and perspectives are laid out at 300 dpi:
       // printed at their real size.
@@ -396,16 +396,15 @@ HRESULT NovarConvert::ProcessNewVariant() {
       if (printable) {
         std::string title = name.Name;
         if (name.Temporary) {
-          char suffix[600];
-          std::snprintf(suffix, sizeof suffix, "(%s)", name.Name);
-          title = std::string(EngineText(PrintTypeText(outputType))) + suffix;
+          title = std::string(EngineText(PrintTypeText(outputType))) + "(" + name.Name + ")";
           if (variantCount > 1) {
-            std::snprintf(suffix, sizeof suffix, "[%02u]", m + 1);
-            title += suffix;
+            char number[16];
+            std::snprintf(number, sizeof number, "[%02u]", m + 1);
+            title += number;
           }
         }
         const double lensesPerInch = outputType == ConvertInfo::kOutputLensPrint ? m_model->GetLenseSize() : 0.0;
-        image = run.list->AddImage(m_application, m_videoManager, name.Name, title.c_str(), name.Temporary,
+        image = run.list->AddImage(m_application, m_videoManager, name.Name.c_str(), title.c_str(), name.Temporary,
                                    format.OutputWidth, format.OutputHeight, dpi, dpi, format.TileSize,
                                    format.TileSize, m_model->LenseOrientation, lensesPerInch,
                                    kind == ResultWriter::kJps ? ResultWriter::kColourRGB : resultColour);
@@ -418,8 +417,8 @@ HRESULT NovarConvert::ProcessNewVariant() {
       // The GIF is a screen image of the wiggle through the views, with a
       // writer of its own.
       if (outputType == ConvertInfo::kOutputGif) {
-        if (HRESULT hr = WritePictureGif(&job, name.Name, &run.staging); FAILED(hr)) {
-          ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
+        if (HRESULT hr = WritePictureGif(&job, name.Name.c_str(), &run.staging); FAILED(hr)) {
+          ShowErrorWithName("message_error_cannot_create_file", name.Name.c_str(), hr);
           return hr;
         }
         if (gui && gui->IsOpenWhenGeneratedChecked()) run.toOpen.push_back(name.Name);
@@ -427,10 +426,10 @@ HRESULT NovarConvert::ProcessNewVariant() {
         continue;
       }
 
-      ResultWriter writer(kind, name.Name, format.OutputWidth, format.OutputHeight, format.TileSize, dpi, dpi, 1,
+      ResultWriter writer(kind, name.Name.c_str(), format.OutputWidth, format.OutputHeight, format.TileSize, dpi, dpi, 1,
                           m_application->GetTitle(), resultColour, &run.staging);
       if (HRESULT hr = writer.Create(); FAILED(hr)) {
-        ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
+        ShowErrorWithName("message_error_cannot_create_file", name.Name.c_str(), hr);
         return hr;
       }
 
@@ -448,7 +447,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
           LightToInks(job.Pixels, std::size_t(format.OutputWidth) * format.OutputHeight);
           job.ColorMode = resultColour;  // the preview reads the inks
         }
-        if (t + 1 == tileCount && image) updatePreview(tile, image, name.Name);
+        if (t + 1 == tileCount && image) updatePreview(tile, image, name.Name.c_str());
         if (inksFromLight) job.ColorMode = ResultWriter::kColourRGB;
         run.progress.SetProgress(float(t + 1) / float(tileCount));
         run.Report();
@@ -460,7 +459,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
       // together from whole views.
       if (IsPictureOutputType(outputType)) {
         if (HRESULT hr = RenderPicturePage(&job, v); FAILED(hr)) return hr;
-        if (image) updatePreview(nullptr, image, name.Name);
+        if (image) updatePreview(nullptr, image, name.Name.c_str());
         run.progress.SetProgress(1.0f);
         run.Report();
         if (IsAborted()) return 0;
@@ -474,13 +473,13 @@ HRESULT NovarConvert::ProcessNewVariant() {
         const HRESULT hr = writer.WriteRows(run.pixels.data() + std::size_t(top) * rowBytes, int(rowBytes), 0,
                                             int(top), int(format.OutputWidth), int(bottom));
         if (FAILED(hr)) {
-          ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
+          ShowErrorWithName("message_error_cannot_create_file", name.Name.c_str(), hr);
           return hr;
         }
       }
       if (!writer.Finish()) {
         const HRESULT hr = FAILED(writer.GetError()) ? writer.GetError() : E_FAIL;
-        ShowErrorWithName("message_error_cannot_create_file", name.Name, hr);
+        ShowErrorWithName("message_error_cannot_create_file", name.Name.c_str(), hr);
         return hr;
       }
       if (gui && gui->IsOpenWhenGeneratedChecked()) run.toOpen.push_back(name.Name);

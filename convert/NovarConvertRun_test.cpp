@@ -111,6 +111,16 @@ class RunTest : public ::testing::Test {
     }
     return layer;
   }
+  // A replacing layer over the whole photo, one surface a colour: a
+  // variant each.
+  void AddReplacingLayer(const std::vector<Colour>& colours, const char* name = "") {
+    ConvertInfo::Layer* replacing = AddSolidLayer(model_test::AddGroup(info()), colours, 1.0f, name);
+    replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
+    for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
+      s->CanvasPosition = {0.5f, 0.5f, 0};
+      s->CanvasSize = {1, 1, 0};
+    }
+  }
   // The lens print goes to `name` in the output folder.
   std::string SaveLensPrintAs(const std::string& name) {
     const std::string path = out.File(name);
@@ -185,13 +195,7 @@ TEST_F(RunTest, ALensPrintIsWrittenListedAndRecordedForUndo) {
 }
 
 TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
-  ConvertInfo::LayerGroup* group = model_test::AddGroup(info());
-  ConvertInfo::Layer* replacing = AddSolidLayer(group, {kLayerRed, kLayerGreen, kBlue}, 1.0f, "Sky");
-  replacing->SurfacesType = ConvertInfo::kSurfacesReplacing;
-  for (ConvertInfo::Surface* s = replacing->Surfaces->Next; s; s = s->Next) {
-    s->CanvasPosition = {0.5f, 0.5f, 0};
-    s->CanvasSize = {1, 1, 0};
-  }
+  AddReplacingLayer({kLayerRed, kLayerGreen, kBlue}, "Sky");
   app->gui.generationType = ConvertInfo::kOutputAnagliph;
 
   ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
@@ -214,6 +218,67 @@ TEST_F(RunTest, EveryVariantOfAReplacingLayerIsItsOwnFile) {
     // right; both eyes see the same solid picture.
     EXPECT_TRUE(Near(&rgb[(170 * 510 + 255) * 3], colours[m])) << m;
   }
+}
+
+// A result whose file name takes nearly all 255 bytes a name may have, in a
+// folder short enough that the whole path stays within the project's
+// 260-byte field: generated under that name, with nothing left beside it.
+TEST_F(RunTest, AResultWithA245ByteFileNameIsGenerated) {
+  char folder[] = "/tmp/oXXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string name = std::string(241, 'a') + ".tif";
+  const std::string path = std::string(folder) + "/" + name;
+  ASSERT_EQ(name.size(), 245u);
+  ASSERT_LT(path.size(), std::size_t{ConvertInfo::kPathSize});
+  AddSolidLayer(model_test::AddGroup(info()), {kLayerRed});
+  app->gui.generationType = ConvertInfo::kOutputAnagliph;
+  info().SaveFlags[ConvertInfo::GetOutputSaveFlag(ConvertInfo::kOutputAnagliph)] = 1;
+  std::snprintf(info().OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputAnagliph)],
+                ConvertInfo::kPathSize, "%s", path.c_str());
+
+  const HRESULT hr = engine->ProcessNewVariant();
+  const std::vector<std::string> files = FilesIn(folder);
+  const Bytes rgb = std::filesystem::exists(path) ? Decode(path) : Bytes();
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(hr, 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  EXPECT_TRUE(app->gui.messages.empty());
+  EXPECT_EQ(files, std::vector<std::string>{name});
+  ASSERT_EQ(rgb.size(), 510u * 340 * 3);
+  EXPECT_TRUE(Near(&rgb[(170 * 510 + 255) * 3], kLayerRed));
+}
+
+// A temporary folder of 600 bytes of Cyrillic names (2 bytes a letter):
+// every variant's temporary result is made under its whole name, and its
+// title keeps the whole name and its variant number.
+TEST_F(RunTest, TemporaryResultsInA600ByteCyrillicFolderKeepTheirWholeNamesAndTitles) {
+  std::string deep = temp.File("");
+  deep.pop_back();
+  for (int i = 0; deep.size() < 600; ++i) deep += "/Временные файлы " + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  app->tempFolder = deep;
+  AddReplacingLayer({kLayerRed, kBlue});
+  app->gui.generationType = ConvertInfo::kOutputAnagliph;
+
+  ASSERT_EQ(engine->ProcessNewVariant(), 0) << (app->gui.messages.empty() ? "" : app->gui.messages[0].second);
+  EXPECT_TRUE(app->gui.messages.empty());
+  ResultFile* list = info().GetResultFile(ConvertInfo::kOutputAnagliph);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 2u);
+  const Colour colours[] = {kLayerRed, kBlue};
+  std::vector<std::string> made;
+  for (std::uint32_t m = 0; m < 2; ++m) {
+    const std::string name = list->GetImage(m)->GetName();
+    EXPECT_EQ(name.rfind(deep + "/", 0), 0u) << name;
+    made.push_back(name.substr(deep.size() + 1));
+    char number[16];
+    std::snprintf(number, sizeof number, "[%02u]", m + 1);
+    EXPECT_EQ(std::string(list->GetImage(m)->GetTitle()), "gui_print_type_anagliph(" + name + ")" + number);
+    const Bytes rgb = Decode(name);
+    ASSERT_EQ(rgb.size(), 510u * 340 * 3);
+    EXPECT_TRUE(Near(&rgb[(170 * 510 + 255) * 3], colours[m])) << m;
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(FilesIn(deep), made) << "nothing but the results is left in the folder";
 }
 
 // A task that stays queued until released, for the name refusal.

@@ -38,7 +38,7 @@ ResultFile::Image* ResultFile::AddImage(NovarConvertApplication* application, Vl
   image->m_application = application;
   image->m_videoManager = videoManager;
   image->m_file = new File(path, deleteOnRelease);
-  image->m_title = title ? std::string(title).substr(0, 511) : std::string();
+  image->m_title = title ? title : "";
   image->m_width = width;
   image->m_height = height;
   image->m_dpiX = dpiX;

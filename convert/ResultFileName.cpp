@@ -1,7 +1,7 @@
 #include "convert/ResultFileName.h"
 
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "convert/NovarConvertJob.h"
 
@@ -16,12 +16,11 @@ void MakeResultFileName(const ResultFileNameRequest& request, ResultName* out) {
   std::string name = request.savedName;
   out->Temporary = 0;
   if (name.empty()) {
-    char temp[600];
+    char file[96];
     // The GIF's writer is chosen by its name's kind.
-    std::snprintf(temp, sizeof temp, "%s/p%04d_n%u_tf%u.%s", request.tempFolder.c_str(),
-                  int(request.processId), request.runNumber, request.outputType,
-                  request.outputType == 2 ? "gif" : "tif");
-    name = temp;
+    std::snprintf(file, sizeof file, "/p%04d_n%u_tf%u.%s", int(request.processId), request.runNumber,
+                  request.outputType, request.outputType == 2 ? "gif" : "tif");
+    name = request.tempFolder + file;
     out->Temporary = 1;
   }
   const std::size_t dot = FindFileExtension(name);
@@ -43,7 +42,5 @@ void MakeResultFileName(const ResultFileNameRequest& request, ResultName* out) {
     if (!layer.empty()) name += "_" + layer;
   }
   name += extension;
-  const std::size_t length = name.size() < sizeof out->Name - 1 ? name.size() : sizeof out->Name - 1;
-  std::memcpy(out->Name, name.data(), length);
-  out->Name[length] = '\0';
+  out->Name = std::move(name);
 }

@@ -35,5 +35,5 @@ struct ResultFileNameRequest {
 // file name (a hidden file).
 std::size_t FindFileExtension(const std::string& path);
 
-// Fills `out` (name cut to 511 bytes) and its temporary flag.
+// Fills `out` (the whole name) and its temporary flag.
 void MakeResultFileName(const ResultFileNameRequest& request, ResultName* out);

@@ -2,22 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
+#include <ctime>
+#include <map>
 
+#include "convert/CommitRecord.h"
+#include "convert/StagingNames.h"
 #include "platform/win32/OsError.h"
 
 namespace {
-
-constexpr const char* kStagingTag = ".staging-";
-constexpr const char* kAsideTag = ".aside-";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -29,61 +28,55 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// ".<name><tag><pid>-<run>-<n>[-<k>]": the private name a process gave the
-// result <name>.
-std::string PrivateName(const std::string& final, const char* tag, std::uint32_t run, std::size_t index,
-                        unsigned attempt) {
-  char suffix[96];
-  if (attempt == 0)
-    std::snprintf(suffix, sizeof suffix, "%s%ld-%u-%zu", tag, long(::getpid()), run, index);
-  else
-    std::snprintf(suffix, sizeof suffix, "%s%ld-%u-%zu-%u", tag, long(::getpid()), run, index, attempt);
-  return FolderOf(final) + "." + NameOf(final) + suffix;
-}
+// What one other run left in a folder.
+struct Leftovers {
+  std::time_t youngest = 0;
+  std::vector<std::string> staged;
+};
 
-// A private name of a process that no longer exists: *result receives the
-// name of the result it belongs to, *aside whether it holds an earlier
-// result (else a staged new one).
-bool IsDeadProcessLeftover(const std::string& name, std::string* result, bool* aside) {
-  if (name.size() < 2 || name[0] != '.') return false;
-  for (const char* tag : {kStagingTag, kAsideTag}) {
-    const std::size_t at = name.rfind(tag);
-    if (at == std::string::npos || at < 2) continue;
-    const std::string rest = name.substr(at + std::char_traits<char>::length(tag));  // "<pid>-<run>-<n>"
-    const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 10 || dash + 1 == rest.size()) continue;
-    if (rest.find_first_not_of("0123456789-") != std::string::npos) continue;
-    if (rest.find_first_not_of("0123456789") != dash) continue;
-    const long pid = std::stol(rest.substr(0, dash));
-    if (pid <= 0 || pid > INT_MAX || pid == long(::getpid())) continue;
-    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    *result = name.substr(1, at - 1);
-    *aside = tag == kAsideTag;
-    return true;
-  }
-  return false;
-}
-
-// Removes what dead processes left in `folder`; see ResultStaging::Add.
-void RemoveDeadLeftovers(const std::string& folder) {
+// Settles and removes what runs that are over left in `folder`; see
+// ResultStaging::Add. Set-aside copies that no record names are kept.
+void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return;
-  std::vector<std::string> names;
-  while (dirent* e = ::readdir(d)) names.push_back(e->d_name);
-  ::closedir(d);
-  for (const std::string& name : names) {
-    std::string result;
-    bool aside = false;
-    if (!IsDeadProcessLeftover(name, &result, &aside)) continue;
-    const std::string path = folder + name;
+  std::map<std::string, Leftovers> runs;
+  while (dirent* e = ::readdir(d)) {
+    std::string token;
+    StagingFileKind kind;
+    std::size_t index = 0;
+    if (!ParseStagingFileName(e->d_name, &token, &kind, &index) || token == ownToken) continue;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) continue;
-    if (!S_ISREG(st.st_mode) && !(aside && S_ISLNK(st.st_mode))) continue;
-    // An earlier result whose name is free again was moved aside by a
-    // commit that never finished: it gets its name back (link refuses to
-    // take a name that is in use).
-    if (aside) ::link(path.c_str(), (folder + result).c_str());
-    ::unlink(path.c_str());
+    if (::lstat((folder + e->d_name).c_str(), &st) != 0) continue;
+    Leftovers& run = runs[token];
+    run.youngest = std::max(run.youngest, st.st_mtime);
+    if (kind == StagingFileKind::kStaged && S_ISREG(st.st_mode)) run.staged.push_back(e->d_name);
+  }
+  ::closedir(d);
+  for (const auto& [token, run] : runs) {
+    StagingLock taken;
+    if (!StagingLock::TakeIfOver(folder, token, run.youngest, &taken)) continue;
+    std::vector<CommitEntry> entries;
+    switch (ReadCommitRecord(folder, token, &entries)) {
+      case CommitRecordState::kWhole:
+        if (!SettleCommit(folder, token, entries, CommitOutcome::kUnknown)) {
+          // Kept, with its lock file, for a later run to try again.
+          taken.Close();
+          continue;
+        }
+        RemoveCommitRecord(folder, token);
+        break;
+      case CommitRecordState::kCut:
+        RemoveCommitRecord(folder, token);
+        break;
+      case CommitRecordState::kNone:
+        break;
+    }
+    for (const std::string& name : run.staged) {
+      struct stat st;
+      const std::string path = folder + name;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    taken.Release();
   }
 }
 
@@ -96,93 +89,94 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-ResultStaging::ResultStaging(std::uint32_t runNumber) : m_runNumber(runNumber) {}
+ResultStaging::ResultStaging(std::uint32_t runNumber) : m_runNumber(runNumber), m_token(NewStagingToken()) {}
 
 ResultStaging::~ResultStaging() { Discard(); }
 
 std::string ResultStaging::Add(const std::string& finalPath) {
   const std::string folder = FolderOf(finalPath);
-  if (std::find(m_cleanedFolders.begin(), m_cleanedFolders.end(), folder) == m_cleanedFolders.end()) {
-    m_cleanedFolders.push_back(folder);
-    RemoveDeadLeftovers(folder);
+  const auto known = std::find_if(m_folders.begin(), m_folders.end(), [&](const Folder& f) { return f.path == folder; });
+  if (known == m_folders.end()) {
+    SettleLeftovers(folder, m_token);
+    m_folders.push_back(Folder{folder, StagingLock()});
+    m_folders.back().lock.Hold(folder, m_token);
   }
-  std::string staging = PrivateName(finalPath, kStagingTag, m_runNumber, m_entries.size(), 0);
-  m_entries.push_back({staging, finalPath});
+  const std::size_t index = m_entries.size();
+  std::string staging = folder + StagingFileName(m_token, StagingFileKind::kStaged, index);
+  m_entries.push_back({staging, finalPath, index});
   return staging;
 }
 
-HRESULT ResultStaging::SetAside(const std::string& final, std::size_t index, std::string* aside,
-                                bool* moved) const {
-  aside->clear();
-  *moved = false;
+HRESULT ResultStaging::SetAside(const std::string& final, std::size_t index) const {
   struct stat st;
   if (::lstat(final.c_str(), &st) != 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
   // A folder is never replaced: the rename itself refuses it.
   if (S_ISDIR(st.st_mode)) return S_OK;
   // Both link and a rename that may not replace create the set-aside name
   // exclusively: something already there is never overwritten or followed.
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = PrivateName(final, kAsideTag, m_runNumber, index, attempt);
-    int err = 0;
-    if (::link(final.c_str(), name.c_str()) != 0) {
-      err = errno;
-      if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS) {
-        // No hard links here: the earlier file itself moves aside.
-        if (::renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-          *moved = true;
-          err = 0;
-        } else {
-          err = errno;
-        }
-      }
-    }
-    if (err == 0) {
-      *aside = name;
-      return S_OK;
-    }
-    if (err != EEXIST) return HResultFromErrno(err);
-  }
-  return HResultFromErrno(EEXIST);
-}
-
-void ResultStaging::PutBack(const std::vector<Replaced>& replaced) const {
-  for (auto r = replaced.rbegin(); r != replaced.rend(); ++r) {
-    if (r->aside.empty()) ::unlink(r->final.c_str());
-    else ::rename(r->aside.c_str(), r->final.c_str());
-  }
+  const std::string aside = FolderOf(final) + StagingFileName(m_token, StagingFileKind::kAside, index);
+  if (::link(final.c_str(), aside.c_str()) == 0) return S_OK;
+  const int err = errno;
+  if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) return HResultFromErrno(err);
+  // No hard links here: the earlier file itself moves aside.
+  if (::renameat2(AT_FDCWD, final.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return S_OK;
+  return HResultFromErrno(errno);
 }
 
 HRESULT ResultStaging::Commit() {
+  // Each folder's record first: every name's staged file and the identity
+  // of the file it holds now.
   HRESULT first = S_OK;
-  std::vector<Replaced> replaced;
-  std::vector<std::string> folders;
-  for (std::size_t i = 0; i < m_entries.size() && first == S_OK; ++i) {
-    Entry& e = m_entries[i];
+  std::map<std::string, std::vector<CommitEntry>> records;
+  for (const Entry& e : m_entries) {
     if (e.staging.empty()) continue;
-    Replaced r{e.final, {}};
-    bool moved = false;
-    first = SetAside(e.final, i, &r.aside, &moved);
-    if (first != S_OK) break;
+    CommitEntry c;
+    c.index = e.index;
+    c.name = NameOf(e.final);
+    struct stat st;
+    // A file its writer never made is not committed.
+    if (::lstat(e.staging.c_str(), &st) != 0) {
+      first = HResultFromErrno(errno);
+      break;
+    }
+    c.stagedId = st.st_ino;
+    if (::lstat(e.final.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) c.oldId = st.st_ino;
+    records[FolderOf(e.final)].push_back(c);
+  }
+  std::vector<std::string> recorded;
+  for (const auto& [folder, entries] : records) {
+    if (FAILED(first)) break;
+    first = WriteCommitRecord(folder, m_token, entries);
+    if (SUCCEEDED(first)) recorded.push_back(folder);
+  }
+  for (Entry& e : m_entries) {
+    if (FAILED(first)) break;
+    if (e.staging.empty()) continue;
+    first = SetAside(e.final, e.index);
+    if (FAILED(first)) break;
     if (std::rename(e.staging.c_str(), e.final.c_str()) != 0) {
       first = HResultFromErrno(errno);
-      if (moved) ::rename(r.aside.c_str(), e.final.c_str());
-      else if (!r.aside.empty()) ::unlink(r.aside.c_str());
       break;
     }
     e.staging.clear();
-    replaced.push_back(r);
-    const std::string folder = FolderOf(e.final);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
-  if (first != S_OK) {
-    PutBack(replaced);
-    Discard();
-  } else {
-    for (const Replaced& r : replaced)
-      if (!r.aside.empty()) ::unlink(r.aside.c_str());
+  // Finished, or undone as a later run would after a crash.
+  bool settled = true;
+  for (const std::string& folder : recorded) {
+    if (SettleCommit(folder, m_token, records[folder], SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed))
+      RemoveCommitRecord(folder, m_token);
+    else
+      settled = false;
+  }
+  if (FAILED(first)) {
+    for (Entry& e : m_entries) {
+      if (!e.staging.empty()) std::remove(e.staging.c_str());
+      e.staging.clear();
+    }
   }
   // Make the renames themselves durable.
-  for (const std::string& folder : folders) SyncFolder(folder);
+  for (const auto& [folder, entries] : records) SyncFolder(folder);
+  if (settled) ReleaseFolders();
   return first;
 }
 
@@ -192,6 +186,12 @@ void ResultStaging::Discard() {
     std::remove(e.staging.c_str());
     e.staging.clear();
   }
+  ReleaseFolders();
+}
+
+void ResultStaging::ReleaseFolders() {
+  for (Folder& f : m_folders) f.lock.Release();
+  m_folders.clear();
 }
 
 std::vector<std::string> ResultStaging::GetFinalPaths() const {

@@ -6,33 +6,39 @@
 // Staged files are created by their writers with CreateNewFile, so nothing
 // planted at a staging name is ever written through. A final name is only
 // ever replaced by rename. The files a commit replaces are kept under
-// set-aside names until every rename succeeded, so a commit replaces all
-// its targets or none.
+// set-aside names until every rename succeeded, and the commit is recorded
+// before its first rename, so a commit replaces all its targets or none,
+// also when the process is killed in the middle of it (CommitRecord.h).
+//
+// The private names are short and the same for any result name
+// (StagingNames.h); while the run lives, its lock in each folder
+// (StagingLock.h) keeps every other run, on this machine or another, from
+// taking its files for leftovers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "convert/StagingLock.h"
 #include "platform/win32/ResultCodes.h"
 
 class ResultStaging {
  public:
-  // `runNumber` makes the staging names of this run differ from those of
-  // other runs of the process.
+  // `runNumber` is the caller's number of the run (GetRunNumber); the
+  // private names come from a token of the run's own.
   explicit ResultStaging(std::uint32_t runNumber);
   // Discard unless committed.
   ~ResultStaging();
   ResultStaging(const ResultStaging&) = delete;
   ResultStaging& operator=(const ResultStaging&) = delete;
 
-  // Records `finalPath` and returns the staging name to write it under:
-  // ".<name>.staging-<pid>-<run>-<n>" in the same folder, unique to this
-  // process and run. The first time a run writes into a folder, the
-  // staging and set-aside files that processes which no longer exist left
-  // there (a crash, a kill) are removed; an earlier result whose name a
-  // dead commit had taken away gets it back. Live processes' files and
-  // anything that is not a file or a link are left alone.
+  // Records `finalPath` and returns the staging name to write it under, in
+  // the same folder. The first time a run writes into a folder, it settles
+  // and removes what runs that are over left there (a crash, a kill): a
+  // commit they left half done is finished or undone first. Live runs'
+  // files, files that are not ours and anything that is not a file or a
+  // link are left alone.
   std::string Add(const std::string& finalPath);
 
   // Renames every staged file over its final name, in the order added,
@@ -54,17 +60,17 @@ class ResultStaging {
   struct Entry {
     std::string staging;
     std::string final;
+    std::size_t index;
   };
-  // A final name a commit has replaced so far; `aside` holds the earlier
-  // file (empty when there was none).
-  struct Replaced {
-    std::string final;
-    std::string aside;
+  struct Folder {
+    std::string path;
+    StagingLock lock;
   };
-  HRESULT SetAside(const std::string& final, std::size_t index, std::string* aside, bool* moved) const;
-  void PutBack(const std::vector<Replaced>& replaced) const;
+  HRESULT SetAside(const std::string& final, std::size_t index) const;
+  void ReleaseFolders();
 
   std::uint32_t m_runNumber;
+  std::string m_token;
   std::vector<Entry> m_entries;
-  std::vector<std::string> m_cleanedFolders;
+  std::vector<Folder> m_folders;
 };

@@ -1,14 +1,21 @@
 #include "convert/ResultStaging.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,22 +26,56 @@
 
 using namespace result_file_test;
 
+// This test program's own link, rename, renameat2 and unlink, in place of
+// the C library's: they make the system call themselves, and a test can
+// make link refuse as FAT and some network shares do, or end the process
+// with SIGKILL just before or just after a given call.
+namespace {
+std::atomic<bool> g_refuseLinks{false};
+int g_calls = 0;
+int g_killAt = 0;  // 1-based; 0 never
+bool g_killAfter = false;
+
+struct CountedCall {
+  CountedCall() {
+    ++g_calls;
+    if (g_killAt == g_calls && !g_killAfter) ::raise(SIGKILL);
+  }
+  ~CountedCall() {
+    if (g_killAt == g_calls && g_killAfter) ::raise(SIGKILL);
+  }
+};
+
+int Result(long r) { return static_cast<int>(r); }
+}  // namespace
+
+extern "C" int link(const char* from, const char* to) {
+  if (g_refuseLinks) {
+    errno = EPERM;
+    return -1;
+  }
+  CountedCall call;
+  return Result(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  CountedCall call;
+  return Result(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  CountedCall call;
+  return Result(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int unlink(const char* path) {
+  CountedCall call;
+  return Result(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
 namespace {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// The process id of a child that has already ended: no process has it.
-pid_t DeadPid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
-std::string Tag(const char* kind, long pid, const char* rest) {
-  return std::string(".") + kind + "-" + std::to_string(pid) + "-" + rest;
-}
 
 bool IsLink(const std::string& path) {
   struct stat st;
@@ -112,43 +153,6 @@ TEST(ResultStaging, ACommitReplacesEveryTargetAndKeepsNoCopies) {
   EXPECT_EQ(FilesIn(dir.Path()).size(), 2u);
 }
 
-// A crash leaves staged files (and, mid-commit, set-aside earlier files)
-// behind. The next run that writes into the folder removes those of
-// processes that no longer exist, puts back an earlier file that lost its
-// name, and leaves a live process's files and names that only look alike.
-TEST(ResultStaging, LeftoversOfDeadProcessesAreRemovedByTheNextRun) {
-  TempDir dir;
-  const long dead = DeadPid();
-  const long live = 1;  // init never ends
-  const std::string deadStaging = dir.File(".print.tif" + Tag("staging", dead, "3-0"));
-  const std::string deadPart = dir.File(".print_line_00004.tif" + Tag("staging", dead, "3-1"));
-  const std::string liveStaging = dir.File(".print.tif" + Tag("staging", live, "3-0"));
-  const std::string ownStaging = dir.File(".print.tif" + Tag("staging", ::getpid(), "999-0"));
-  const std::string lookAlike = dir.File(".print.tif.staging-x1-3-0");
-  const std::string deadAsideReplaced = dir.File(".kept.tif" + Tag("aside", dead, "3-0"));
-  const std::string deadAsideLost = dir.File(".lost.tif" + Tag("aside", dead, "3-1"));
-  for (const std::string& f : {deadStaging, deadPart, liveStaging, ownStaging, lookAlike})
-    WriteFileBytes(f, Text("partial"));
-  WriteFileBytes(dir.File("kept.tif"), Text("new kept"));
-  WriteFileBytes(deadAsideReplaced, Text("old kept"));
-  WriteFileBytes(deadAsideLost, Text("old lost"));
-  // A folder at a dead process's name is not a file of ours.
-  const std::string deadFolder = dir.File(".folder.tif" + Tag("staging", dead, "3-2"));
-  std::filesystem::create_directory(deadFolder);
-
-  ResultStaging staging(43);
-  staging.Add(dir.File("print.tif"));
-
-  EXPECT_FALSE(std::filesystem::exists(deadStaging));
-  EXPECT_FALSE(std::filesystem::exists(deadPart));
-  EXPECT_FALSE(std::filesystem::exists(deadAsideReplaced));
-  EXPECT_EQ(ReadFileBytes(dir.File("kept.tif")), Text("new kept"));
-  EXPECT_FALSE(std::filesystem::exists(deadAsideLost));
-  EXPECT_EQ(ReadFileBytes(dir.File("lost.tif")), Text("old lost"));
-  for (const std::string& f : {liveStaging, ownStaging, lookAlike, deadFolder})
-    EXPECT_TRUE(std::filesystem::exists(f)) << f;
-}
-
 // Something planted at the name a result is staged under (a link to
 // another file, a named pipe) is never written through nor waited on:
 // the writer fails, the link's target and the final name stay as they
@@ -169,8 +173,15 @@ TEST(ResultStaging, WritersNeverWriteThroughWhatIsPlantedAtTheirStagingName) {
       const std::string victim = dir.File("victim");
       WriteFileBytes(final, Text("old result"));
       WriteFileBytes(victim, Text("victim"));
-      const std::uint32_t run = 77;
-      const std::string planted = dir.File("." + std::string(k.name) + Tag("staging", ::getpid(), "77-0"));
+      // The staging names are private, not secret: the next one follows
+      // from the last (and the run's lock file shows its token).
+      ResultStaging staging(77);
+      const std::string firstName = staging.Add(dir.File("first.tif"));
+      ASSERT_EQ(firstName.substr(firstName.size() - 6), "-0.new");
+      int firstFd = -1;
+      ASSERT_EQ(CreateNewFile(firstName.c_str(), &firstFd), S_OK);  // a commit would take it
+      ::close(firstFd);
+      const std::string planted = firstName.substr(0, firstName.size() - 6) + "-1.new";
       int reader = -1;
       if (fifo) {
         ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
@@ -186,7 +197,6 @@ TEST(ResultStaging, WritersNeverWriteThroughWhatIsPlantedAtTheirStagingName) {
       bool written = false;
       HRESULT committed = E_FAIL;
       {
-        ResultStaging staging(run);
         if (k.kind == ResultWriter::kGif) {
           WiggleGifWriter writer(final.c_str(), w, h, 10, &staging);
           written = writer.AddFrame(px.data(), w * 3) == S_OK && writer.Finish() == S_OK;
@@ -198,6 +208,7 @@ TEST(ResultStaging, WritersNeverWriteThroughWhatIsPlantedAtTheirStagingName) {
                     writer.Finish() == 1;
         }
         if (written) committed = staging.Commit();
+        staging.Discard();
       }
       if (reader >= 0) ::close(reader);
       EXPECT_FALSE(written && SUCCEEDED(committed)) << "the run went on with a planted staging name";
@@ -207,4 +218,266 @@ TEST(ResultStaging, WritersNeverWriteThroughWhatIsPlantedAtTheirStagingName) {
       EXPECT_EQ(ReadFileBytes(final), Text("old result"));
     }
   }
+}
+
+// A run in another pid namespace (a container sharing the folder; another
+// machine is as invisible) is alive while the host cannot see its process:
+// its staged file survives the host's run into the same folder, and its
+// commit puts the new result in place.
+TEST(ResultStaging, ALiveRunThatTheHostCannotSeeKeepsItsFilesAndCommits) {
+  TempDir dir;
+  const std::string final = dir.File("print.tif");
+  WriteFileBytes(final, Text("old"));
+  // A process id the host does not use, for the run in the namespace (the
+  // smallest: the namespace counts up to it).
+  pid_t target = 2;
+  while (target < 30000 && (::kill(target, 0) == 0 || errno != ESRCH)) ++target;
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t outer = ::fork();
+  ASSERT_GE(outer, 0);
+  if (outer == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+    const pid_t init = ::fork();  // pid 1 of the new namespace
+    if (init == 0) {
+      pid_t last = 1;
+      while (last + 1 < target) {
+        const pid_t c = ::fork();
+        if (c == 0) ::_exit(0);
+        if (c < 0) ::_exit(3);
+        ::waitpid(c, nullptr, 0);
+        last = c;
+      }
+      const pid_t runner = ::fork();
+      if (runner == 0) {
+        ResultStaging staging(5);
+        int fd = -1;
+        if (CreateNewFile(staging.Add(final).c_str(), &fd) != S_OK) ::_exit(4);
+        if (::write(fd, "new", 3) != 3) ::_exit(4);
+        ::close(fd);
+        const pid_t self = ::getpid();
+        if (::write(ready[1], &self, sizeof self) != sizeof self) ::_exit(4);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) ::_exit(4);
+        ::_exit(staging.Commit() == S_OK ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(runner, &status, 0);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+    }
+    int status = 0;
+    ::waitpid(init, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  pid_t inside = 0;
+  const bool started = ::read(ready[0], &inside, sizeof inside) == sizeof inside;
+  if (started) {
+    EXPECT_EQ(inside, target);
+    errno = 0;
+    EXPECT_NE(::kill(inside, 0), 0) << "the host sees no process " << inside;
+    EXPECT_EQ(errno, ESRCH);
+    // The host's run into the same folder.
+    {
+      ResultStaging host(6);
+      host.Add(dir.File("other.tif"));
+    }
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no pid namespaces here";
+  ASSERT_TRUE(started);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run in the namespace could not commit";
+  EXPECT_EQ(ReadFileBytes(final), Text("new"));
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"print.tif"});
+}
+
+// A run killed while its files were staged leaves them behind; the next
+// run into the folder removes them. Files of other programs that only look
+// alike stay, and so do a live run's (its lock held by another process).
+TEST(ResultStaging, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
+  TempDir dir;
+  WriteFileBytes(dir.File("print.tif"), Text("old"));
+  const std::vector<std::string> others = {".bashrc.staging-4000000-7", ".print.tif.staging-4000000-3-0",
+                                           ".profile.aside-4000000-1-2"};
+  for (const std::string& f : others) WriteFileBytes(dir.File(f), Text("not ours"));
+  // Runs in two other processes, one after the other: the first is killed,
+  // the second lives on.
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  std::vector<std::string> snapshots[3] = {FilesIn(dir.Path())};
+  pid_t runs[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    runs[i] = ::fork();
+    ASSERT_GE(runs[i], 0);
+    if (runs[i] == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      ResultStaging staging(9);
+      for (const char* name : {"print.tif", "print_line_00004.tif"}) {
+        int fd = -1;
+        if (CreateNewFile(staging.Add(dir.File(name)).c_str(), &fd) != S_OK) ::_exit(4);
+        ::close(fd);
+      }
+      if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+      char c = 0;
+      if (::read(hold[0], &c, 1) < 0) ::_exit(4);
+      ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    snapshots[i + 1] = FilesIn(dir.Path());
+  }
+  ::close(hold[0]);
+  auto added = [](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::vector<std::string> names;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(names));
+    return names;
+  };
+  const std::vector<std::string> killedFiles = added(snapshots[0], snapshots[1]);
+  const std::vector<std::string> liveFiles = added(snapshots[1], snapshots[2]);
+  EXPECT_GE(killedFiles.size(), 2u);
+  EXPECT_GE(liveFiles.size(), 2u);
+  ::kill(runs[0], SIGKILL);
+  ::waitpid(runs[0], nullptr, 0);
+  {
+    ResultStaging next(10);
+    next.Add(dir.File("print.tif"));
+  }
+  const std::vector<std::string> after = FilesIn(dir.Path());
+  ::close(hold[1]);  // the live run ends
+  int status = 0;
+  ::waitpid(runs[1], &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> expected = others;
+  expected.push_back("print.tif");
+  expected.insert(expected.end(), liveFiles.begin(), liveFiles.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected) << "the killed run's files go; the rest stays";
+  for (const std::string& f : others) EXPECT_EQ(ReadFileBytes(dir.File(f)), Text("not ours")) << f;
+  EXPECT_EQ(ReadFileBytes(dir.File("print.tif")), Text("old"));
+}
+
+namespace {
+
+// Runs a commit of "new a", "new b", "new c" into `dir` in a child process,
+// killed with SIGKILL before (or just after) its call `killAt` of link,
+// rename, renameat2 or unlink; 0 lets it finish. Returns the number of
+// calls the commit made, or -1 when the child was killed.
+int CommitInChild(const TempDir& dir, bool links, int killAt, bool after) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    g_refuseLinks = !links;
+    ResultStaging staging(7);
+    for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+      int fd = -1;
+      if (CreateNewFile(staging.Add(dir.File(name)).c_str(), &fd) != S_OK) ::_exit(254);
+      const std::string text = std::string("new ") + name[0];
+      if (::write(fd, text.data(), text.size()) != ssize_t(text.size())) ::_exit(254);
+      ::close(fd);
+    }
+    g_calls = 0;
+    g_killAfter = after;
+    g_killAt = killAt;
+    const HRESULT hr = staging.Commit();
+    ::_exit(hr == S_OK ? std::min(g_calls, 200) : 255);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+}  // namespace
+
+// A commit of three files cut by SIGKILL before or after any of its calls
+// that change the folder, where the file system takes hard links and where
+// it refuses them (FAT): after the next run into the folder every name
+// holds its old file, or every name its new one; no name is missing and no
+// copy is left behind.
+TEST(ResultStaging, ACommitCutByAKillLeavesTheWholeOldOrTheWholeNewSet) {
+  for (bool links : {true, false}) {
+    for (bool thirdIsNew : {false, true}) {
+      const std::vector<std::string> names = {"a.tif", "b.tif", "c.tif"};
+      auto prepare = [&](const TempDir& dir) {
+        for (const std::string& n : names)
+          if (n != "c.tif" || !thirdIsNew) WriteFileBytes(dir.File(n), Text("old " + n.substr(0, 1)));
+      };
+      int calls = 0;
+      {
+        TempDir dir;
+        prepare(dir);
+        calls = CommitInChild(dir, links, 0, false);
+        ASSERT_GT(calls, 0) << "the commit itself failed";
+        for (const std::string& n : names) EXPECT_EQ(ReadFileBytes(dir.File(n)), Text("new " + n.substr(0, 1)));
+      }
+      // Killed before the first call, and after each: the folder between
+      // two calls is the same as after the first of them.
+      for (int killAt = 0; killAt <= calls; ++killAt) {
+        const bool after = killAt > 0;
+        SCOPED_TRACE(std::string(links ? "links" : "no links") + (thirdIsNew ? ", c new" : "") + ", killed " +
+                     (after ? "after call " + std::to_string(killAt) : std::string("before the first call")));
+        TempDir dir;
+        prepare(dir);
+        ASSERT_EQ(CommitInChild(dir, links, after ? killAt : 1, after), -1);
+        g_refuseLinks = !links;
+        {
+          ResultStaging next(8);
+          next.Add(dir.File("other.tif"));
+        }
+        g_refuseLinks = false;
+        std::vector<std::string> present = FilesIn(dir.Path());
+        const bool isNew = std::filesystem::exists(dir.File("a.tif")) &&
+                           ReadFileBytes(dir.File("a.tif")) == Text("new a");
+        std::vector<std::string> expected = names;
+        if (thirdIsNew && !isNew) expected.pop_back();
+        EXPECT_EQ(present, expected);
+        for (const std::string& n : expected)
+          EXPECT_EQ(ReadFileBytes(dir.File(n)), Text((isNew ? "new " : "old ") + n.substr(0, 1))) << n;
+      }
+    }
+  }
+}
+
+// A run whose lock file comes from another machine (another boot) and whose
+// lock can be taken: where a network folder's locks do not reach this
+// machine that run may still be working, so its files stay while any of
+// them is young, and go once all are older than the leftover age.
+TEST(ResultStaging, AnotherMachinesRunIsOverOnlyOnceItsFilesAreOld) {
+  TempDir dir;
+  const std::string token = "0123456789abcdef";
+  const std::vector<std::string> files = {".orvalen-" + token + ".lock", ".orvalen-" + token + "-0.new",
+                                          ".orvalen-" + token + "-1.new"};
+  WriteFileBytes(dir.File(files[0]), Text("Orvalen run " + token + "\nboot another-machine\nhost far\npid 12\n"));
+  WriteFileBytes(dir.File(files[1]), Text("partial"));
+  WriteFileBytes(dir.File(files[2]), Text("partial"));
+  auto age = [&](const std::string& name, std::int64_t seconds) {
+    std::filesystem::last_write_time(dir.File(name),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+  auto nextRun = [&] {
+    ResultStaging next(11);
+    next.Add(dir.File("print.tif"));
+  };
+  const std::int64_t old = StagingLock::kLeftoverAge + 60;
+  age(files[0], old);
+  age(files[1], old);
+  nextRun();
+  std::vector<std::string> sorted = files;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(FilesIn(dir.Path()), sorted) << "one file still young";
+  age(files[2], old);
+  nextRun();
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
 }

@@ -107,7 +107,7 @@ TEST(MakeResultFileName, TemporaryNamesDifferBetweenRunsAndTypes) {
   req.outputType = 2;
   MakeResultFileName(req, &c);
   EXPECT_EQ(std::string(c.Name), "/tmp/orv/p0042_n2_tf2_r01.gif");
-  EXPECT_EQ(GetResultFileKind(c.Name), ResultWriter::kGif);
+  EXPECT_EQ(GetResultFileKind(c.Name.c_str()), ResultWriter::kGif);
 }
 
 TEST(ResultWriter, TiffAndPsdReadBackAsWrittenInBothColourModes) {

@@ -31,7 +31,9 @@ VlxRawFile::~VlxRawFile() {
 
 BOOL VlxRawFile::Open() {
   if (m_fd >= 0) return 0;
-  if (m_path.empty() || m_path.size() > 511) return SetErrno(ENAMETOOLONG);
+  // The whole path goes to the system, which alone knows how long a path it
+  // takes.
+  if (m_path.empty()) return SetErrno(ENOENT);
   const bool reading = m_access & GENERIC_READ;
   const bool writing = m_access & GENERIC_WRITE;
   int flags = reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;

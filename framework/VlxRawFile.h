@@ -26,9 +26,8 @@ constexpr DWORD FILE_END = 2;
 
 class VlxRawFile {
  public:
-  // Stores the arguments; nothing touches the disk until Open. A path
-  // longer than 511 characters makes Open fail rather than open another
-  // file.
+  // Stores the arguments (the whole path); nothing touches the disk until
+  // Open.
   VlxRawFile(const char* path, DWORD desiredAccess, DWORD creationDisposition,
              DWORD flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);
   VlxRawFile(const VlxRawFile&) = delete;

@@ -20,7 +20,7 @@ class GUIInformationMessage : public GUIDialogNewDesign {
   explicit GUIInformationMessage(GUI* gui) : GUIDialogNewDesign(gui) {}
   ~GUIInformationMessage() override = default;
 
-  // Appends a copy (the text cut to 511 bytes).
+  // Appends a copy (the text cut to 511 bytes on a character boundary).
   void Add(const char* text, int seconds, int actionId);
   // Once a frame: starts the next queued message when none is active and
   // the last one has faded out, moves the visibility and places the dialog

@@ -167,4 +167,16 @@ TEST_F(Notices, ShowOneAfterTheOtherEachOnlyOnceThePreviousHasFadedOut) {
   EXPECT_EQ(message.actionId, 22);
 }
 
+// A notice that names a long Cyrillic path (a print failure names the
+// result's whole title) is cut between characters, never inside one.
+TEST_F(Notices, ALongTextIsCutBetweenCharacters) {
+  std::string text;
+  while (text.size() < 700) text += "ВременныеФайлы";  // two bytes a letter
+  message.Add(text.c_str(), 1, 0);
+  message.Update(0.1f);
+  const std::string shown = Text();
+  EXPECT_EQ(shown.size(), 510u) << "511 bytes would split a letter";
+  EXPECT_EQ(shown, text.substr(0, shown.size()));
+}
+
 }  // namespace
