@@ -23,6 +23,7 @@
 #include "model/ProjectPixelData.h"
 #include "model/ProjectRecordTypes.h"
 #include "model/ProjectTable.h"
+#include "model/SublayerName.h"
 #include "model/ovp/OvpBytes.h"
 #include "model/ovp/OvpHeader.h"
 #include "model/ovp/OvpSource.h"
@@ -368,7 +369,7 @@ class ProjectReader {
     image->CreationTime = v.created;
     image->LastWriteTime = v.written;
     ConvertInfo::Sublayer* sub = image->Sublayers->Next;
-    std::snprintf(sub->Name, sizeof sub->Name, "%s", v.name.c_str());
+    CopySublayerName(v.name, sub->Name);
     std::memcpy(sub->Bounds, v.bounds, sizeof sub->Bounds);
     s->Image = sub;
     ++m_doneSurfaces;
