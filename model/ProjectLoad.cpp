@@ -228,8 +228,9 @@ class ProjectReader {
     return kept;
   }
   // A size: its default when out of range.
-  float Size(const TableRecord& r) { return F32(r, kDefaultScale, value_ranges::kScale); }
-  float Size(const TableRecord& r, bool bitsInI32) { return F32(r, kDefaultScale, value_ranges::kScale, bitsInI32); }
+  float Size(const TableRecord& r, bool bitsInI32 = false) {
+    return F32(r, kDefaultScale, value_ranges::kScale, bitsInI32);
+  }
   // A pixel side of the layer's frame; out of range it is left 0 and found
   // again when the layer's table ends.
   std::uint32_t PixelSide(const TableRecord& r) {

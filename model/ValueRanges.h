@@ -27,10 +27,10 @@ constexpr Range kDepth{-1000.0, 1000.0};
 // The pitch-test sheet's difference of pitch between strips, lenses per inch.
 constexpr Range kPitchStep{-10.0, 10.0};
 // A layer's or a surface's centre, in fractions of the photo (or of the
-// layer's pixel frame): far beyond any place the work area's moves reach
-// (each drag moves by at most the window at the smallest zoom, some 60
-// photo widths), while the engine still places such a picture, off the
-// print.
+// layer's pixel frame): a hundred thousand photo widths, beyond what the
+// work area's moves reach in practice (a drag moves by at most the window
+// at the smallest zoom, some 60 photo widths), while the engine still
+// places such a picture, off the print.
 constexpr Range kPosition{-1.0e5, 1.0e5};
 // A layer's or a surface's size, in fractions of the photo (or of the
 // layer's pixel frame). The work area keeps sizes above a screen pixel
