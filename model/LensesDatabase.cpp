@@ -7,14 +7,14 @@
 #include <initializer_list>
 
 #include "framework/VlxSettingsFile.h"
+#include "framework/VlxUtf8Cut.h"
 #include "model/ConvertInfo.h"
 #include "platform/win32/ResultCodes.h"
 
 namespace {
 
-void CopyText(char* out, std::size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text ? text : "");
-}
+// A name longer than its field is cut on a character boundary.
+void CopyText(char* out, std::size_t size, const char* text) { Utf8CopyCut(out, size, text); }
 
 // Reads a key into a 512-byte field; the field is left as it is when the
 // key is missing or empty.

@@ -26,6 +26,7 @@
 #include "model/ProjectSave.h"
 #include "model/ProjectTable.h"
 #include "model/ProjectTestSupport.h"
+#include "model/ValueRanges.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -56,66 +57,6 @@ std::vector<const ConvertInfo::Surface*> Surfaces(const ConvertInfo& m) {
     for (const ConvertInfo::Surface* s = l->Surfaces->Next; s; s = s->Next) out.push_back(s);
   return out;
 }
-
-// A saved file opened up: its table content deciphered, so that tests can
-// damage it and write it back.
-struct OpenedFile {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t tableAt = 0, root = 0;
-  std::vector<std::uint8_t> content;
-
-  explicit OpenedFile(const std::string& path) : bytes(ReadWholeFile(path)) {
-    std::memcpy(&tableAt, &bytes[16], 4);
-    std::uint32_t e;
-    std::memcpy(&e, &bytes[tableAt], 4);
-    std::memcpy(&root, &bytes[tableAt + 4], 4);
-    content.resize(e - 4);
-    std::uint32_t length = 0;
-    EXPECT_EQ(AesDecryptBuffer(&bytes[tableAt + 8], content.data(), e, &length), S_OK);
-    content.resize(length);
-  }
-  // Byte position in the content of the record of `type` in the table at
-  // `table`; 0 when there is none.
-  std::uint32_t Record(std::uint32_t table, std::uint32_t type) const {
-    std::vector<TableRecord> records;
-    EXPECT_TRUE(ProjectTableReader(content).ParseTable(table, records));
-    for (std::size_t i = 0; i < records.size(); ++i)
-      if (records[i].Type == type) return table + 4 + 16 * static_cast<std::uint32_t>(i);
-    return 0;
-  }
-  std::uint32_t U32(std::uint32_t at) const {
-    std::uint32_t v;
-    std::memcpy(&v, &content[at], 4);
-    return v;
-  }
-  void SetU32(std::uint32_t at, std::uint32_t v) { std::memcpy(&content[at], &v, 4); }
-  // The first child table of the list record of `type` in `table`.
-  std::uint32_t FirstChild(std::uint32_t table, std::uint32_t type) const {
-    const std::uint32_t r = Record(table, type);
-    return U32(r + 4) == 1 ? U32(r + 12) : U32(U32(r + 12));
-  }
-  std::uint32_t FirstGroup() const { return FirstChild(root, ProjectRecord::kGroups); }
-  std::uint32_t FirstLayer() const { return FirstChild(FirstGroup(), ProjectRecord::kLayers); }
-  std::uint32_t FirstSurface() const { return FirstChild(FirstLayer(), ProjectRecord::kSurfaces); }
-  std::uint64_t FirstPixels() const {
-    std::uint64_t v;
-    std::memcpy(&v, &content[U32(Record(FirstSurface(), ProjectRecord::kPixelOffset) + 12)], 8);
-    return v;
-  }
-  void Write(const std::string& path) {
-    std::vector<std::uint8_t> container(AesContainerSize(content.size()));
-    std::uint32_t length = 0;
-    EXPECT_EQ(AesEncryptBuffer(content.data(), container.data(), static_cast<std::uint32_t>(content.size()), &length),
-              S_OK);
-    std::vector<std::uint8_t> out = bytes;
-    std::memcpy(&out[tableAt], &length, 4);
-    std::memcpy(&out[tableAt + 4], &root, 4);
-    std::memcpy(&out[tableAt + 8], container.data(), length);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
-  }
-};
 
 // The first pixel byte of the project's first surface.
 std::uint8_t& FirstPixelByte(const ConvertInfo& m) {
@@ -252,7 +193,7 @@ TEST_F(ProjectFileTest, AProjectWithoutGroupsEndsWithItsTable) {
   ConvertInfo empty(nullptr, nullptr);
   const std::string path = dir.File("empty.ovp");
   ASSERT_EQ(SaveProject(empty, host, path.c_str(), 1), S_OK);
-  OpenedFile f(path);
+  OpenedProjectFile f(path);
   EXPECT_EQ(f.Record(f.root, ProjectRecord::kGroups), 0u);
   EXPECT_EQ(f.bytes.size(), 24 + 8 + AesContainerSize(f.content.size()));
   ConvertInfo loaded(nullptr, nullptr);
@@ -289,7 +230,7 @@ TEST_F(ProjectFileTest, AFullDiskKeepsTheOldFileAndTheModel) {
   for (const ConvertInfo::Surface* s : Surfaces(loaded)) offsets.push_back(s->Image->ProjectDataOffset);
   // Each limit cuts the save at another write: the pixel blocks (written
   // first), the header, the table.
-  const OpenedFile opened(path);
+  const OpenedProjectFile opened(path);
   const std::int64_t pixels = static_cast<std::int64_t>(before.size()) - 16384;
   const std::int64_t total = pixels + opened.tableAt + 8 + AesContainerSize(opened.content.size());
   for (std::int64_t limit : {std::int64_t{0}, pixels - 1, pixels + 10, pixels + 50, total - 1}) {
@@ -378,75 +319,75 @@ TEST_F(ProjectFileTest, RefusedFilesKeepTheOpenProject) {
        [&](const std::string& p) { TempDir::Write(p, std::string(bytes.begin(), bytes.begin() + 10)); }},
       {"group list naming the root", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          const std::uint32_t r = f.Record(f.root, ProjectRecord::kGroups);
          f.SetU32(f.U32(r + 12), f.root);
          f.Write(p);
        }},
       {"surface list naming its own layer", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          const std::uint32_t layer = f.FirstLayer();
          f.SetU32(f.Record(layer, ProjectRecord::kSurfaces) + 12, layer);
          f.Write(p);
        }},
       {"one layer table listed twice", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          const std::uint32_t r = f.Record(f.FirstGroup(), ProjectRecord::kLayers);
          f.SetU32(f.U32(r + 12) + 4, f.U32(f.U32(r + 12)));
          f.Write(p);
        }},
       {"huge width", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerWidth) + 12, 0x7FFFFFFF);
          f.Write(p);
        }},
       {"width times height beyond 32 bits", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerWidth) + 12, 0x10000);
          f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kSublayerHeight) + 12, 0x10000);
          f.Write(p);
        }},
       {"wrong block length", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          auto b = bytes;
          b[f.FirstPixels()] = 3;  // the 1 x 1 image's block claims 3 bytes
          TempDir::Write(p, std::string(b.begin(), b.end()));
        }},
       {"wrong table length", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          auto b = bytes;
          b[f.tableAt + 8] += 16;  // the plain length needs another block
          TempDir::Write(p, std::string(b.begin(), b.end()));
        }},
       {"string without its end", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          const std::uint32_t r = f.Record(f.root, ProjectRecord::kLenseType);
          f.content[f.U32(r + 12) + f.U32(r + 4) - 1] = 'x';
          f.Write(p);
        }},
       {"record count beyond the content", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          f.SetU32(f.FirstSurface(), 0x10000000);
          f.Write(p);
        }},
       {"pixel offset outside the file", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          const std::uint32_t data = f.U32(f.Record(f.FirstSurface(), ProjectRecord::kPixelOffset) + 12);
          std::memset(&f.content[data], 0xFF, 8);
          f.Write(p);
        }},
       {"unknown pixel kind", "message_error_load_bad_file",
        [&](const std::string& p) {
-         OpenedFile f(good);
+         OpenedProjectFile f(good);
          f.SetU32(f.Record(f.FirstSurface(), ProjectRecord::kPixelKind) + 12, 3);
          f.Write(p);
        }},
@@ -510,42 +451,92 @@ TEST_F(ProjectFileTest, ANumberThatIsNotFiniteIsRefusedBeforeTheFileIsTouched) {
   }
 }
 
-// A file holding a number that is not finite (another writer's, or a
-// damaged one) still opens: the value gives way to the field's default and
-// the log says so.
-TEST_F(ProjectFileTest, ANumberThatIsNotFiniteInAFileGivesItsDefault) {
+// A file holding a number that is not finite or outside its field's range
+// (another writer's, or a damaged one) still opens: the value gives way to
+// the field's default and the log says so.
+TEST_F(ProjectFileTest, ANumberThatIsNotFiniteOrOutOfRangeInAFileGivesItsDefault) {
   ConvertInfo source(nullptr, nullptr);
   const std::string good = SaveTestProject("nan.ovp", source);
   const ConvertInfo defaults(nullptr, nullptr);
   const ConvertInfo::Layer freshLayer;
   const ConvertInfo::Surface freshSurface;
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  using Record = std::function<std::uint32_t(const OpenedProjectFile&)>;
+  auto root = [](std::uint32_t type) -> Record { return [type](const OpenedProjectFile& f) { return f.Record(f.root, type); }; };
+  auto layer = [](std::uint32_t type) -> Record {
+    return [type](const OpenedProjectFile& f) { return f.Record(f.FirstLayer(), type); };
+  };
+  auto surface = [](std::uint32_t type) -> Record {
+    return [type](const OpenedProjectFile& f) { return f.Record(f.FirstSurface(), type); };
+  };
+  // The replacing layer's first surface (the third layer's).
+  auto canvas = [](std::uint32_t type) -> Record {
+    return [type](const OpenedProjectFile& f) {
+      const std::uint32_t group2 = f.U32(f.U32(f.Record(f.root, ProjectRecord::kGroups) + 12) + 4);
+      return f.Record(f.FirstChild(f.FirstChild(group2, ProjectRecord::kLayers), ProjectRecord::kSurfaces), type);
+    };
+  };
+  auto firstLayer = [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next; };
+  auto replacing = [](const ConvertInfo& m) { return m.LayerGroups->Next->Next->Layers->Next->Surfaces->Next; };
   struct Case {
     const char* what;
-    std::uint32_t (*record)(const OpenedFile&);
-    std::uint32_t bits;
-    std::function<float(const ConvertInfo&)> value;
-    float expected;
+    Record record;
+    float value;     // put into the record (as f32, or as i32 for pixel sides)
+    bool integer;
+    std::function<float(const ConvertInfo&)> read;
+    float expected;  // the field's default
   } cases[] = {
-      {"view distance NaN", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
-       0x7FC00000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
-      {"view distance infinite", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kViewDistance); },
-       0x7F800000u, [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
-      {"layer depth", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
-       0xFF800000u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Depth; }, freshLayer.Depth},
-      {"layer scale", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kScaleX); },
-       0x7FC00001u, [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Scale.x; },
-       freshLayer.Scale.x},
-      {"surface scale", [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kSurfaceScaleY); },
-       0x7F800000u,
-       [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next->Surfaces->Next->Scale.y; },
-       freshSurface.Scale.y},
+      {"view distance NaN", root(ProjectRecord::kViewDistance), nan, false,
+       [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"view distance infinite", root(ProjectRecord::kViewDistance), inf, false,
+       [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"view distance 0", root(ProjectRecord::kViewDistance), 0.0f, false,
+       [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"view distance -1", root(ProjectRecord::kViewDistance), -1.0f, false,
+       [](const ConvertInfo& m) { return m.ViewDistance; }, defaults.ViewDistance},
+      {"layer depth -infinite", layer(ProjectRecord::kDepth), -inf, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Depth; }, freshLayer.Depth},
+      {"layer depth 5000", layer(ProjectRecord::kDepth), 5000.0f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Depth; }, freshLayer.Depth},
+      {"layer depth 1e30", layer(ProjectRecord::kDepth), 1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Depth; }, freshLayer.Depth},
+      {"layer scale NaN", layer(ProjectRecord::kScaleX), nan, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Scale.x; }, 1.0f},
+      {"layer scale 0", layer(ProjectRecord::kScaleX), 0.0f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Scale.x; }, 1.0f},
+      {"layer scale 1e30", layer(ProjectRecord::kScaleY), 1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Scale.y; }, 1.0f},
+      {"layer scale -1e30", layer(ProjectRecord::kScaleY), -1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Scale.y; }, 1.0f},
+      {"layer position 1e30", layer(ProjectRecord::kPositionX), 1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Position.x; }, freshLayer.Position.x},
+      {"layer position -1e30", layer(ProjectRecord::kPositionY), -1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Position.y; }, freshLayer.Position.y},
+      // A pixel frame out of range is the layer's largest image (1 x 1).
+      {"pixel width 0", layer(ProjectRecord::kPixelWidth), 0.0f, true,
+       [&](const ConvertInfo& m) { return float(firstLayer(m)->PixelWidth); }, 1.0f},
+      {"pixel width 2^31-1", layer(ProjectRecord::kPixelWidth), 2147483647.0f, true,
+       [&](const ConvertInfo& m) { return float(firstLayer(m)->PixelWidth); }, 1.0f},
+      {"pixel height -5", layer(ProjectRecord::kPixelHeight), -5.0f, true,
+       [&](const ConvertInfo& m) { return float(firstLayer(m)->PixelHeight); }, 1.0f},
+      {"surface scale infinite", surface(ProjectRecord::kSurfaceScaleY), inf, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Surfaces->Next->Scale.y; }, 1.0f},
+      {"surface scale 0", surface(ProjectRecord::kSurfaceScaleX), 0.0f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Surfaces->Next->Scale.x; }, 1.0f},
+      {"surface position 1e30", surface(ProjectRecord::kSurfacePositionX), 1e30f, false,
+       [&](const ConvertInfo& m) { return firstLayer(m)->Surfaces->Next->Position.x; }, freshSurface.Position.x},
+      {"canvas size 0", canvas(ProjectRecord::kCanvasSizeX), 0.0f, false,
+       [&](const ConvertInfo& m) { return replacing(m)->CanvasSize.x; }, 1.0f},
+      {"canvas position -1e30", canvas(ProjectRecord::kCanvasPositionY), -1e30f, false,
+       [&](const ConvertInfo& m) { return replacing(m)->CanvasPosition.y; }, freshSurface.CanvasPosition.y},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OpenedFile f(good);
+    OpenedProjectFile f(good);
     const std::uint32_t at = c.record(f);
     ASSERT_NE(at, 0u);
-    f.SetU32(at + 12, c.bits);
+    if (c.integer) f.SetValue(at, static_cast<std::int32_t>(c.value));
+    else f.SetValue(at, c.value);
     const std::string path = dir.File("spoilt.ovp");
     f.Write(path);
     VlxMemoryContainer before;
@@ -556,13 +547,83 @@ TEST_F(ProjectFileTest, ANumberThatIsNotFiniteInAFileGivesItsDefault) {
     EXPECT_EQ(r.Result, 1);
     EXPECT_EQ(r.SkippedRecords, 0u);
     EXPECT_TRUE(h.messages.empty());
-    EXPECT_EQ(c.value(loaded), c.expected);
+    EXPECT_EQ(c.read(loaded), c.expected);
     EXPECT_EQ(Surfaces(loaded).size(), Surfaces(source).size());
     VlxMemoryContainer after;
     VlxErrorLog::Instance()->AppendMemoryTo(&after);
     const std::string log = std::string(after.GetData()).substr(std::string(before.GetData()).size());
-    EXPECT_NE(log.find("which is not finite"), std::string::npos) << log;
+    const bool told = log.find("which is not finite") != std::string::npos ||
+                      log.find(" outside ") != std::string::npos;
+    EXPECT_TRUE(told) << log;
   }
+}
+
+// Every ranged number stored at either edge of its range reads back as it
+// was saved.
+TEST_F(ProjectFileTest, NumbersAtTheEdgesOfTheirRangesReloadUnchanged) {
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high ? "high edges" : "low edges");
+    auto edge = [high](const value_ranges::Range& range) { return static_cast<float>(high ? range.high : range.low); };
+    ConvertInfo source(nullptr, nullptr);
+    MakeTestProject(source);
+    source.ViewDistance = edge(value_ranges::kViewDistance);
+    for (ConvertInfo::Layer* l : source.GetAllLayers()) {
+      l->Depth = edge(value_ranges::kDepth);
+      l->Position = VlxVector3(edge(value_ranges::kPosition), -edge(value_ranges::kPosition), 0.0f);
+      l->Scale = VlxVector3(edge(value_ranges::kScale), edge(value_ranges::kScale), 0.0f);
+      l->PixelWidth = l->PixelHeight = static_cast<std::uint32_t>(edge(value_ranges::kPixelSide));
+      if (l->SurfacesType == ConvertInfo::kSurfacesHeightMap) l->HeightMapHeight = edge(value_ranges::kHeightMapHeight);
+      for (ConvertInfo::Surface* s = l->Surfaces->Next; s; s = s->Next) {
+        s->Position = VlxVector3(-edge(value_ranges::kPosition), edge(value_ranges::kPosition), 0.0f);
+        s->Scale = VlxVector3(edge(value_ranges::kScale), edge(value_ranges::kScale), 0.0f);
+        // Only a replacing layer's surfaces store their canvas.
+        if (l->SurfacesType != ConvertInfo::kSurfacesReplacing) continue;
+        s->CanvasPosition = VlxVector3(edge(value_ranges::kPosition), -edge(value_ranges::kPosition), 0.0f);
+        s->CanvasSize = VlxVector3(edge(value_ranges::kScale), edge(value_ranges::kScale), 0.0f);
+      }
+    }
+    source.FindDepthReferenceLayer();
+    const std::string path = dir.File("edges.ovp");
+    ASSERT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
+    ConvertInfo loaded(nullptr, nullptr);
+    TestProjectHost h;
+    const ProjectLoadResult r = LoadProject(loaded, h, path.c_str());
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_TRUE(h.messages.empty());
+    ExpectSameProject(source, loaded);
+  }
+}
+
+// A sub-layer name longer than its field is cut on a character boundary:
+// saved and loaded again it is the same text, not a broken one.
+TEST_F(ProjectFileTest, ALongSubLayerNameIsCutBetweenCharacters) {
+  ConvertInfo source(nullptr, nullptr);
+  const std::string good = SaveTestProject("names.ovp", source);
+  // 300 two-byte letters: the field's 511 bytes would end in the middle of
+  // the 256th.
+  std::string name;
+  for (int i = 0; i < 300; ++i) name += "Ж";
+  OpenedProjectFile f(good);
+  const std::uint32_t at = f.Record(f.FirstSurface(), ProjectRecord::kSublayerName);
+  ASSERT_NE(at, 0u);
+  const std::uint32_t text = static_cast<std::uint32_t>(f.content.size());
+  f.content.insert(f.content.end(), name.begin(), name.end());
+  f.content.push_back(0);
+  f.SetU32(at + 4, static_cast<std::uint32_t>(name.size() + 1));
+  f.SetU32(at + 12, text);
+  const std::string path = dir.File("long name.ovp");
+  f.Write(path);
+
+  ConvertInfo loaded(nullptr, nullptr);
+  TestProjectHost h;
+  ASSERT_EQ(LoadProject(loaded, h, path.c_str()).Result, 1);
+  const std::string cut = Surfaces(loaded)[0]->Image->Name;
+  EXPECT_EQ(cut, name.substr(0, 510)) << "255 whole letters";
+  const std::string again = dir.File("saved again.ovp");
+  ASSERT_EQ(SaveProject(loaded, h, again.c_str(), 1), S_OK);
+  ConvertInfo reloaded(nullptr, nullptr);
+  ASSERT_EQ(LoadProject(reloaded, h, again.c_str()).Result, 1);
+  EXPECT_EQ(std::string(Surfaces(reloaded)[0]->Image->Name), cut);
 }
 
 TEST_F(ProjectFileTest, SkippedRecordsAreCountedAndTold) {
@@ -570,7 +631,7 @@ TEST_F(ProjectFileTest, SkippedRecordsAreCountedAndTold) {
   const std::string good = SaveTestProject("skip.ovp", source);
   struct Case {
     const char* what;
-    std::uint32_t (*record)(const OpenedFile&);
+    std::uint32_t (*record)(const OpenedProjectFile&);
     std::uint32_t newType;  // 0: keep the type, set the value to 99
     int result;
     std::uint32_t skipped;
@@ -578,19 +639,19 @@ TEST_F(ProjectFileTest, SkippedRecordsAreCountedAndTold) {
   } cases[] = {
       // An unknown record ends its own table: the layer's records after
       // 0x113 (11 of them, the first unknown) are lost, the surfaces stay.
-      {"unknown layer record", [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
+      {"unknown layer record", [](const OpenedProjectFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kDepth); },
        0x999, 1, 11, true},
       // The root table stops there too: the group list after it is not read.
-      {"unknown root record", [](const OpenedFile& f) { return f.Record(f.root, ProjectRecord::kLockWidth); }, 0x999,
+      {"unknown root record", [](const OpenedProjectFile& f) { return f.Record(f.root, ProjectRecord::kLockWidth); }, 0x999,
        0, 5, false},
       {"surfaces type out of range",
-       [](const OpenedFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kSurfacesType); }, 0, 1, 1, true},
+       [](const OpenedProjectFile& f) { return f.Record(f.FirstLayer(), ProjectRecord::kSurfacesType); }, 0, 1, 1, true},
       {"load kind out of range",
-       [](const OpenedFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kLoadKind); }, 0, 1, 1, true},
+       [](const OpenedProjectFile& f) { return f.Record(f.FirstSurface(), ProjectRecord::kLoadKind); }, 0, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OpenedFile f(good);
+    OpenedProjectFile f(good);
     const std::uint32_t at = c.record(f);
     ASSERT_NE(at, 0u);
     if (c.newType) f.SetU32(at, c.newType);
@@ -720,7 +781,7 @@ TEST_F(ProjectFileTest, AFileWithoutTheIcmRecordKeepsTheProgramsMode) {
   const std::string good = SaveTestProject("icm.ovp", source);
   // The root table without its ICM record: the records after it and the
   // table's end marker move up.
-  OpenedFile f(good);
+  OpenedProjectFile f(good);
   const std::uint32_t icm = f.Record(f.root, ProjectRecord::kIcmMode);
   ASSERT_NE(icm, 0u);
   const std::uint32_t count = f.U32(f.root);

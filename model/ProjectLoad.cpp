@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -17,12 +18,15 @@
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoLayerGroup.h"
 #include "model/ConvertInfoSurface.h"
+#include "model/LayerPixelSize.h"
 #include "model/LensesDatabase.h"
 #include "model/ProjectFileHost.h"
 #include "model/ProjectMessages.h"
 #include "model/ProjectPixelData.h"
 #include "model/ProjectRecordTypes.h"
 #include "model/ProjectTable.h"
+#include "model/SublayerName.h"
+#include "model/ValueRanges.h"
 #include "model/ovp/OvpBytes.h"
 #include "model/ovp/OvpHeader.h"
 #include "model/ovp/OvpSource.h"
@@ -35,6 +39,13 @@ using Surface = ConvertInfo::Surface;
 namespace {
 
 constexpr std::uint32_t kOldestVersion = 16;
+
+// Numbers with no range of their own (angles) need only be finite.
+constexpr value_ranges::Range kAnyFinite{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+// What a size outside its range gives: the whole photo (a layer, a
+// replacing surface's canvas) or the layer's whole frame (a surface). A
+// size of 0, a new node's, would leave nothing to generate.
+constexpr float kDefaultScale = 1.0f;
 
 enum class TableKind { Root, Group, Layer, Surface };
 
@@ -143,12 +154,31 @@ class ProjectReader {
       if (!known) {
         // The reader cannot follow a table past a record it does not know.
         m_skipped += static_cast<std::uint32_t>(records.size() - i);
-        if (kind == TableKind::Surface) MakeImage(surface, values);
+        FinishTable(kind, layer, surface, values);
         return false;
       }
     }
-    if (kind == TableKind::Surface) MakeImage(surface, values);
+    FinishTable(kind, layer, surface, values);
     return true;
+  }
+
+  void FinishTable(TableKind kind, Layer* layer, Surface* surface, const SurfaceValues& values) {
+    if (kind == TableKind::Surface) MakeImage(surface, values);
+    if (kind == TableKind::Layer) KeepPixelFrame(layer);
+  }
+
+  // A layer's pixel frame outside its range (or missing) is the largest
+  // image of its surfaces, as the program sets it when images are added.
+  void KeepPixelFrame(Layer* l) {
+    const std::uint32_t width = l->PixelWidth, height = l->PixelHeight;
+    const bool widthKept = value_ranges::kPixelSide.Holds(width);
+    const bool heightKept = value_ranges::kPixelSide.Holds(height);
+    if (widthKept && heightKept) return;
+    SetLayerPixelSizeFromSurfaces(l);
+    if (widthKept) l->PixelWidth = width;
+    if (heightKept) l->PixelHeight = height;
+    VLX_LOG(1, "A layer's pixel frame of %u x %u is outside %g to %g: %u x %u is taken from its images", width, height,
+            value_ranges::kPixelSide.low, value_ranges::kPixelSide.high, l->PixelWidth, l->PixelHeight);
   }
 
   // The child tables of a list record, each linked and read in order.
@@ -180,16 +210,32 @@ class ProjectReader {
     if (!m_tables.GetI32(r, v)) throw LoadFailure{E_FAIL};
     return v;
   }
-  // A number that is not finite (written by a damaged or foreign writer)
-  // gives `kept`, the field's default, and the log says so: the file
-  // still opens.
-  float F32(const TableRecord& r, float kept, bool bitsInI32 = false) {
+  // A number that is not finite or lies outside its field's range (written
+  // by a damaged or foreign writer) gives `kept`, the field's default, and
+  // the log says so: the file still opens, and nothing the program could
+  // not have stored reaches the model.
+  float F32(const TableRecord& r, float kept, const value_ranges::Range& range = kAnyFinite,
+            bool bitsInI32 = false) {
     float v;
     if (!m_tables.GetF32(r, v, bitsInI32)) throw LoadFailure{E_FAIL};
-    if (std::isfinite(v)) return v;
-    VLX_LOG(1, "Record 0x%x holds %f, which is not finite: %f is kept", static_cast<unsigned>(r.Type),
-            static_cast<double>(v), static_cast<double>(kept));
+    if (range.Holds(v)) return v;
+    if (!std::isfinite(v))
+      VLX_LOG(1, "Record 0x%x holds %f, which is not finite: %f is kept", static_cast<unsigned>(r.Type),
+              static_cast<double>(v), static_cast<double>(kept));
+    else
+      VLX_LOG(1, "Record 0x%x holds %g, outside %g to %g: %g is kept", static_cast<unsigned>(r.Type),
+              static_cast<double>(v), range.low, range.high, static_cast<double>(kept));
     return kept;
+  }
+  // A size: its default when out of range.
+  float Size(const TableRecord& r, bool bitsInI32 = false) {
+    return F32(r, kDefaultScale, value_ranges::kScale, bitsInI32);
+  }
+  // A pixel side of the layer's frame; out of range it is left 0 and found
+  // again when the layer's table ends.
+  std::uint32_t PixelSide(const TableRecord& r) {
+    const std::int32_t v = I32(r);
+    return value_ranges::kPixelSide.Holds(v) ? static_cast<std::uint32_t>(v) : 0u;
   }
   std::string Text(const TableRecord& r) {
     std::string v;
@@ -217,7 +263,7 @@ class ProjectReader {
         return true;
       }
       case R::kLenseType: SetLenseType(m, m_host.GetLensesDatabase(), Text(r).c_str()); return true;
-      case R::kViewDistance: m.ViewDistance = F32(r, m.ViewDistance); return true;
+      case R::kViewDistance: m.ViewDistance = F32(r, m.ViewDistance, value_ranges::kViewDistance); return true;
       case R::kLenseSetupManual:
         m.LenseSetupType = I32(r) ? ConvertInfo::kLenseSetupAuto : ConvertInfo::kLenseSetupManual;
         return true;
@@ -274,14 +320,14 @@ class ProjectReader {
           ProcessTable(TableKind::Surface, o, nullptr, l, s);
         });
         return true;
-      case R::kDepth: l->Depth = F32(r, l->Depth); return true;
-      case R::kPositionX: l->Position.x = F32(r, l->Position.x); return true;
-      case R::kPositionY: l->Position.y = F32(r, l->Position.y); return true;
-      case R::kScaleX: l->Scale.x = F32(r, l->Scale.x); return true;
-      case R::kScaleY: l->Scale.y = F32(r, l->Scale.y); return true;
+      case R::kDepth: l->Depth = F32(r, l->Depth, value_ranges::kDepth); return true;
+      case R::kPositionX: l->Position.x = F32(r, l->Position.x, value_ranges::kPosition); return true;
+      case R::kPositionY: l->Position.y = F32(r, l->Position.y, value_ranges::kPosition); return true;
+      case R::kScaleX: l->Scale.x = Size(r); return true;
+      case R::kScaleY: l->Scale.y = Size(r); return true;
       case R::kRotation: l->Rotation = F32(r, l->Rotation); return true;
-      case R::kPixelWidth: l->PixelWidth = static_cast<std::uint32_t>(I32(r)); return true;
-      case R::kPixelHeight: l->PixelHeight = static_cast<std::uint32_t>(I32(r)); return true;
+      case R::kPixelWidth: l->PixelWidth = PixelSide(r); return true;
+      case R::kPixelHeight: l->PixelHeight = PixelSide(r); return true;
       case R::kSurfacesType: {
         const std::int32_t v = I32(r);
         if (v >= ConvertInfo::kSurfacesNormal && v <= ConvertInfo::kSurfacesReplacing)
@@ -290,7 +336,9 @@ class ProjectReader {
           Skip();
         return true;
       }
-      case R::kHeightMapHeight: l->HeightMapHeight = F32(r, l->HeightMapHeight); return true;
+      case R::kHeightMapHeight:
+        l->HeightMapHeight = F32(r, l->HeightMapHeight, value_ranges::kHeightMapHeight);
+        return true;
       case R::kEnabled: l->Enabled = static_cast<std::uint32_t>(I32(r)); return true;
       case R::kMirror: l->Mirror = static_cast<std::uint32_t>(I32(r)); return true;
       default: return false;
@@ -310,10 +358,10 @@ class ProjectReader {
       case R::kPixelOffset:
         if (!m_tables.GetU64(r, v.pixelOffset)) throw LoadFailure{E_FAIL};
         return true;
-      case R::kSurfacePositionX: s->Position.x = F32(r, s->Position.x); return true;
-      case R::kSurfacePositionY: s->Position.y = F32(r, s->Position.y); return true;
-      case R::kSurfaceScaleX: s->Scale.x = F32(r, s->Scale.x); return true;
-      case R::kSurfaceScaleY: s->Scale.y = F32(r, s->Scale.y); return true;
+      case R::kSurfacePositionX: s->Position.x = F32(r, s->Position.x, value_ranges::kPosition); return true;
+      case R::kSurfacePositionY: s->Position.y = F32(r, s->Position.y, value_ranges::kPosition); return true;
+      case R::kSurfaceScaleX: s->Scale.x = Size(r); return true;
+      case R::kSurfaceScaleY: s->Scale.y = Size(r); return true;
       case R::kSurfaceRotation: s->Rotation = F32(r, s->Rotation); return true;
       case R::kSublayerName: v.name = Text(r); return true;
       case R::kLoadKind: {
@@ -332,11 +380,15 @@ class ProjectReader {
       case R::kCreationTimeHigh: v.created.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeLow: v.written.dwLowDateTime = static_cast<DWORD>(I32(r)); return true;
       case R::kLastWriteTimeHigh: v.written.dwHighDateTime = static_cast<DWORD>(I32(r)); return true;
-      case R::kCanvasPositionX: s->CanvasPosition.x = F32(r, s->CanvasPosition.x, true); return true;
-      case R::kCanvasPositionY: s->CanvasPosition.y = F32(r, s->CanvasPosition.y, true); return true;
-      case R::kCanvasSizeX: s->CanvasSize.x = F32(r, s->CanvasSize.x, true); return true;
-      case R::kCanvasSizeY: s->CanvasSize.y = F32(r, s->CanvasSize.y, true); return true;
-      case R::kCanvasRotation: s->CanvasRotation = F32(r, s->CanvasRotation, true); return true;
+      case R::kCanvasPositionX:
+        s->CanvasPosition.x = F32(r, s->CanvasPosition.x, value_ranges::kPosition, true);
+        return true;
+      case R::kCanvasPositionY:
+        s->CanvasPosition.y = F32(r, s->CanvasPosition.y, value_ranges::kPosition, true);
+        return true;
+      case R::kCanvasSizeX: s->CanvasSize.x = Size(r, true); return true;
+      case R::kCanvasSizeY: s->CanvasSize.y = Size(r, true); return true;
+      case R::kCanvasRotation: s->CanvasRotation = F32(r, s->CanvasRotation, kAnyFinite, true); return true;
       case R::kIgnored: return true;
       default:
         if (r.Type >= R::kBoundsFirst && r.Type < R::kBoundsFirst + 4) {
@@ -368,7 +420,7 @@ class ProjectReader {
     image->CreationTime = v.created;
     image->LastWriteTime = v.written;
     ConvertInfo::Sublayer* sub = image->Sublayers->Next;
-    std::snprintf(sub->Name, sizeof sub->Name, "%s", v.name.c_str());
+    CopySublayerName(v.name, sub->Name);
     std::memcpy(sub->Bounds, v.bounds, sizeof sub->Bounds);
     s->Image = sub;
     ++m_doneSurfaces;

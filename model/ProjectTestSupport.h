@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "appframe/TextureCache.h"
+#include "framework/AesCipher.h"
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
@@ -22,6 +24,8 @@
 #include "model/ConvertInfoSurface.h"
 #include "model/LensesDatabase.h"
 #include "model/ProjectFileHost.h"
+#include "model/ProjectRecordTypes.h"
+#include "model/ProjectTable.h"
 
 class TestProjectHost : public ProjectFileHost {
  public:
@@ -268,3 +272,71 @@ inline std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+// A saved file opened up: its table content deciphered, so that tests can
+// damage it and write it back.
+struct OpenedProjectFile {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t tableAt = 0, root = 0;
+  std::vector<std::uint8_t> content;
+
+  explicit OpenedProjectFile(const std::string& path) : bytes(ReadWholeFile(path)) {
+    std::memcpy(&tableAt, &bytes[16], 4);
+    std::uint32_t e;
+    std::memcpy(&e, &bytes[tableAt], 4);
+    std::memcpy(&root, &bytes[tableAt + 4], 4);
+    content.resize(e - 4);
+    std::uint32_t length = 0;
+    EXPECT_EQ(AesDecryptBuffer(&bytes[tableAt + 8], content.data(), e, &length), S_OK);
+    content.resize(length);
+  }
+  // Byte position in the content of the record of `type` in the table at
+  // `table`; 0 when there is none.
+  std::uint32_t Record(std::uint32_t table, std::uint32_t type) const {
+    std::vector<TableRecord> records;
+    EXPECT_TRUE(ProjectTableReader(content).ParseTable(table, records));
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (records[i].Type == type) return table + 4 + 16 * static_cast<std::uint32_t>(i);
+    return 0;
+  }
+  std::uint32_t U32(std::uint32_t at) const {
+    std::uint32_t v;
+    std::memcpy(&v, &content[at], 4);
+    return v;
+  }
+  void SetU32(std::uint32_t at, std::uint32_t v) { std::memcpy(&content[at], &v, 4); }
+  // Puts `v` into the value field of the record at `at` (an f32 or i32
+  // held in the record).
+  void SetValue(std::uint32_t at, float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    SetU32(at + 12, bits);
+  }
+  void SetValue(std::uint32_t at, std::int32_t v) { SetU32(at + 12, static_cast<std::uint32_t>(v)); }
+  // The first child table of the list record of `type` in `table`.
+  std::uint32_t FirstChild(std::uint32_t table, std::uint32_t type) const {
+    const std::uint32_t r = Record(table, type);
+    return U32(r + 4) == 1 ? U32(r + 12) : U32(U32(r + 12));
+  }
+  std::uint32_t FirstGroup() const { return FirstChild(root, ProjectRecord::kGroups); }
+  std::uint32_t FirstLayer() const { return FirstChild(FirstGroup(), ProjectRecord::kLayers); }
+  std::uint32_t FirstSurface() const { return FirstChild(FirstLayer(), ProjectRecord::kSurfaces); }
+  std::uint64_t FirstPixels() const {
+    std::uint64_t v;
+    std::memcpy(&v, &content[U32(Record(FirstSurface(), ProjectRecord::kPixelOffset) + 12)], 8);
+    return v;
+  }
+  void Write(const std::string& path) {
+    std::vector<std::uint8_t> container(AesContainerSize(content.size()));
+    std::uint32_t length = 0;
+    EXPECT_EQ(AesEncryptBuffer(content.data(), container.data(), static_cast<std::uint32_t>(content.size()), &length),
+              S_OK);
+    std::vector<std::uint8_t> out = bytes;
+    std::memcpy(&out[tableAt], &length, 4);
+    std::memcpy(&out[tableAt + 4], &root, 4);
+    std::memcpy(&out[tableAt + 8], container.data(), length);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+  }
+};

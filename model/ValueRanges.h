@@ -26,6 +26,22 @@ constexpr Range kHeightMapHeight{0.0, 1000.0};
 constexpr Range kDepth{-1000.0, 1000.0};
 // The pitch-test sheet's difference of pitch between strips, lenses per inch.
 constexpr Range kPitchStep{-10.0, 10.0};
+// A layer's or a surface's centre, in fractions of the photo (or of the
+// layer's pixel frame): a hundred thousand photo widths, beyond what the
+// work area's moves reach in practice (a drag moves by at most the window
+// at the smallest zoom, some 60 photo widths), while the engine still
+// places such a picture, off the print.
+constexpr Range kPosition{-1.0e5, 1.0e5};
+// A layer's or a surface's size, in fractions of the photo (or of the
+// layer's pixel frame). The work area keeps sizes above a screen pixel
+// (4e-5 of the photo at the largest zoom) and grows them by at most some
+// 60 photo widths a drag; a size of 0 leaves nothing to draw and the
+// engine refuses it. The edges are floats exactly (2^-20 and a million),
+// so that a size stored at an edge reads back within the range.
+constexpr Range kScale{1.0 / 1048576.0, 1.0e6};
+// A layer's pixel frame, in pixels: an image side as the image reader
+// allows it (a large Photoshop document, 300000).
+constexpr Range kPixelSide{1.0, 300000.0};
 // The stereoscope's image sides and its offset from the top, in millimetres
 // (an image side of 0 leaves the layout to fit it).
 constexpr Range kStereoscopeMillimetres{0.0, 1000.0};

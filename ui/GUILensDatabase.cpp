@@ -8,6 +8,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "framework/VlxUtf8Cut.h"
 #include "model/ConvertInfo.h"
 #include "model/History.h"
 #include "ui/GUI.h"
@@ -122,7 +123,9 @@ int GUI::StoreLensEdit() {
   LensesDatabase::DatabaseElement* lens = m_newLens ? &fresh : SelectedListLens(lensDatabaseDialog, db);
   if (!lens) return 1;
   VlxGUIDialog* d = lensEditDialog;
-  auto copy = [d](char* target, int id) { std::snprintf(target, 512, "%s", EditText(d, id)); };
+  // The lens's fields hold 511 bytes: a longer text is cut on a character
+  // boundary.
+  auto copy = [d](char* target, int id) { Utf8CopyCut(target, 512, EditText(d, id)); };
   copy(lens->Name, 370);
   copy(lens->PitchSize, 371);
   copy(lens->ViewDistance, 372);

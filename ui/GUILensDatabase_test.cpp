@@ -172,4 +172,17 @@ TEST_F(LensDatabaseTest, ChoosingALensSetsTheProjectsLensValues) {
   EXPECT_EQ(model().GetLenseSize(), 40.0);
 }
 
+// A lens name longer than the lens's field is cut between two letters, not
+// in the middle of one.
+TEST_F(LensDatabaseTest, ALongTypedNameIsCutBetweenLetters) {
+  std::string name;
+  for (int i = 0; i < 300; ++i) name += "Ж";  // two bytes a letter
+  Fire(48, VLX_GUI_EVENT_BUTTON_CLICKED);
+  Fire(378, VLX_GUI_EVENT_BUTTON_CLICKED);
+  FillEdit(name.c_str(), "50", "40", "20");
+  Fire(369, VLX_GUI_EVENT_BUTTON_CLICKED);
+  ASSERT_EQ(app->lenses.GetCount(), 3u);
+  EXPECT_EQ(std::string(app->lenses.GetElement(2).Name), name.substr(0, 510)) << "255 whole letters of 511 bytes";
+}
+
 }  // namespace

@@ -293,4 +293,32 @@ TEST(ImageDecodeTest, HeaderSizes) {
   EXPECT_EQ(h.totalPixels, 147000000u);
 }
 
+// A TIFF whose pages each give their width and height twice, first 200 x
+// 200 and then 1 x 1: the header is read as the decoder reads it (the first
+// entry), so the pages' total is held against the limit.
+TEST(ImageDecodeTest, ATiffsRepeatedSizeTagsAreCheckedAsTheDecoderReadsThem) {
+  const char* file = "pages_3x200_repeated_size_1x1.tif";
+  const std::vector<std::uint8_t> bytes = ReadAll(ImageFixture(file));
+  ImageHeader h;
+  ASSERT_TRUE(ReadImageHeader(bytes.data(), bytes.size(), false, &h));
+  EXPECT_EQ(h.width, 200u);
+  EXPECT_EQ(h.height, 200u);
+  EXPECT_EQ(h.totalPixels, 120000u);
+
+  // Each page within the limit of one picture, the three together past it.
+  ImageDecodeOptions small;
+  small.limits = {512, 512, 100000, 1 << 20};
+  DecodedImageList list;
+  EXPECT_EQ(DecodeImageFile(ImageFixture(file).c_str(), small, &list), IMAGEDECODE_E_TOO_LARGE);
+  EXPECT_TRUE(list.images.empty());
+
+  // Within the picture limits the decoder gives the pages the header said.
+  ASSERT_EQ(DecodeImageFile(ImageFixture(file).c_str(), ImageDecodeOptions{}, &list), S_OK);
+  ASSERT_EQ(list.images.size(), 3u);
+  for (const DecodedImage& image : list.images) {
+    EXPECT_EQ(image.width, h.width);
+    EXPECT_EQ(image.height, h.height);
+  }
+}
+
 }  // namespace

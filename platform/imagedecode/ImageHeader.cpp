@@ -120,12 +120,18 @@ bool Tiff(Bytes b, Size* s) {
     const std::uint64_t first = offset + (big ? 8 : 2);
     if (count > b.size() / entrySize || !b.Has(first, count * entrySize)) return false;
     std::uint32_t width = 0, height = 0;
+    bool widthRead = false, heightRead = false;
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t e = first + i * entrySize;
       std::uint32_t tag, type, value = 0;
       b.U16(e, &tag);
       b.U16(e + 2, &type);
       if (tag != 256 && tag != 257) continue;
+      // libtiff reads the first entry of a tag that a directory repeats and
+      // ignores the others: the size checked must be the one decoded.
+      bool& read = tag == 256 ? widthRead : heightRead;
+      if (read) continue;
+      read = true;
       const std::uint64_t at = e + (big ? 12 : 8);
       if (type == 3) {
         b.U16(at, &value);
