@@ -336,31 +336,16 @@ HRESULT TextureCache::CreateTexture(_VlxTexture** out) {
     return hr;
   }
 
+  // The texture holds the picture edge to edge, its outermost texels the
+  // picture's own edge pixels at their full alpha: a transparent frame in
+  // the texture would eat the picture's edge, and all of a picture of one
+  // or two pixels. What lies outside the picture is left to the effects
+  // that sample it, which show nothing for coordinates outside 0..1.
   _VlxTexture* texture = nullptr;
   HRESULT hr = m_video->CreateTextureFromFileInMemoryEx(m_block, std::uint32_t(GetPixelBytes() + kHeaderSize),
                                                         std::uint32_t(tw), std::uint32_t(th), 1, 0,
                                                         1 /* A8R8G8B8 */, &texture);
   if (FAILED(hr) || !texture) return FAILED(hr) ? hr : E_FAIL;
-  // A transparent frame keeps clamped sampling from smearing the image's
-  // edge over the area around it.
-  RECT whole{0, 0, LONG(tw), LONG(th)};
-  VlxLockedRect locked{};
-  hr = texture->LockRect(0, &locked, &whole);
-  if (FAILED(hr)) {
-    texture->Release();
-    return hr;
-  }
-  BYTE* bits = static_cast<BYTE*>(locked.bits);
-  auto clearAlpha = [&](std::uint64_t x, std::uint64_t y) { bits[std::int64_t(y) * locked.pitch + x * 4 + 3] = 0; };
-  for (std::uint64_t x = 0; x < tw; ++x) {
-    clearAlpha(x, 0);
-    clearAlpha(x, th - 1);
-  }
-  for (std::uint64_t y = 0; y < th; ++y) {
-    clearAlpha(0, y);
-    clearAlpha(tw - 1, y);
-  }
-  texture->UnlockRect(0);
   *out = texture;
-  return hr;
+  return S_OK;
 }

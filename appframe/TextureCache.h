@@ -112,8 +112,11 @@ class TextureCache {
   HRESULT FillTransparentPixels(BOOL testOnly, BOOL* allTransparent);
 
   // A managed A8R8G8B8 texture of the image scaled to powers of two (at
-  // most the maximum texture size, at least 1), whose outermost rows and
-  // columns are transparent. CMYK images go through a temporary RGBA copy.
+  // most the maximum texture size, at least 1), the whole texture the whole
+  // picture: texture coordinates 0..1 are the picture's edges, and its edge
+  // pixels keep their alpha. Whoever samples it outside 0..1 must show
+  // nothing there (the layer effects do). CMYK images go through a
+  // temporary RGBA copy.
   // Needs a block allocated with its header. *out is null on failure:
   // E_FAIL without a block or video manager, E_INVALIDARG when the image is
   // too large for the loader, else the loader's or LockRect's error.

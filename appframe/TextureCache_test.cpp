@@ -541,7 +541,9 @@ class TextureCacheDeviceTest : public TestVideoFixture {
   }
 };
 
-TEST_F(TextureCacheDeviceTest, TexturesArePowersOfTwoWithinTheMaximumAndFramedTransparent) {
+// The texture is the picture edge to edge: no texel of an opaque picture
+// is transparent, whatever its size, one pixel included.
+TEST_F(TextureCacheDeviceTest, TexturesArePowersOfTwoWithinTheMaximumAndOpaqueToTheirEdges) {
   struct Case {
     int w, h, maxW, maxH;
     std::uint32_t wantW, wantH;
@@ -565,9 +567,7 @@ TEST_F(TextureCacheDeviceTest, TexturesArePowersOfTwoWithinTheMaximumAndFramedTr
     for (std::uint32_t y = 0; y < desc.height; ++y)
       for (std::uint32_t x = 0; x < desc.width; ++x) {
         const std::uint32_t texel = texels[y * desc.width + x];
-        const bool border = x == 0 || y == 0 || x + 1 == desc.width || y + 1 == desc.height;
-        EXPECT_EQ(texel >> 24, border ? 0u : 255u) << x << "," << y;
-        EXPECT_EQ(texel & 0xFFFFFF, 0x804020u) << "colour at " << x << "," << y;
+        EXPECT_EQ(texel, 0xFF804020u) << x << "," << y;
       }
     t->Release();
   }
@@ -584,9 +584,9 @@ TEST_F(TextureCacheDeviceTest, CmykImagesBecomeTexturesOfTheirRgbColours) {
   const std::vector<std::uint32_t> texels = Texels(t, &desc);
   EXPECT_EQ(desc.width, 8u);
   EXPECT_EQ(desc.height, 8u);
-  // B 124, G 155, R 0 (the ink formula), opaque inside the frame.
+  // B 124, G 155, R 0 (the ink formula), opaque to the edges.
   EXPECT_EQ(texels[3 * 8 + 3], 0xFF009B7Cu);
-  EXPECT_EQ(texels[0] >> 24, 0u);
+  EXPECT_EQ(texels[0], 0xFF009B7Cu);
   t->Release();
 }
 
