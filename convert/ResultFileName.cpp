@@ -38,8 +38,12 @@ void MakeResultFileName(const ResultFileNameRequest& request, ResultName* out) {
     std::snprintf(number, sizeof number, "_i%02u", request.imageIndex + 1);
     name += number;
   }
+  // A sub-layer's name comes from the picture or the project file: a slash
+  // in it would lead the result into another folder, so it becomes "_".
   for (const std::string& layer : request.layerNames) {
-    if (!layer.empty()) name += "_" + layer;
+    if (layer.empty()) continue;
+    name += '_';
+    for (char c : layer) name += c == '/' ? '_' : c;
   }
   name += extension;
   out->Name = std::move(name);

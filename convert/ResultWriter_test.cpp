@@ -71,6 +71,8 @@ TEST(MakeResultFileName, AddsNumbersAndLayerNamesBeforeTheFilesOwnExtension) {
       {"/out/.hidden", 0, 2, 0, 1, {}, "/out/.hidden_r01"},
       {"/out/print.psd", 0, 1, 0, 1, {"Sky", "", "Sea"}, "/out/print_Sky_Sea.psd"},
       {"/out/print.psd", 0, 1, 0, 1, {}, "/out/print.psd"},
+      // A layer's name never leads the result out of its folder.
+      {"/out/print.psd", 0, 1, 0, 1, {"../../etc/x", "a/b"}, "/out/print_.._.._etc_x_a_b.psd"},
   };
   for (const auto& c : cases) {
     ResultFileNameRequest req;
