@@ -398,7 +398,7 @@ int g_longRunLines = 0;
     _exit(2);
   dump->AddCallback(&callback);
   VLX_LOG(6, "a line logged after the install");
-  for (int i = 0; i < g_longRunLines; ++i) VLX_LOG(6, "step %07d of a long run%0300d", i, 0);
+  for (int i = 0; i < g_longRunLines; ++i) VLX_LOG(6, "step %07d of a long run%0970d", i, 0);
 #if defined(__SANITIZE_ADDRESS__)
   if (how == Fault::AllocatorHeld) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif
@@ -483,7 +483,7 @@ TEST(CrashDumpSignals, AReportAfterALongRunHoldsTheStartAndTheEndOfTheLog) {
       before.empty() ? "a line logged before the crash\n" : before.substr(0, before.find('\n') + 1);
   TempDir dir;
   const std::string path = dir.File("Error00.log");
-  g_longRunLines = int(3 * (kHead + kTail) / 330);
+  g_longRunLines = int(3 * (kHead + kTail) / 1000);
   int status = 0;
   ASSERT_TRUE(RunCrashChild(path, dir.File("marks"), Fault::Segv, false, &status)) << "hung";
   const std::string text = TempDir::Read(path);
@@ -491,13 +491,13 @@ TEST(CrashDumpSignals, AReportAfterALongRunHoldsTheStartAndTheEndOfTheLog) {
   EXPECT_NE(text.find("ExceptionCode:\t\tAccessViolation\n"), std::string::npos);
   EXPECT_NE(text.find(first), std::string::npos) << first;
   EXPECT_NE(text.find(" of the log left out here ...]\n"), std::string::npos);
-  char middle[400];
-  std::snprintf(middle, sizeof middle, "step %07d of a long run%0300d\n", g_longRunLines / 2, 0);
+  char middle[1100];
+  std::snprintf(middle, sizeof middle, "step %07d of a long run%0970d\n", g_longRunLines / 2, 0);
   EXPECT_EQ(text.find(middle), std::string::npos) << "the middle of the run is left out";
   std::string latest;  // the last thousand lines, in order
   for (int i = g_longRunLines - 1000; i < g_longRunLines; ++i) {
-    char line[400];
-    std::snprintf(line, sizeof line, "step %07d of a long run%0300d\n", i, 0);
+    char line[1100];
+    std::snprintf(line, sizeof line, "step %07d of a long run%0970d\n", i, 0);
     latest += line;
   }
   EXPECT_NE(text.find(latest), std::string::npos);

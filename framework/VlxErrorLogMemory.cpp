@@ -65,7 +65,7 @@ void VlxErrorLogMemory::Keep(const char* text, std::size_t length) {
     // short, go to the latest lines so that the order stays.
     m_headClosed = true;
   }
-  const std::size_t blockBytes = m_tailBudget / 16;
+  const std::size_t blockBytes = m_tailBudget / 32;
   if (m_tail.empty() || m_tail.back().text.size() + length > blockBytes) {
     Block block;
     block.text.reserve(std::max(blockBytes, length));

@@ -4,6 +4,9 @@
 // line in between saying how many were left out. A line equal to the one
 // before it is counted instead of kept again.
 //
+// The latest lines are held in blocks of a 32nd of the tail budget, and a
+// block leaves only whole, so memory stays below head + tail + two blocks.
+//
 // The copy can be mirrored into a file that another process reads after a
 // crash (VlxCrashHandover). Each kept line is written to it as it comes; when
 // the file has grown by a tail budget since it last matched the copy, it is

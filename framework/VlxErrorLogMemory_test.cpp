@@ -32,10 +32,13 @@ class MirrorFile {
   int m_fd;
 };
 
-std::string Numbered(int n) {
-  char line[128];
-  std::snprintf(line, sizeof line, "line %07d of a long run, as long as a step trace of the program is\n", n);
-  return line;
+// Line n, padded to `width` bytes with its line feed.
+std::string Numbered(int n, std::size_t width = 80) {
+  char start[64];
+  std::snprintf(start, sizeof start, "line %07d of a long run ", n);
+  std::string line = start;
+  line.resize(width - 1, '.');
+  return line + "\n";
 }
 
 // What a text of numbered lines holds: the numbers in order and the count
@@ -84,19 +87,19 @@ void ExpectStartGapAndEnd(const Parsed& p, int last, std::size_t headLines) {
 // and the latest lines, for the program's budget and for a tiny one.
 TEST(VlxErrorLogMemory, ALongRunStaysWithinTheBudgetAndKeepsItsStartAndItsEnd) {
   const struct {
-    std::size_t head, tail;
-  } budgets[] = {{VlxErrorLogMemory::kHeadBytes, VlxErrorLogMemory::kTailBytes}, {300, 4096}};
+    std::size_t head, tail, lineBytes;
+  } budgets[] = {{VlxErrorLogMemory::kHeadBytes, VlxErrorLogMemory::kTailBytes, 1000}, {300, 4096, 40}};
   for (const auto& b : budgets) {
     SCOPED_TRACE(b.tail);
     VlxErrorLogMemory memory(b.head, b.tail);
     MirrorFile mirror;
     ASSERT_TRUE(memory.SetMirror(mirror.Fd()));
-    const std::size_t lineBytes = Numbered(0).size();
+    const std::size_t lineBytes = b.lineBytes;
     const std::size_t headLines = b.head / lineBytes;
     const int lines = int(3 * (b.head + b.tail) / lineBytes);
     std::size_t largestHeld = 0, largestMirror = 0;
     for (int i = 0; i < lines; ++i) {
-      const std::string line = Numbered(i);
+      const std::string line = Numbered(i, lineBytes);
       memory.Append(line.data(), line.size());
       if (i % 97 == 0 || i == lines - 1) {
         largestHeld = std::max(largestHeld, memory.GetHeldBytes());
@@ -105,8 +108,9 @@ TEST(VlxErrorLogMemory, ALongRunStaysWithinTheBudgetAndKeepsItsStartAndItsEnd) {
         largestMirror = std::max(largestMirror, std::size_t(st.st_size));
       }
     }
-    const std::size_t block = b.tail / 16;
-    EXPECT_LE(largestHeld, b.head + b.tail + block + 1024);
+    const std::size_t block = b.tail / 32;
+    // Beside the text: the blocks' own records and the last line's copy.
+    EXPECT_LE(largestHeld, b.head + b.tail + 2 * block + 64 * 34 + 2 * lineBytes);
     EXPECT_LE(largestMirror, b.head + 2 * b.tail + block + 128);
 
     const std::string text = memory.GetText();

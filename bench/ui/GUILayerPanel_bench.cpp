@@ -4,16 +4,25 @@
 // GUI ended as at the program's end. Counters: fill_s for the panel's
 // rebuild, end_s for the GUI's destruction (which removes every control of
 // the panel). The time of a run is both together.
+//
+// With ORVALEN_BENCH_PROJECT_DIR set to a folder, each project is also saved
+// there as layers-N.ovp or groups-N.ovp, for the real program
+// (scripts/large-project-times.py).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/ui/BenchGUIApplication.h"
 #include "model/ConvertInfo.h"
 #include "model/ModelTestSupport.h"
+#include "model/ProjectFileHost.h"
+#include "model/ProjectSave.h"
 #include "ui/GUI.h"
 #include "ui/GUIApplication.h"
 #include "ui/MoveImageDialog.h"
@@ -23,29 +32,26 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-class BenchApplication : public GUIApplication {
- public:
-  explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video), m_model(nullptr, video) {}
-  int CreateEffect(const char* file, _VlxEffect** out, int) override {
-    bench::CreateAssetEffect(m_video, file, out);
-    return *out ? 1 : 0;
-  }
-  int LoadEncryptedTexture(const char* file, _VlxTexture** out) override {
-    const std::string bytes = bench::ReadAsset(file);
-    *out = nullptr;
-    return !bytes.empty() &&
-           m_video->CreateTextureFromFileInMemoryEx(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 0, 1,
-                                                    0, VLX_FMT_A8R8G8B8, out) == 0;
-  }
-  ConvertInfo* GetConvertInfo() override { return &m_model; }
-  int GetUseSeparateDPI() override { return 0; }
-  int GetAnagliphType() override { return 0; }
-  void RequestQuit() override {}
+using BenchApplication = bench::GUIBenchApplication;
 
- private:
-  VlxBaseVideoManager* m_video;
-  ConvertInfo m_model;
+class SaveHost : public ProjectFileHost {
+ public:
+  void ShowMessage(const char*, const char* text) override { std::fprintf(stderr, "%s\n", text); }
+  int GetIcmMode() override { return 0; }
+  void SetIcmMode(int) override {}
+  int GetLoadedVersion() override { return 0; }
+  void SetLoadedVersion(int) override {}
+  const LensesDatabase* GetLensesDatabase() override { return nullptr; }
 };
+
+// Saves the project for the real program when a folder is given.
+bool SaveForTheProgram(ConvertInfo& model, bool groups, int count) {
+  const char* dir = std::getenv("ORVALEN_BENCH_PROJECT_DIR");
+  if (!dir || !*dir) return true;
+  SaveHost host;
+  const std::string path = std::string(dir) + (groups ? "/groups-" : "/layers-") + std::to_string(count) + ".ovp";
+  return SaveProject(model, host, path.c_str(), 1) == S_OK;
+}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -65,6 +71,7 @@ void FillAndEnd(benchmark::State& state, bool groups) {
         groups ? std::vector<std::vector<int>>(count, std::vector<int>{1})
                : std::vector<std::vector<int>>{std::vector<int>(count, 1)};
     model_test::BuildTree(*app.GetConvertInfo(), shape);
+    if (!SaveForTheProgram(*app.GetConvertInfo(), groups, count)) return state.SkipWithError("the save failed");
     auto gui = std::make_unique<GUI>(&app, video, window.Get());
     if (gui->Init() != 0) return state.SkipWithError("GUI::Init failed (are the assets built?)");
     gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
