@@ -378,6 +378,9 @@ void RaiseFault(Fault how) {
   }
 }
 
+// Lines the crashing child logs after the install, as a long run does.
+int g_longRunLines = 0;
+
 // The child installs the handler and faults; the parent checks how it
 // ended and what the report process left.
 [[noreturn]] void CrashChild(const std::string& reportPath, const std::string& marks, Fault how, bool onWorker) {
@@ -395,6 +398,7 @@ void RaiseFault(Fault how) {
     _exit(2);
   dump->AddCallback(&callback);
   VLX_LOG(6, "a line logged after the install");
+  for (int i = 0; i < g_longRunLines; ++i) VLX_LOG(6, "step %07d of a long run%0970d", i, 0);
 #if defined(__SANITIZE_ADDRESS__)
   if (how == Fault::AllocatorHeld) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif
@@ -467,6 +471,38 @@ TEST(CrashDumpSignals, EachSignalLeavesAReportAndEndsTheProcess) {
         << c.name;
   }
   EXPECT_EQ(TempDir::Read(dir.File("Error00.log")), "an earlier report\n");
+}
+
+// A crash after a long run: the report carries the start of the run, a
+// note of what was left out and the latest lines, within the log's budget.
+TEST(CrashDumpSignals, AReportAfterALongRunHoldsTheStartAndTheEndOfTheLog) {
+  constexpr std::size_t kHead = VlxErrorLogMemory::kHeadBytes, kTail = VlxErrorLogMemory::kTailBytes;
+  // The child's log begins with what this process logged so far.
+  const std::string before = VlxErrorLog::Instance()->GetMemoryText();
+  const std::string first =
+      before.empty() ? "a line logged before the crash\n" : before.substr(0, before.find('\n') + 1);
+  TempDir dir;
+  const std::string path = dir.File("Error00.log");
+  g_longRunLines = int(3 * (kHead + kTail) / 1000);
+  int status = 0;
+  ASSERT_TRUE(RunCrashChild(path, dir.File("marks"), Fault::Segv, false, &status)) << "hung";
+  const std::string text = TempDir::Read(path);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  EXPECT_NE(text.find("ExceptionCode:\t\tAccessViolation\n"), std::string::npos);
+  EXPECT_NE(text.find(first), std::string::npos) << first;
+  EXPECT_NE(text.find(" of the log left out here ...]\n"), std::string::npos);
+  char middle[1100];
+  std::snprintf(middle, sizeof middle, "step %07d of a long run%0970d\n", g_longRunLines / 2, 0);
+  EXPECT_EQ(text.find(middle), std::string::npos) << "the middle of the run is left out";
+  std::string latest;  // the last thousand lines, in order
+  for (int i = g_longRunLines - 1000; i < g_longRunLines; ++i) {
+    char line[1100];
+    std::snprintf(line, sizeof line, "step %07d of a long run%0970d\n", i, 0);
+    latest += line;
+  }
+  EXPECT_NE(text.find(latest), std::string::npos);
+  EXPECT_LE(text.size(), kHead + 2 * kTail);
+  g_longRunLines = 0;
 }
 
 // A crash where the crashed process can no longer allocate, or has no

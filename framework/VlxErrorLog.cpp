@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "framework/VlxArray.h"
+#include "framework/VlxBaseFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,17 +22,6 @@ using ScopeStack = VlxArray<VlxErrorLog::ErrorLogStack*, true>;
 ScopeStack& Scopes(const VlxErrorLog* log) {
   thread_local std::unordered_map<const VlxErrorLog*, ScopeStack> stacks;
   return stacks[log];
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -115,8 +105,11 @@ int VlxErrorLog::LogV(int level, const char* format, std::va_list args) {
   }
 
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  m_memory.Append(text, static_cast<std::uint32_t>(n));
-  if (m_mirror >= 0 && !WriteAll(m_mirror, text, static_cast<std::size_t>(n))) m_mirror = -1;
+  try {
+    m_memory.Append(text, static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    // Out of memory the line still reaches the file, when it goes there.
+  }
   if (level > m_level || m_path.empty()) return 0;
   std::FILE* f = std::fopen(m_path.c_str(), "ae");
   if (!f) return 0;
@@ -154,40 +147,36 @@ void VlxErrorLog::WriteIndent(std::FILE* stream) {
 int VlxErrorLog::GetScopeDepth() const { return static_cast<int>(Scopes(this).GetCount()); }
 
 HRESULT VlxErrorLog::WriteMemoryTo(VlxBaseFile* file) {
+  if (!file) return E_POINTER;
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  return m_memory.WriteTo(file);
+  HRESULT hr = S_OK;
+  m_memory.ForEachPiece([&](const char* text, std::size_t length) {
+    hr = file->Write(text, 1, static_cast<std::uint32_t>(length));
+    return SUCCEEDED(hr);
+  });
+  return hr;
 }
 
 HRESULT VlxErrorLog::AppendMemoryTo(VlxMemoryContainer* out) {
   if (!out) return E_POINTER;
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  for (std::uint32_t i = 0; i < m_memory.GetCount(); ++i) {
-    std::uint32_t length;
-    const char* chunk = m_memory.GetChunk(i, &length);
-    HRESULT hr = out->Append(chunk, length);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  HRESULT hr = S_OK;
+  m_memory.ForEachPiece([&](const char* text, std::size_t length) {
+    hr = out->Append(text, static_cast<std::uint32_t>(length));
+    return SUCCEEDED(hr);
+  });
+  return hr;
 }
 
 HRESULT VlxErrorLog::SetMemoryMirror(int fd) {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
-  m_mirror = -1;
-  if (fd < 0) return S_OK;
-  for (std::uint32_t i = 0; i < m_memory.GetCount(); ++i) {
-    std::uint32_t length;
-    const char* chunk = m_memory.GetChunk(i, &length);
-    if (!WriteAll(fd, chunk, length)) return E_FAIL;
-  }
-  m_mirror = fd;
-  return S_OK;
+  return m_memory.SetMirror(fd) ? S_OK : E_FAIL;
 }
 
 std::string VlxErrorLog::GetMemoryText() {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   try {
-    const char* data = m_memory.GetData();
-    return data ? std::string(data) : std::string();
+    return m_memory.GetText();
   } catch (const std::bad_alloc&) {
     return std::string();
   }

@@ -1,6 +1,7 @@
-// The program log: every line stays in memory for the whole run (crash and
-// bug reports carry it), and lines at or below the file level are appended
-// to the log file. Each file line is handed to the system before Log
+// The program log: every line goes to an in-memory copy that crash and bug
+// reports carry (the start of the run and its latest lines, within a fixed
+// budget: VlxErrorLogMemory), and lines at or below the file level are
+// appended to the log file. Each file line is handed to the system before Log
 // returns (the file is closed after it), so it survives a crash of the
 // program; error lines (level kErrorLevel and below) are also synced to the
 // disk before Log returns, so they survive a crash of the machine too.
@@ -11,6 +12,7 @@
 // closing lines, 6 step traces.
 #pragma once
 
+#include "framework/VlxErrorLogMemory.h"
 #include "framework/VlxMemoryContainer.h"
 
 #include <cstdarg>
@@ -56,13 +58,13 @@ class VlxErrorLog {
   const char* GetFileName() const { return m_path.c_str(); }
 
   // Lines of level <= `level` go to the file; 0 (the start value) keeps
-  // every line in memory only.
+  // lines in the in-memory copy only.
   void SetLevel(int level);
   int GetLevel() const;
 
   // Formats one line (a line feed is added when missing; no length limit),
-  // appends it to the in-memory copy and, when level <= the file level,
-  // appends it to the file after one tab per open scope of this thread.
+  // hands it to the in-memory copy and, when level <= the file level,
+  // appends it whole to the file after one tab per open scope of this thread.
   // A file that cannot be opened is not reported. Returns 0.
   int Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
   int LogV(int level, const char* format, std::va_list args);
@@ -81,9 +83,10 @@ class VlxErrorLog {
   HRESULT WriteMemoryTo(VlxBaseFile* file);
   HRESULT AppendMemoryTo(VlxMemoryContainer* out);
   std::string GetMemoryText();
-  // Copies the in-memory copy to `fd` now and every later line as it is
-  // logged, so that a crashed process's log can be read by another
-  // process without touching this one's memory. -1 stops the copying; the
+  // Copies the in-memory copy to `fd` now and every later kept line as it
+  // is logged, so that a crashed process's log can be read by another
+  // process without touching this one's memory; the file is kept within
+  // the copy's budget (VlxErrorLogMemory). -1 stops the copying; the
   // descriptor stays the caller's. Returns 0, or E_FAIL when the present
   // copy could not be written (nothing is mirrored then).
   HRESULT SetMemoryMirror(int fd);
@@ -92,8 +95,7 @@ class VlxErrorLog {
   mutable std::recursive_mutex m_lock;
   int m_level = 0;
   std::string m_path;
-  VlxMemoryContainer m_memory;
-  int m_mirror = -1;
+  VlxErrorLogMemory m_memory;
 };
 
 // Logs through the process-wide log.

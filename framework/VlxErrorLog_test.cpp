@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -136,4 +139,36 @@ TEST(VlxErrorLog, SetFileNameTakesTheFirstFreeNumber) {
   log.SetLevel(6);
   log.Log(6, "kept");
   EXPECT_EQ(log.GetMemoryText(), "kept\n");
+}
+
+// A long run logs three times the in-memory budget: the copy a report
+// carries and its mirror file stay within the budget and still begin with
+// the run's first line, say what was left out and end with its last lines.
+TEST(VlxErrorLog, ALongRunKeepsItsCopyAndItsMirrorWithinTheBudget) {
+  constexpr std::size_t kHead = VlxErrorLogMemory::kHeadBytes, kTail = VlxErrorLogMemory::kTailBytes;
+  TempDir dir;
+  const int mirror = ::open(dir.File("mirror").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(mirror, 0);
+  VlxErrorLog log;
+  ASSERT_EQ(log.SetMemoryMirror(mirror), S_OK);
+  log.Log(4, "Orvalen started");
+  const int lines = int(3 * (kHead + kTail) / 1000);
+  for (int i = 0; i < lines; ++i) log.Log(6, "step %07d of a long run, logged with its values%0940d", i, 0);
+  log.Log(4, "Orvalen ended");
+  const std::string text = log.GetMemoryText();
+  EXPECT_LE(text.size(), kHead + kTail + kTail / 32 + 128);
+  EXPECT_EQ(text.rfind("Orvalen started\nstep 0000000 of", 0), 0u);
+  EXPECT_NE(text.find(" of the log left out here ...]\n"), std::string::npos);
+  char last[1100];
+  std::snprintf(last, sizeof last, "step %07d of a long run, logged with its values%0940d\nOrvalen ended\n", lines - 1, 0);
+  ASSERT_GE(text.size(), std::strlen(last));
+  EXPECT_EQ(text.substr(text.size() - std::strlen(last)), last);
+  struct stat st {};
+  ASSERT_EQ(::fstat(mirror, &st), 0);
+  EXPECT_LE(std::size_t(st.st_size), kHead + 2 * kTail + kTail / 32 + 128);
+  const std::string mirrored = TempDir::Read(dir.File("mirror"));
+  EXPECT_EQ(mirrored.rfind("Orvalen started\n", 0), 0u);
+  EXPECT_EQ(mirrored.substr(mirrored.size() - std::strlen(last)), last);
+  log.SetMemoryMirror(-1);
+  ::close(mirror);
 }

@@ -175,6 +175,24 @@ void VlxGUIDialog::RemoveControl(VlxGUIControl* control, bool deleteControl) {
   }
 }
 
+void VlxGUIDialog::RemoveControls(const std::function<bool(const VlxGUIControl*)>& gone, bool deleteControls) {
+  const std::uint32_t count = controls.GetCount();
+  std::uint32_t kept = 0;
+  bool focusCleared = false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    VlxGUIControl* c = controls[i];
+    if (!c || IsBuiltInScrollBar(c) || !gone(c)) {
+      controls[kept++] = c;
+      continue;
+    }
+    if (!focusCleared) ClearFocus(), focusCleared = true;
+    if (mouseOverControl == c) mouseOverControl = nullptr;
+    if (deleteControls) delete c;
+  }
+  // From the end, where a removal moves nothing.
+  while (controls.GetCount() > kept) controls.RemoveAt(controls.GetCount() - 1);
+}
+
 void VlxGUIDialog::RemoveAllControls() {
   if (s_focusControl && s_focusControl->dialog == this) s_focusControl = nullptr;
   mouseOverControl = nullptr;

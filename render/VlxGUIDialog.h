@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/VlxArray.h"
 #include "platform/win32/BaseTypes.h"
@@ -113,6 +114,10 @@ class VlxGUIDialog {
   // are never removed.
   void RemoveControlById(int id, bool deleteControl = true);
   void RemoveControl(VlxGUIControl* control, bool deleteControl = true);
+  // Removes every control (but the built-in scroll bars) for which `gone`
+  // is true, as RemoveControl does each, in one pass that keeps the others
+  // in order: a dialog of n controls costs O(n) however many of them go.
+  void RemoveControls(const std::function<bool(const VlxGUIControl*)>& gone, bool deleteControls = true);
   // Deletes every control but the built-in scroll bars.
   void RemoveAllControls();
 

@@ -1,8 +1,10 @@
 // The layer panel: thumbnails and control sets of the project's groups,
 // layers and surfaces in the layer list and the surface strip, their
 // pictures, their layout from the model, and the depth boxes.
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "model/ConvertInfoImageFile.h"
 #include "model/ConvertInfoLayer.h"
@@ -276,6 +278,7 @@ GUI::DepthEditBoxHolder* GUI::FindLayerControls(ConvertInfo::Layer* layer) {
 void GUI::RemoveImageButton(ImageButtonsHolder* holder) {
   if (!holder) return;
   for (std::uint32_t i = 0; i < imageButtons.GetCount(); ++i) {
+    ++layerPanelSteps;
     if (imageButtons[i] != holder) continue;
     imageButtons.RemoveAt(i);
     break;
@@ -290,6 +293,7 @@ void GUI::RemoveImageButton(ImageButtonsHolder* holder) {
 
 void GUI::RemovePlusButton(ConvertInfo::LayerGroup* group) {
   for (std::uint32_t i = 0; i < plusButtons.GetCount(); ++i) {
+    ++layerPanelSteps;
     PlusButtonsHolder* holder = plusButtons[i];
     if (holder->button->GetLayerGroup() != group) continue;
     if (layerList) layerList->RemoveControl(holder->button);
@@ -302,6 +306,7 @@ void GUI::RemovePlusButton(ConvertInfo::LayerGroup* group) {
 
 void GUI::RemoveLayerControls(ConvertInfo::Layer* layer) {
   for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i) {
+    ++layerPanelSteps;
     DepthEditBoxHolder* holder = depthBoxes[i];
     if (holder->depthBox->GetLayer() != layer) continue;
     // A later box may take the removed one's address.
@@ -319,9 +324,44 @@ void GUI::RemoveLayerControls(ConvertInfo::Layer* layer) {
 }
 
 void GUI::ClearLayerControls() {
-  while (imageButtons.GetCount()) RemoveImageButton(imageButtons[imageButtons.GetCount() - 1]);
-  while (plusButtons.GetCount()) RemovePlusButton(plusButtons[plusButtons.GetCount() - 1]->button->GetLayerGroup());
-  while (depthBoxes.GetCount()) RemoveLayerControls(depthBoxes[depthBoxes.GetCount() - 1]->depthBox->GetLayer());
+  // Every control of the panel leaves its dialog in one pass over the
+  // dialog: removed one at a time, each would be searched for and the list
+  // closed up behind it, which a project of 100k layers cannot afford.
+  std::unordered_set<const VlxGUIControl*> gone;
+  std::vector<VlxGUIDialog*> dialogs;
+  if (layerList) dialogs.push_back(layerList);
+  auto leave = [&](VlxGUIControl* control) {
+    gone.insert(control);
+    if (control->dialog && std::find(dialogs.begin(), dialogs.end(), control->dialog) == dialogs.end())
+      dialogs.push_back(control->dialog);
+  };
+  for (std::uint32_t i = 0; i < imageButtons.GetCount(); ++i) ++layerPanelSteps, leave(imageButtons[i]->button);
+  for (std::uint32_t i = 0; i < plusButtons.GetCount(); ++i) ++layerPanelSteps, leave(plusButtons[i]->button);
+  for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i) {
+    ++layerPanelSteps;
+    DepthEditBoxHolder* holder = depthBoxes[i];
+    for (VlxGUIControl* c : {static_cast<VlxGUIControl*>(holder->depthBox), static_cast<VlxGUIControl*>(holder->radio),
+                             static_cast<VlxGUIControl*>(holder->enableBox),
+                             static_cast<VlxGUIControl*>(holder->nameLabel)})
+      leave(c);
+  }
+  if (!gone.empty())
+    for (VlxGUIDialog* dialog : dialogs)
+      dialog->RemoveControls([&](const VlxGUIControl* c) { return gone.count(c) != 0; });
+  // Newest first: the slots go back highest first, onto the end of the
+  // pool's list.
+  for (std::uint32_t i = imageButtons.GetCount(); i-- > 0;) {
+    thumbnailSlots.Free(imageButtons[i]->textureSlot);
+    delete imageButtons[i];
+  }
+  for (std::uint32_t i = 0; i < plusButtons.GetCount(); ++i) delete plusButtons[i];
+  for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i) delete depthBoxes[i];
+  imageButtons.Clear();
+  plusButtons.Clear();
+  depthBoxes.Clear();
+  imageButtonIndex.clear();
+  plusButtonIndex.clear();
+  depthBoxIndex.clear();
   m_dragSource = nullptr;
   rightClickTarget = nullptr;
 }

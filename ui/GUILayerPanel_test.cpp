@@ -380,10 +380,10 @@ TEST_F(LayerPanelTest, ThumbnailSlotsAreReusedAcrossRebuilds) {
   EXPECT_LE(gui->surfaceList->textureIndices.GetCount(), ThumbnailSlots::kFirstSlot + thumbnails + 1);
 }
 
-// Opening a project of many groups, and of a group of many layers, costs
-// each item a bounded number of looks at the panel's holders, however many
-// items there are.
-TEST_F(LayerPanelTest, OpeningAndRebuildingCostBoundedWorkPerItem) {
+// Opening a project of many groups, and of a group of many layers, and
+// clearing the panel again cost each item a bounded number of looks at the
+// panel's holders, however many items there are.
+TEST_F(LayerPanelTest, OpeningRebuildingAndClearingCostBoundedWorkPerItem) {
   for (int n : {150, 600}) {
     SCOPED_TRACE(n);
     history().Clear();
@@ -392,6 +392,8 @@ TEST_F(LayerPanelTest, OpeningAndRebuildingCostBoundedWorkPerItem) {
     std::vector<std::vector<int>> shape(n, std::vector<int>{1});
     shape.push_back(std::vector<int>(n, 1));
     const std::uint64_t items = 5u * static_cast<std::uint64_t>(n) + 1;  // groups, layers, surfaces
+    const std::uint32_t bareList = gui->layerList->controls.GetCount();
+    const std::uint32_t bareStrip = gui->surfaceList->controls.GetCount();
     gui->layerPanelSteps = 0;
     Project(shape);
     EXPECT_LE(gui->layerPanelSteps, 8 * items);
@@ -399,6 +401,12 @@ TEST_F(LayerPanelTest, OpeningAndRebuildingCostBoundedWorkPerItem) {
     gui->RebuildLayersPanel();
     EXPECT_LE(gui->layerPanelSteps, 8 * items);
     EXPECT_EQ(gui->imageButtons.GetCount(), items);
+    gui->layerPanelSteps = 0;
+    gui->ResetLayersPanel();
+    EXPECT_LE(gui->layerPanelSteps, 8 * items);
+    EXPECT_EQ(gui->imageButtons.GetCount() + gui->plusButtons.GetCount() + gui->depthBoxes.GetCount(), 0u);
+    EXPECT_EQ(gui->layerList->controls.GetCount(), bareList);
+    EXPECT_EQ(gui->surfaceList->controls.GetCount(), bareStrip);
   }
 }
 

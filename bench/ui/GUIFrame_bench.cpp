@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/ui/BenchGUIApplication.h"
 #include "model/ConvertInfo.h"
 #include "render/VlxTexture.h"
 #include "render/VlxVideoManagerDirectGraphics.h"
@@ -22,29 +23,7 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 
-class BenchApplication : public GUIApplication {
- public:
-  explicit BenchApplication(VlxBaseVideoManager* video) : m_video(video), m_model(nullptr, video) {}
-  int CreateEffect(const char* file, _VlxEffect** out, int) override {
-    bench::CreateAssetEffect(m_video, file, out);
-    return *out ? 1 : 0;
-  }
-  int LoadEncryptedTexture(const char* file, _VlxTexture** out) override {
-    const std::string bytes = bench::ReadAsset(file);
-    *out = nullptr;
-    return !bytes.empty() &&
-           m_video->CreateTextureFromFileInMemoryEx(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 0, 1,
-                                                    0, VLX_FMT_A8R8G8B8, out) == 0;
-  }
-  ConvertInfo* GetConvertInfo() override { return &m_model; }
-  int GetUseSeparateDPI() override { return 0; }
-  int GetAnagliphType() override { return 0; }
-  void RequestQuit() override {}
-
- private:
-  VlxBaseVideoManager* m_video;
-  ConvertInfo m_model;
-};
+using BenchApplication = bench::GUIBenchApplication;
 
 // drawGui false: the clear and the present alone, the floor under the GUI's
 // own cost at this size. CPU is the whole process's (the driver rasterises
