@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/ConvertDXApp.h"
 #include "app/ConvertDXAppTestSupport.h"
 #include "framework/AesCipher.h"
+#include "framework/VlxFrameRequests.h"
 #include "framework/VlxStringTable.h"
 #include "framework/VlxFileManagerWINAPI.h"
 #include "framework/VlxNetManager.h"
@@ -83,16 +85,19 @@ class RunningAppOf {
     app.GetVideoManager()->Present();
     return pixels;
   }
-  // Frames until the controls have faded in and nothing moves any more
-  // (two frames alike); the last frame.
+  // Frames until nothing moves any more; that last frame. A frame is the
+  // settled one when the frame loop would rest after it: it asked for no
+  // further frame, now or later, and no work is pending. Two frames alike
+  // are no such sign: a slow fade can leave a step or two unchanged.
   std::vector<std::uint32_t> DrawSettledFrame() {
-    std::vector<std::uint32_t> last = DrawFrame();
-    for (int i = 0; i < 500; ++i) {
-      std::vector<std::uint32_t> next = DrawFrame();
-      if (next == last) break;
-      last = std::move(next);
+    for (int i = 0; i < 2000; ++i) {
+      std::vector<std::uint32_t> frame = DrawFrame();
+      const VlxFrameRequests asked = VlxTakeFrameRequests(GetFrameTimer().GetTime());
+      if (!asked.now && asked.after == std::numeric_limits<double>::infinity() && !app.IsWorkPending())
+        return frame;
     }
-    return last;
+    ADD_FAILURE() << "the picture never came to rest";
+    return DrawFrame();
   }
 
   // Queues a message for the main window and delivers everything queued,

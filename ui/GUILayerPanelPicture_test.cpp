@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
+#include "framework/VlxFrameRequests.h"
 #include "framework/VlxTimer.h"
 #include "model/AddFilesTarget.h"
 #include "model/ConvertDXFileToOpen.h"
@@ -40,6 +42,17 @@ class LayerPanelPicture : public LayerPanelFixture {
     back->Release();
     video->Present();
     return pixels;
+  }
+  // Frames until the last one asked for no further frame (nothing fades
+  // or slides any more); that frame.
+  std::vector<std::uint32_t> DrawSettledFrame() {
+    for (int i = 0; i < 2000; ++i) {
+      std::vector<std::uint32_t> frame = DrawFrame();
+      const VlxFrameRequests asked = VlxTakeFrameRequests(GetFrameTimer().GetTime());
+      if (!asked.now && asked.after == std::numeric_limits<double>::infinity()) return frame;
+    }
+    ADD_FAILURE() << "the panel never came to rest";
+    return DrawFrame();
   }
   std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y) { return px[std::size_t(y) * 1280 + x] & 0xFFFFFF; }
   void Save(const std::vector<std::uint32_t>& argb, const char* name) {
@@ -76,8 +89,7 @@ TEST_F(LayerPanelPicture, ProjectWithGroupsAndAPsdShowsItsThumbnailsAndSelection
   gui->OnFrameRender();
   // The three-surface layer is selected: its strip shows.
   Click(Thumb(nullptr, layers[3], nullptr));
-  std::vector<std::uint32_t> px;
-  for (int i = 0; i < 40; ++i) px = DrawFrame();
+  std::vector<std::uint32_t> px = DrawSettledFrame();
   Save(px, "layer-panel.png");
 
   EXPECT_EQ(gui->layerRowCount, 5);  // 3 rows of the expanded group, 1, and the PSD's collapsed group
@@ -134,8 +146,7 @@ TEST_F(LayerPanelPicture, ThumbnailsShowTheWholePicture) {
   gui->UpdateImageThumbnails(dot);
   gui->UpdateImageThumbnails(square);
   gui->rebuildLayers = 1;
-  std::vector<std::uint32_t> px;
-  for (int i = 0; i < 40; ++i) px = DrawFrame();
+  std::vector<std::uint32_t> px = DrawSettledFrame();
 
   auto near = [](std::uint32_t got, std::uint32_t want) {
     for (int shift : {0, 8, 16})
@@ -167,8 +178,7 @@ TEST_F(LayerPanelPicture, LayerNamesShowYoWithItsDots) {
     std::snprintf(layers[i]->Surfaces->Next->Image->Name, sizeof layers[i]->Surfaces->Next->Image->Name, "%s",
                   names[i]);
   gui->RebuildLayersPanel();
-  std::vector<std::uint32_t> px;
-  for (int i = 0; i < 40; ++i) px = DrawFrame();
+  std::vector<std::uint32_t> px = DrawSettledFrame();
   Save(px, "layer-names.png");
   // Each label's pixels, relative to its own corner.
   auto label = [&](std::size_t i) {

@@ -241,34 +241,62 @@ TEST_F(WorkPlacePreviewTest, SavedProjectCarriesThePreviewForTheThumbnailer) {
 
 }  // namespace
 
-// The photo view asks for the next frame only while its layers rock: the
-// images or generation panel open, the print panel closed, a layer to
-// draw. Otherwise an idle program draws nothing.
-TEST_F(WorkPlacePreviewTest, OnlyRockingLayersAskForTheNextFrame) {
+// The photo view asks for the next frame only where the rocking phase
+// changes what it draws: the layers-move preview of the images or the
+// generation panel, the print panel closed, and a layer the phase moves
+// (its depth between the eyes of stereo lenses, or surfaces that
+// cross-fade). The flat view draws the same picture at every phase, and
+// an idle program then draws nothing. Each case also draws both ends of
+// the phase: they differ exactly where the next frame is asked for.
+TEST_F(WorkPlacePreviewTest, OnlyAPhaseThatChangesThePictureAsksForTheNextFrame) {
+  constexpr std::int32_t kFlat = WorkPlace::kModeFlat, kMove = WorkPlace::kModeLayersMove;
+  constexpr std::int32_t kStereo = ConvertInfo::kLenseStereo, kVario = ConvertInfo::kLenseVario;
   struct Case {
     const char* what;
     bool layer;
     int images, generation, print;
+    std::int32_t mode;  // of the open panel
+    float depth;
+    int surfaces;
+    std::int32_t orientation;
     bool asks;
   };
   const Case cases[] = {
-      {"panels closed", true, 0, 0, 0, false},
-      {"images panel open", true, 1, 0, 0, true},
-      {"generation panel open", true, 0, 1, 0, true},
-      {"print panel over the images panel", true, 1, 0, 1, false},
-      {"no layer to rock", false, 1, 0, 0, false},
+      {"panels closed", true, 0, 0, 0, kMove, 120, 2, kStereo, false},
+      {"images panel, flat", true, 1, 0, 0, kFlat, 120, 1, kStereo, false},
+      {"images panel, flat, two surfaces", true, 1, 0, 0, kFlat, 0, 2, kStereo, false},
+      {"images panel, layers move, a deep layer", true, 1, 0, 0, kMove, 120, 1, kStereo, true},
+      {"images panel, layers move, two surfaces", true, 1, 0, 0, kMove, 0, 2, kStereo, true},
+      {"images panel, layers move, a layer at depth 0", true, 1, 0, 0, kMove, 0, 1, kStereo, false},
+      {"images panel, layers move, a deep layer under vario lenses", true, 1, 0, 0, kMove, 120, 1, kVario, false},
+      {"generation panel, flat", true, 0, 1, 0, kFlat, 120, 2, kStereo, false},
+      {"generation panel, layers move", true, 0, 1, 0, kMove, 120, 1, kStereo, true},
+      {"print panel over the images panel", true, 1, 0, 1, kMove, 120, 2, kStereo, false},
+      {"no layer to rock", false, 1, 0, 0, kMove, 120, 1, kStereo, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (ConvertInfo::Layer* l = group->Layers->Next; l; l = l->Next) l->Enabled = c.layer;
-    if (c.layer && !group->Layers->Next) AddLayer(4, 4, Solid(0xFFFF0000u), VlxVector3(0.5f, 0.5f, 0), VlxVector3(1, 1, 0));
+    for (ConvertInfo::Layer* l = group->Layers->Next; l; l = l->Next) l->Enabled = 0;
+    if (c.layer) {
+      ConvertInfo::Layer* layer =
+          AddLayer(4, 4, Solid(0xFFFF0000u), VlxVector3(0.5f, 0.5f, 0), VlxVector3(0.4f, 0.4f, 0));
+      if (c.surfaces > 1) AddSurface(layer, 4, 4, Solid(0xFF0000FFu));
+      layer->Depth = c.depth;
+    }
+    info().LenseOrientation = c.orientation;
+    wp->SetPreviewMode(c.mode);
+    wp->SetGenerationPreviewMode(c.mode);
     wp->SetImagesPanelOpen(c.images);
     wp->SetGenerationPanelOpen(c.generation);
     wp->SetPrintPanelOpen(c.print);
     VlxTakeFrameRequests(0.0);
-    ASSERT_EQ(video->BeginScene(), 0);
-    wp->Render(0);
-    ASSERT_EQ(video->EndScene(), 0);
+    wp->SetAnimationPhase(0.0f);
+    const std::vector<std::uint32_t> start = RenderFrame(0, 0xFF404040u);
     EXPECT_EQ(VlxTakeFrameRequests(0.0).now, c.asks);
+    wp->SetAnimationPhase(1.0f);
+    const std::vector<std::uint32_t> end = RenderFrame(0, 0xFF404040u);
+    EXPECT_EQ(VlxTakeFrameRequests(0.0).now, c.asks);
+    EXPECT_EQ(start != end, c.asks) << "the phase's ends draw " << (start != end ? "different" : "the same")
+                                    << " pictures";
   }
 }

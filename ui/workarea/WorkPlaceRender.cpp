@@ -80,6 +80,19 @@ ConvertInfo::Surface* SurfaceAt(const ConvertInfo::Layer* layer, std::uint32_t i
   return s;
 }
 
+// Whether the layers-move preview draws `layer` differently as the phase
+// rocks: its surfaces cross-fade, or its depth shifts it between the eyes
+// (stereo lenses), or its height map does. Otherwise every phase draws the
+// same picture and the phase needs no frames of its own.
+bool MovesWithPhase(const ConvertInfo& model, const ConvertInfo::Layer* layer) {
+  const std::uint32_t k = model.GetSurfaceCount(layer);
+  if (k == 0) return false;
+  const std::int32_t st = model.GetEffectiveSurfacesType(layer->SurfacesType);
+  if (st == ConvertInfo::kSurfacesNormal && k > 1) return true;
+  if (model.LenseOrientation == ConvertInfo::kLenseStereo && layer->Depth != 0) return true;
+  return st == ConvertInfo::kSurfacesHeightMap && layer->HeightMapHeight != 0;
+}
+
 }  // namespace
 
 struct WorkPlace::LayerPass {
@@ -178,8 +191,9 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
   const bool throughTarget = mode == kModeAnaglyph || mode == kModeStereoscope || mode == kModeNVidia;
   const std::uint32_t passes = (throughTarget || mode == kModeParallel || mode == kModeCross) ? 2 : 1;
   auto* video = dynamic_cast<VlxVideoManagerDirectGraphics*>(VideoManager);
-  // The layers rock between the eyes while the phase steps; with no layer
-  // to draw nothing moves.
+  // The layers rock between the eyes while the phase steps in the
+  // layers-move preview; the flat view draws the same picture at every
+  // phase, and so does a layer the phase does not move.
   bool rocking = false;
   for (std::uint32_t p = 0; p < passes; ++p) {
     LayerPass pass{mode, 0.0f, W, H, VlxMatrix::Identity()};
@@ -212,7 +226,7 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
       pass.t = static_cast<float>(head);
     } else {
       pass.t = AnimationPhase;
-      rocking = IsAnimationStepping();
+      rocking = mode == kModeLayersMove && IsAnimationStepping();
     }
     (void)video;
 
@@ -228,7 +242,9 @@ void WorkPlace::RenderPhotoView(std::uint32_t head, float z) {
     for (ConvertInfo::LayerGroup* g = Model->LayerGroups->Next; g; g = g->Next)
       for (ConvertInfo::Layer* l = g->Layers->Next; l; l = l->Next)
         if (l->Enabled) layers.emplace_back(l, static_cast<std::uint32_t>(layers.size()));
-    if (rocking && !layers.empty()) VlxRequestFrame();
+    if (rocking && std::any_of(layers.begin(), layers.end(),
+                               [this](const auto& entry) { return MovesWithPhase(*Model, entry.first); }))
+      VlxRequestFrame();
     if (mode == kMode3D) {
       // Farthest first: a layer writes depth wherever it is not fully
       // transparent, so a soft shadow drawn before a layer behind it
