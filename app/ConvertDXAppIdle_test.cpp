@@ -5,6 +5,7 @@
 // so a slow machine changes how long the test takes, not what it sees.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/RunningAppTestSupport.h"
+#include "model/ConvertInfoLayer.h"
+#include "render/VlxGUIRadioButton.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
 
@@ -135,5 +138,87 @@ TEST_F(IdleApplication, AHoverFadeIsDrawnToItsEndAndThenTheProgramRests) {
             {"the pointer back over the work area", WM_MOUSEMOVE, 0, At(RunningApp::kWidth - 20, 100), 0}};
   });
 }
+
+// A picture added as a layer (at `depth`), then a panel header clicked and
+// a preview chosen with its radio button: the state a user is left in
+// after adding images.
+struct PanelPreview {
+  const char* what;
+  int header;          // 4 the images panel, 5 the generation panel
+  int radio;           // the panel's radio button clicked, 0 none
+  float depth;         // of the layer
+  bool rocks;          // the layers rock: frames keep coming
+};
+
+class PanelPreviewIdle : public IdleApplication, public ::testing::WithParamInterface<PanelPreview> {
+ protected:
+  // The panel open and the preview chosen before the loop starts.
+  void Prepare(ConvertDXApp& app, const PanelPreview& c) {
+    ASSERT_EQ(AddPicture(app, MakePicture(0x3070C0)), 1);
+    ASSERT_EQ(app.GetModel()->GetAllLayers().size(), 1u);
+    app.GetModel()->GetAllLayers()[0]->Depth = c.depth;
+    auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+    ASSERT_NE(gui, nullptr);
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, c.header, nullptr);
+    if (!c.radio) return;
+    GUIDialogNewDesign* panel = c.header == 4 ? gui->imagesPanel : gui->generationPanel;
+    auto* radio = dynamic_cast<VlxGUIRadioButton*>(panel->GetControl(c.radio));
+    ASSERT_NE(radio, nullptr);
+    radio->ClickByUser();
+  }
+};
+
+TEST_P(PanelPreviewIdle, APreviewDrawsFramesOfItsOwnOnlyWhileItsLayersRock) {
+  const PanelPreview& c = GetParam();
+  if (!c.rocks) {
+    // The panel slides in and fades; then the loop rests, and input draws
+    // only its own frames.
+    Watch("", [&](ConvertDXApp& app) {
+      Prepare(app, c);
+      return BareInputs(app);
+    });
+    return;
+  }
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  Prepare(app, c);
+  if (HasFatalFailure()) return;
+  bool rested = false;
+  unsigned first = 0, last = 0;
+  std::thread watcher([&] {
+    // The loop never waits for input: it is not seen resting over two
+    // seconds, and frames keep coming through them.
+    while (app.GetFramesRun() == 0) std::this_thread::sleep_for(20ms);
+    first = app.GetFramesRun();
+    for (int turn = 0; turn < 100; ++turn) {
+      rested = rested || app.IsResting();
+      std::this_thread::sleep_for(20ms);
+    }
+    last = app.GetFramesRun();
+    PostMessageA(app.GetMainWindow(), WM_CLOSE, 0, 0);
+  });
+  const int exitCode = app.Run();
+  watcher.join();
+  running.created = E_FAIL;  // Run has shut the application down
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_FALSE(rested) << "the rocking preview stopped drawing";
+  EXPECT_GE(last, first + 2) << "no frames came while the layers rock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelPreviewIdle,
+    ::testing::Values(PanelPreview{"images panel, preview off", 4, 0, 0.0f, false},
+                      PanelPreview{"images panel, preview off, a deep layer", 4, 0, 10.0f, false},
+                      PanelPreview{"images panel, layers move", 4, 98, 10.0f, true},
+                      PanelPreview{"images panel, layers move, the layer at depth 0", 4, 98, 0.0f, false},
+                      PanelPreview{"generation panel, lens print", 5, 0, 10.0f, false},
+                      PanelPreview{"generation panel, GIF (layers move)", 5, 274, 10.0f, true}),
+    [](const ::testing::TestParamInfo<PanelPreview>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 }  // namespace
