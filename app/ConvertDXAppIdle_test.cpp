@@ -16,6 +16,7 @@
 
 #include "app/RunningAppTestSupport.h"
 #include "model/ConvertInfoLayer.h"
+#include "model/History.h"
 #include "render/VlxGUIRadioButton.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
@@ -139,9 +140,9 @@ TEST_F(IdleApplication, AHoverFadeIsDrawnToItsEndAndThenTheProgramRests) {
   });
 }
 
-// A picture added as a layer (at `depth`), then a panel header clicked and
-// a preview chosen with its radio button: the state a user is left in
-// after adding images.
+// A saved project of one picture (its layer moved to `depth`), then a panel
+// header clicked and a preview chosen with its radio button: the state a
+// user is left in after adding images.
 struct PanelPreview {
   const char* what;
   int header;          // 4 the images panel, 5 the generation panel
@@ -154,7 +155,6 @@ class PanelPreviewIdle : public IdleApplication, public ::testing::WithParamInte
  protected:
   // The panel open and the preview chosen before the loop starts.
   void Prepare(ConvertDXApp& app, const PanelPreview& c) {
-    ASSERT_EQ(AddPicture(app, MakePicture(0x3070C0)), 1);
     ASSERT_EQ(app.GetModel()->GetAllLayers().size(), 1u);
     app.GetModel()->GetAllLayers()[0]->Depth = c.depth;
     auto* gui = dynamic_cast<GUI*>(app.GetGUI());
@@ -165,6 +165,10 @@ class PanelPreviewIdle : public IdleApplication, public ::testing::WithParamInte
     auto* radio = dynamic_cast<VlxGUIRadioButton*>(panel->GetControl(c.radio));
     ASSERT_NE(radio, nullptr);
     radio->ClickByUser();
+    // The preview's choice is a change of the project: taken as saved, so
+    // that closing the window does not stop to ask about saving.
+    ASSERT_NE(gui->GetHistory(), nullptr);
+    gui->GetHistory()->ClearModified();
   }
 };
 
@@ -173,13 +177,13 @@ TEST_P(PanelPreviewIdle, APreviewDrawsFramesOfItsOwnOnlyWhileItsLayersRock) {
   if (!c.rocks) {
     // The panel slides in and fades; then the loop rests, and input draws
     // only its own frames.
-    Watch("", [&](ConvertDXApp& app) {
+    Watch(MakeProject(0x3070C0), [&](ConvertDXApp& app) {
       Prepare(app, c);
       return BareInputs(app);
     });
     return;
   }
-  RunningApp running("");
+  RunningApp running(MakeProject(0x3070C0));
   ASSERT_EQ(running.created, 0);
   ConvertDXApp& app = running.app;
   Prepare(app, c);

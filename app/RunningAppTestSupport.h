@@ -178,19 +178,13 @@ class WholeProgramTest : public ::testing::Test {
                        std::to_string(RunningApp::kHeight) + "\nMaximized=0\n" + more);
   }
 
-  // A 140 x 90 picture of colour `rgb` (0xRRGGBB) in the data folder; its
-  // path.
-  std::string MakePicture(std::uint32_t rgb) {
+  // A project of one 140 x 90 picture of colour `rgb` (0xRRGGBB), made and
+  // saved by the program itself in the data folder; its path.
+  std::string MakeProject(std::uint32_t rgb) {
     const std::string picture = data.dir.File("picture.png");
     char colour[32];
     std::snprintf(colour, sizeof colour, "xc:#%06X", static_cast<unsigned>(rgb & 0xFFFFFFu));
     EXPECT_EQ(RunProgram({"convert", "-size", "140x90", colour, "-depth", "8", "PNG24:" + picture}).status, 0);
-    return picture;
-  }
-  // A project of that picture, made and saved by the program itself in the
-  // data folder; its path.
-  std::string MakeProject(std::uint32_t rgb) {
-    const std::string picture = MakePicture(rgb);
     const std::string project = data.dir.File("project.ovp");
     RunningApp maker("");
     EXPECT_GE(maker.created, 0);
