@@ -13,6 +13,7 @@
 // (window messages and shortcuts), ConvertDXAppSettings.cpp (settings).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -119,7 +120,13 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   HRESULT OnConvertProgress(float fraction) override;
   int IsGenerationAborted() override { return m_abortRequested; }
   virtual HRESULT OnRenderProgress(float fraction);
+  // Shows the processing dialog at `fraction`: the frame's Present result.
+  // Between the first step (0) and the last (1) a frame is drawn at most
+  // every kProcessingFrameGap; a step that comes sooner returns S_OK
+  // without drawing, so that loading thousands of small pictures is not
+  // paced by the display's refresh.
   HRESULT ShowProcessingProgress(float fraction);
+  static constexpr std::chrono::milliseconds kProcessingFrameGap{50};
 
   // --- window messages and shortcuts (ConvertDXAppMessages.cpp) ---
   LRESULT MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -453,6 +460,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   char m_skippedUpdateVersion[512] = {};
   char m_settingsFile[kAppPathSize] = {};
   char m_tempFolder[kAppPathSize] = {};
+  // When the last processing-dialog frame was presented.
+  std::chrono::steady_clock::time_point m_lastProcessingFrame{};
   char m_lensesDatabaseFile[kAppPathSize] = {};
   std::unique_ptr<LensesDatabase> m_lensesDatabase;
   // What the work area asks of the application; lives while the work area

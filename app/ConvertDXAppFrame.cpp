@@ -153,6 +153,12 @@ HRESULT ConvertDXApp::OnRenderProgress(float fraction) {
 HRESULT ConvertDXApp::ShowProcessingProgress(float fraction) {
   VlxBaseVideoManager* video = GetVideoManager();
   if (m_gui) m_gui->SetProcessingProgress(fraction);
+  // Every present waits for the display's refresh; a step per picture would
+  // otherwise make a project of many small pictures load at 60 a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (fraction > 0.0f && fraction < 1.0f && now - m_lastProcessingFrame < kProcessingFrameGap) return S_OK;
   OnFrameRender();
-  return video ? video->Present() : 0;
+  const HRESULT hr = video ? video->Present() : 0;
+  m_lastProcessingFrame = std::chrono::steady_clock::now();
+  return hr;
 }

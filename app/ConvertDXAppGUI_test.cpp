@@ -33,6 +33,9 @@
 #include "render/VlxTexture.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "model/HistoryGroup.h"
+#include "model/ModelTestSupport.h"
+#include "model/ProjectSave.h"
+#include "model/ProjectTestSupport.h"
 #include "platform/print/testing/CupsTestServer.h"
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
@@ -705,6 +708,42 @@ TEST_F(WholeApplication, TheProcessingDialogWhileALargeProjectOpens) {
       << "the dialog stands through the load, redrawn at each step";
   ASSERT_FALSE(running.app.withDialog.empty());
   SavePicture(running.app.withDialog, "processing-dialog-while-loading.png");
+}
+
+// A project of many small pictures: the dialog shows how far the load has
+// come, but not with a frame for every picture (each frame waits for the
+// display's refresh: 600 pictures would take ten seconds of frames alone).
+TEST_F(WholeApplication, AProjectOfManySmallPicturesLoadsWithoutAFrameForEachPicture) {
+  constexpr int kPictures = 600;
+  const std::string project = data.dir.File("many.ovp");
+  {
+    ConvertInfo model(nullptr, nullptr);
+    int n = 0;
+    for (ConvertInfo::Layer* layer : model_test::BuildTree(model, {std::vector<int>(kPictures, 1)})) {
+      ConvertInfo::Sublayer* picture = model_test::AddImage(model, 2, 2);
+      picture->Pixels = std::make_unique<TextureCache>(nullptr, "picture", 2, 2, 2, 2, 0, TextureCache::kRgba);
+      ASSERT_EQ(picture->Pixels->Allocate(1), S_OK);
+      BYTE* p = picture->Pixels->GetPixels();
+      for (std::uint64_t b = 0; b < picture->Pixels->GetPixelBytes(); ++b) p[b] = static_cast<BYTE>(b * 37 + n);
+      layer->Surfaces->Next->Image = picture;
+      ++n;
+    }
+    TestProjectHost host;
+    ASSERT_EQ(SaveProject(model, host, project.c_str(), 1), S_OK);
+  }
+  RunningAppOf<WatchedApp> running("");
+  ASSERT_EQ(running.created, 0);
+  running.DrawSettledFrame();
+  running.app.TakeForms();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(running.app.LoadProject(project.c_str()), 1);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(running.app.GetModel()->GetAllLayers().size(), std::size_t(kPictures));
+  const auto shown = std::count(running.app.frames.begin(), running.app.frames.end(), "load");
+  EXPECT_GE(shown, 2) << "the dialog is drawn as the load starts and as it ends";
+  // At most one frame a gap, and the first and the last step.
+  const auto allowed = took / ConvertDXApp::kProcessingFrameGap + 2;
+  EXPECT_LE(shown, allowed) << shown << " frames in " << std::chrono::duration<double>(took).count() << " s";
 }
 
 }  // namespace

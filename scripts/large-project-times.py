@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """What a large project costs the real orvalen: started on a display of its
-own (Xvfb) with the project, the seconds until it drew a frame at rest (the
-project read and its panels filled), its resident memory then, and the
-seconds from SIGTERM until the process ended. A project of many layers comes
+own (Xvfb) with the project, the seconds until it drew a frame at rest and
+its threads stopped working (the project read and its panels filled: a
+large project is read while the processing dialog shows, so a frame at rest
+alone is not enough), its resident memory then, and the seconds from SIGTERM
+until the process ended. With --screenshot the window is shot at rest. A project of many layers comes
 from the layer panel's benchmark (ORVALEN_BENCH_PROJECT_DIR, see
 bench/ui/GUILayerPanel_bench.cpp).
 
-usage: large-project-times.py BUILD_DIR SOURCE_DIR --project FILE.ovp
+usage: large-project-times.py BUILD_DIR SOURCE_DIR --project FILE.ovp [--screenshot FILE.png]
        (BUILD_DIR: build/release)
 """
 
@@ -28,11 +30,36 @@ def resident_mib(pid):
     return 0.0
 
 
+def cpu_seconds(pid):
+    """CPU seconds of every thread of the process."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_until_idle(pid, quiet=2.0, limit=3600.0):
+    """Waits until the process used under 5 % of a core over `quiet`
+    seconds; returns the time it went quiet."""
+    start = time.monotonic()
+    samples = [(start, cpu_seconds(pid))]
+    while time.monotonic() - start < limit:
+        time.sleep(0.25)
+        now = time.monotonic()
+        samples.append((now, cpu_seconds(pid)))
+        old = [s for s in samples if now - s[0] >= quiet]
+        if old:
+            t, c = old[-1]
+            if samples[-1][1] - c < 0.05 * (now - t):
+                return t
+    raise RuntimeError("the program never went quiet")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("source")
     parser.add_argument("--project", required=True)
+    parser.add_argument("--screenshot")
     args = parser.parse_args()
     d = Desktop(os.path.abspath(args.build), os.path.abspath(args.source),
                 os.path.join(os.path.abspath(args.build), "large-project"))
@@ -42,8 +69,10 @@ def main():
         t0 = time.monotonic()
         d.start(os.path.abspath(args.project))
         d.settled("the project opened and at rest")
-        opened = time.monotonic() - t0
         pid = d.program.pid
+        opened = wait_until_idle(pid) - t0
+        if args.screenshot:
+            d.screenshot(os.path.abspath(args.screenshot))
         rss = resident_mib(pid)
         t1 = time.monotonic()
         d.program.send_signal(signal.SIGTERM)

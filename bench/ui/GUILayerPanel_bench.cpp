@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "appframe/TextureCache.h"
 #include "bench/ui/BenchGUIApplication.h"
 #include "model/ConvertInfo.h"
 #include "model/ModelTestSupport.h"
@@ -44,10 +45,25 @@ class SaveHost : public ProjectFileHost {
   const LensesDatabase* GetLensesDatabase() override { return nullptr; }
 };
 
-// Saves the project for the real program when a folder is given.
-bool SaveForTheProgram(ConvertInfo& model, bool groups, int count) {
+// Saves a project of the same shape for the real program when a folder is
+// given. The program refuses a surface without a picture, so each surface
+// there shows a picture of 2 x 2 pixels of its own.
+bool SaveForTheProgram(bool groups, int count) {
   const char* dir = std::getenv("ORVALEN_BENCH_PROJECT_DIR");
   if (!dir || !*dir) return true;
+  ConvertInfo model(nullptr, nullptr);
+  const std::vector<std::vector<int>> shape = groups ? std::vector<std::vector<int>>(count, std::vector<int>{1})
+                                                     : std::vector<std::vector<int>>{std::vector<int>(count, 1)};
+  int n = 0;
+  for (ConvertInfo::Layer* layer : model_test::BuildTree(model, shape)) {
+    ConvertInfo::Sublayer* picture = model_test::AddImage(model, 2, 2);
+    picture->Pixels = std::make_unique<TextureCache>(nullptr, "bench", 2, 2, 2, 2, 0, TextureCache::kRgba);
+    if (picture->Pixels->Allocate(1) != S_OK) return false;
+    BYTE* p = picture->Pixels->GetPixels();
+    for (std::uint64_t b = 0; b < picture->Pixels->GetPixelBytes(); ++b) p[b] = static_cast<BYTE>(b * 37 + n);
+    layer->Surfaces->Next->Image = picture;
+    ++n;
+  }
   SaveHost host;
   const std::string path = std::string(dir) + (groups ? "/groups-" : "/layers-") + std::to_string(count) + ".ovp";
   return SaveProject(model, host, path.c_str(), 1) == S_OK;
@@ -71,7 +87,7 @@ void FillAndEnd(benchmark::State& state, bool groups) {
         groups ? std::vector<std::vector<int>>(count, std::vector<int>{1})
                : std::vector<std::vector<int>>{std::vector<int>(count, 1)};
     model_test::BuildTree(*app.GetConvertInfo(), shape);
-    if (!SaveForTheProgram(*app.GetConvertInfo(), groups, count)) return state.SkipWithError("the save failed");
+    if (!SaveForTheProgram(groups, count)) return state.SkipWithError("the save failed");
     auto gui = std::make_unique<GUI>(&app, video, window.Get());
     if (gui->Init() != 0) return state.SkipWithError("GUI::Init failed (are the assets built?)");
     gui->GetMainPanelManager()->Toggle(gui->imagesPanel, 1);
