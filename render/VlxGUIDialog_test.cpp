@@ -420,6 +420,27 @@ TEST(VlxGUIManagerNodes, FontsAndTexturesAreSharedByKey) {
   EXPECT_NE(skin, byId);
 }
 
+// A panel of thousands of thumbnails hands each texture in, and again at
+// every rebuild: each texture keeps one node of its own.
+TEST(VlxGUIManagerNodes, EveryHandedInTextureKeepsItsOwnNode) {
+  VlxGUIManager manager(nullptr);
+  const int skin = manager.AddTextureFromFile("Textures/Skin.png");
+  std::vector<int> nodes;
+  std::vector<std::uintptr_t> fakes;
+  for (std::uintptr_t i = 0; i < 20000; ++i) fakes.push_back(0x10000 + 64 * ((i * 7919) % 20000));
+  for (std::uintptr_t t : fakes) nodes.push_back(manager.AddTexture(reinterpret_cast<IDirect3DTexture9*>(t)));
+  const std::uint32_t count = manager.textures.GetCount();
+  EXPECT_EQ(count, 20001u);
+  for (std::size_t i = fakes.size(); i-- > 0;) {
+    const int again = manager.AddTexture(reinterpret_cast<IDirect3DTexture9*>(fakes[i]));
+    ASSERT_EQ(again, nodes[i]) << i;
+    ASSERT_EQ(manager.GetTextureNode(again)->externalTexture, reinterpret_cast<IDirect3DTexture9*>(fakes[i]));
+  }
+  EXPECT_EQ(manager.textures.GetCount(), count) << "a texture handed in again is not added again";
+  EXPECT_EQ(manager.AddTextureFromFile("Textures/Skin.png"), skin);
+  EXPECT_NE(manager.AddTexture(nullptr), manager.AddTexture(nullptr)) << "no texture is never shared";
+}
+
 TEST(VlxGUIManagerMouse, LastMousePositionIsKeptSigned) {
   VlxGUIManager manager(nullptr);
   EXPECT_FALSE(manager.MsgProc(nullptr, WM_MOUSEMOVE, 0, At(-5, 70)));

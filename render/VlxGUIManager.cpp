@@ -93,6 +93,15 @@ int VlxGUIManager::AddFont(const char* face, int height, int weight) {
   return index;
 }
 
+void VlxGUIManager::RememberOwnTexture(int index) {
+  try {
+    m_ownTextures.push_back(index);
+  } catch (const std::bad_alloc&) {
+    // AddTexture then cannot find this node's texture and adds another
+    // node for it, which draws the same.
+  }
+}
+
 int VlxGUIManager::AddTextureFromFile(const char* fileName) {
   if (!fileName) fileName = "";
   for (std::uint32_t i = 0; i < textures.GetCount(); ++i) {
@@ -104,6 +113,7 @@ int VlxGUIManager::AddTextureFromFile(const char* fileName) {
   node->fromFile = true;
   CopyName(node->name, fileName);
   const int index = AppendNode(&textures, node);
+  if (index >= 0) RememberOwnTexture(index);
   if (index >= 0 && videoManager) CreateTexture(index);
   return index;
 }
@@ -123,19 +133,31 @@ int VlxGUIManager::AddTextureFromResource(const char* resource, HMODULE module) 
   node->resourceId = id;
   if (named) CopyName(node->name, resource);
   const int index = AppendNode(&textures, node);
+  if (index >= 0) RememberOwnTexture(index);
   if (index >= 0 && videoManager) CreateTexture(index);
   return index;
 }
 
 int VlxGUIManager::AddTexture(IDirect3DTexture9* texture) {
-  for (std::uint32_t i = 0; i < textures.GetCount(); ++i) {
-    if (textures[i]->texture == texture && texture) return static_cast<int>(i);
+  if (texture) {
+    const auto known = m_handedIn.find(texture);
+    if (known != m_handedIn.end()) return known->second;
+    for (int i : m_ownTextures)
+      if (textures[static_cast<std::uint32_t>(i)]->texture == texture) return i;
   }
   VlxGUITextureNode* node = new (std::nothrow) VlxGUITextureNode{};
   if (!node) return -1;
   node->externalTexture = texture;
   const int index = AppendNode(&textures, node);
-  if (index >= 0 && videoManager) CreateTexture(index);
+  if (index < 0) return index;
+  if (texture) {
+    try {
+      m_handedIn.emplace(texture, index);
+    } catch (const std::bad_alloc&) {
+      // Unindexed, the node is still drawn; a later call adds another.
+    }
+  }
+  if (videoManager) CreateTexture(index);
   return index;
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/VlxArray.h"
 #include "platform/d3d9/Direct3D9.h"
@@ -118,6 +120,7 @@ class VlxGUIManager {
   // The GUI effect, stored by the application; released by OnDestroyDevice.
   _VlxEffect* effect = nullptr;
   VlxArray<VlxGUIDialog*> dialogs;  // registered, not owned
+
   int mouseX = 0;
   int mouseY = 0;
   IDirect3DStateBlock9* stateBlock = nullptr;  // from reset to loss only
@@ -128,4 +131,11 @@ class VlxGUIManager {
 
  private:
   static HWND s_window;
+  // The node of each handed-in texture, and the nodes of the manager's own
+  // (file and resource) textures: AddTexture finds a texture without a
+  // walk over every node, since a panel of many thumbnails hands in one
+  // texture each.
+  void RememberOwnTexture(int index);
+  std::unordered_map<IDirect3DTexture9*, int> m_handedIn;
+  std::vector<int> m_ownTextures;
 };

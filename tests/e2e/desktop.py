@@ -272,8 +272,11 @@ class Desktop:
 
     def main_window(self):
         """The program's window the size of its back buffer (the splash
-        screen may still be up beside it)."""
-        deadline = time.monotonic() + 60
+        screen may still be up beside it). A project named on the command
+        line is read before the window shows, which can take minutes for a
+        project of tens of thousands of pictures: like wait_for's, the bound
+        only ends a run whose program hangs."""
+        deadline = time.monotonic() + 600
         while True:
             bw, bh = self.read_map().backbuffer
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
