@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "convert/StagingNames.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/OsError.h"
 
 namespace {
@@ -96,11 +97,7 @@ HRESULT WriteCommitRecord(const std::string& folder, const std::string& token,
     return hr;
   }
   // The record's name is durable before any result's name changes.
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  SyncFolder(folder);
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 
 #include "convert/CommitRecord.h"
 #include "convert/StagingNames.h"
+#include "platform/win32/FileReplace.h"
 #include "platform/win32/OsError.h"
 
 namespace {
@@ -78,13 +79,6 @@ void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
     }
     taken.Release();
   }
-}
-
-void SyncFolder(const std::string& folder) {
-  const int d = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d < 0) return;
-  ::fsync(d);
-  ::close(d);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/VlxErrorLog.h"
 #include "framework/VlxRawFile.h"
 #include "framework/VlxStringFormats.h"
+#include "framework/VlxUtf8Cut.h"
 
 #include <cstring>
 #include <new>
@@ -149,13 +150,7 @@ void VlxStringTable::SetText(int language, int identifier, const char* text) {
       static_cast<std::uint32_t>(identifier) >= m_rowIdentifiers)
     return;
   char* slot = &m_texts[(std::size_t(language) * m_rowIdentifiers + identifier) * kTextSize];
-  std::size_t n = std::strlen(text);
-  if (n > kTextSize - 1) {
-    n = kTextSize - 1;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(slot, text, n);
-  slot[n] = '\0';
+  Utf8CopyCut(slot, kTextSize, text);
 }
 
 int VlxStringTable::Load(const char* path) {

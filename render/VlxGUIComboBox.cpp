@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/VlxUtf8Cut.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Rect.h"
 #include "platform/win32/ResultCodes.h"
@@ -11,7 +12,6 @@
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIDialog.h"
 #include "render/VlxGUIManager.h"
-#include "render/VlxGUIUtf8.h"
 
 VlxGUIComboBox::VlxGUIComboBox(VlxGUIDialog* owner) : VlxGUIButton(owner), scrollBar(owner) {
   type = VLX_GUI_COMBOBOX;
@@ -106,7 +106,7 @@ HRESULT VlxGUIComboBox::AddItem(const char* text, void* data) {
   if (!text) return E_INVALIDARG;
   auto* item = new (std::nothrow) VlxGUIComboBoxItem{};
   if (!item) return E_FAIL;
-  VlxGUICopyUtf8(item->text, sizeof item->text, text);
+  Utf8CopyCut(item->text, sizeof item->text, text);
   item->data = data;
   try {
     items.Add(item);

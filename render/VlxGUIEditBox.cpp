@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/VlxFrameRequests.h"
 #include "framework/VlxTimer.h"
+#include "framework/VlxUtf8Cut.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/CodePage.h"
@@ -16,8 +18,6 @@
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIDialog.h"
 #include "render/VlxGUIManager.h"
-#include "render/VlxGUIUtf8.h"
-#include "framework/VlxFrameRequests.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void VlxGUIEditBox::RememberText() {
   // Only the start can fit: convert no more units than there are bytes.
   const int units = std::min(buffer.GetLength(), static_cast<int>(kPreviousTextSize) - 1);
   const std::string start = Utf8Of(buffer.GetText(), units);
-  VlxGUICopyUtf8(previousText, sizeof previousText, start.c_str());
+  Utf8CopyCut(previousText, sizeof previousText, start.c_str());
 }
 
 void VlxGUIEditBox::SetText(const char* text, bool selectAll) {
@@ -109,7 +109,7 @@ const char* VlxGUIEditBox::GetText() {
 
 HRESULT VlxGUIEditBox::CopyTextTo(char* destination, std::size_t size) {
   if (!destination || size == 0) return E_INVALIDARG;
-  VlxGUICopyUtf8(destination, size, GetText());
+  Utf8CopyCut(destination, size, GetText());
   return 0;
 }
 
@@ -531,6 +531,6 @@ bool VlxGUIWideToAnsi(const WCHAR* text, char* destination, int size) {
   if (!text || !destination || size <= 0) return false;
   int n = 0;
   while (text[n] != 0) ++n;
-  VlxGUICopyUtf8(destination, static_cast<std::size_t>(size), Utf8Of(text, n).c_str());
+  Utf8CopyCut(destination, static_cast<std::size_t>(size), Utf8Of(text, n).c_str());
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/VlxUtf8Cut.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Rect.h"
 #include "platform/win32/ResultCodes.h"
@@ -10,14 +11,13 @@
 #include "platform/win32/WindowMessages.h"
 #include "render/VlxGUIDialog.h"
 #include "render/VlxGUIManager.h"
-#include "render/VlxGUIUtf8.h"
 
 namespace {
 
 VlxGUIListBoxItem* NewItem(const char* text, std::uint64_t data) {
   auto* item = new (std::nothrow) VlxGUIListBoxItem{};
   if (!item) return nullptr;
-  VlxGUICopyUtf8(item->text, sizeof item->text, text);
+  Utf8CopyCut(item->text, sizeof item->text, text);
   item->data = data;
   return item;
 }

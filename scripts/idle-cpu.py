@@ -22,19 +22,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import BUTTON, Desktop  # noqa: E402
+from desktop import BUTTON, Desktop, process_times  # noqa: E402
 
 # Each panel's header and a control inside it, shown once it is open.
 PANELS = {"images": (4, 64), "generation": (5, 272)}
-
-
-def process_times(pid):
-    """(CPU seconds of every thread, minor page faults) of the process."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # Fields after the name: state is [0], minflt [7], utime [11], stime [12].
-    ticks = os.sysconf("SC_CLK_TCK")
-    return (int(fields[11]) + int(fields[12])) / ticks, int(fields[7])
 
 
 def main():

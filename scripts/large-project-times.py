@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, process_times  # noqa: E402
 
 
 def resident_mib(pid):
@@ -30,22 +30,15 @@ def resident_mib(pid):
     return 0.0
 
 
-def cpu_seconds(pid):
-    """CPU seconds of every thread of the process."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def wait_until_idle(pid, quiet=2.0, limit=3600.0):
     """Waits until the process used under 5 % of a core over `quiet`
     seconds; returns the time it went quiet."""
     start = time.monotonic()
-    samples = [(start, cpu_seconds(pid))]
+    samples = [(start, process_times(pid)[0])]
     while time.monotonic() - start < limit:
         time.sleep(0.25)
         now = time.monotonic()
-        samples.append((now, cpu_seconds(pid)))
+        samples.append((now, process_times(pid)[0]))
         old = [s for s in samples if now - s[0] >= quiet]
         if old:
             t, c = old[-1]

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "framework/VlxFrameRequests.h"
+#include "framework/VlxUtf8Cut.h"
 #include "render/VlxGUIButton.h"
 #include "render/VlxGUIStatic.h"
-#include "render/VlxGUIUtf8.h"
-#include "framework/VlxFrameRequests.h"
 
 void GUIInformationMessage::Add(const char* text, int seconds, int action) {
   Message m{};
   // A long text (a result's title names its whole path) is cut between
   // characters, never inside one.
-  VlxGUICopyUtf8(m.text, sizeof m.text, text);
+  Utf8CopyCut(m.text, sizeof m.text, text);
   m.seconds = seconds;
   m.actionId = action;
   queue.Add(m);

@@ -133,14 +133,16 @@ HRESULT FileReplace::Commit() {
   }
   m_temp.clear();
   // Make the rename itself durable.
-  std::string::size_type slash = m_target.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : m_target.substr(0, slash + 1);
-  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) {
-    ::fsync(d);
-    ::close(d);
-  }
+  const std::string::size_type slash = m_target.rfind('/');
+  SyncFolder(slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1));
   return S_OK;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int d = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return;
+  ::fsync(d);
+  ::close(d);
 }
 
 void FileReplace::Abandon() {

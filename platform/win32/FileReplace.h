@@ -47,3 +47,8 @@ class FileReplace {
 // that shows up only now is STG_E_MEDIUMFULL). The descriptor is closed in
 // every case.
 HRESULT SyncAndClose(int fd);
+
+// Syncs the folder `folder` ("" for the current one) so that the names
+// created, renamed or removed in it so far survive a crash of the machine.
+// A folder that cannot be opened or synced is left as it is.
+void SyncFolder(const std::string& folder);

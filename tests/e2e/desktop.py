@@ -30,6 +30,16 @@ def _end_with_the_test(test=os.getpid()):
         os._exit(1)
 
 
+def process_times(pid):
+    """(CPU seconds of every thread, minor page faults) of the process, from
+    /proc (the speed scripts watch the program from outside)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # Fields after the name: state is [0], minflt [7], utime [11], stime [12].
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks, int(fields[7])
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)

@@ -1,14 +1,14 @@
 #include "ui/history/HistoryElementEditBox.h"
 
+#include "framework/VlxUtf8Cut.h"
 #include "render/VlxGUICodes.h"
 #include "render/VlxGUIEditBox.h"
-#include "render/VlxGUIUtf8.h"
 #include "ui/GUI.h"
 
 HistoryElementEditBoxBase::HistoryElementEditBoxBase(GUI* gui, const char* oldText, const char* newText)
     : m_gui(gui) {
-  VlxGUICopyUtf8(m_oldText, sizeof m_oldText, oldText);
-  VlxGUICopyUtf8(m_newText, sizeof m_newText, newText);
+  Utf8CopyCut(m_oldText, sizeof m_oldText, oldText);
+  Utf8CopyCut(m_newText, sizeof m_newText, newText);
 }
 
 void HistoryElementEditBoxBase::Replay(const char* text) {
