@@ -340,6 +340,8 @@ void GUI::ClearLayerControls() {
   for (std::uint32_t i = 0; i < depthBoxes.GetCount(); ++i) {
     ++layerPanelSteps;
     DepthEditBoxHolder* holder = depthBoxes[i];
+    // A later box may take the removed one's address.
+    ForgetRefusedEdit(holder->depthBox);
     for (VlxGUIControl* c : {static_cast<VlxGUIControl*>(holder->depthBox), static_cast<VlxGUIControl*>(holder->radio),
                              static_cast<VlxGUIControl*>(holder->enableBox),
                              static_cast<VlxGUIControl*>(holder->nameLabel)})
