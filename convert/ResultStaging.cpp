@@ -13,7 +13,9 @@
 #include <map>
 
 #include "convert/CommitRecord.h"
+#include "convert/FolderTurn.h"
 #include "convert/StagingNames.h"
+#include "framework/VlxErrorLog.h"
 #include "platform/win32/FileReplace.h"
 #include "platform/win32/OsError.h"
 
@@ -29,15 +31,25 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Writes to the log where an earlier result was kept, so a user who misses
+// it can find it.
+void LogKept(const std::vector<std::string>& kept) {
+  for (const std::string& k : kept)
+    VlxErrorLog::Instance()->Log(VlxErrorLog::kErrorLevel,
+                                 "An earlier result is kept as %s: another file took its name after a crash",
+                                 k.c_str());
+}
+
 // What one other run left in a folder.
 struct Leftovers {
   std::time_t youngest = 0;
+  bool foreign = false;  // a file of another account where that counts
   std::vector<std::string> staged;
 };
 
 // Settles and removes what runs that are over left in `folder`; see
 // ResultStaging::Add. Set-aside copies that no record names are kept.
-void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
+void SettleLeftovers(const std::string& folder, const std::string& ownToken, const FolderAccess& access) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return;
   std::map<std::string, Leftovers> runs;
@@ -50,28 +62,35 @@ void SettleLeftovers(const std::string& folder, const std::string& ownToken) {
     if (::lstat((folder + e->d_name).c_str(), &st) != 0) continue;
     Leftovers& run = runs[token];
     run.youngest = std::max(run.youngest, st.st_mtime);
+    if (!MayActOn(access, st.st_uid)) run.foreign = true;
     if (kind == StagingFileKind::kStaged && S_ISREG(st.st_mode)) run.staged.push_back(e->d_name);
   }
   ::closedir(d);
   for (const auto& [token, run] : runs) {
     StagingLock taken;
-    if (!StagingLock::TakeIfOver(folder, token, run.youngest, &taken)) continue;
+    if (run.foreign || !StagingLock::TakeIfOver(folder, token, run.youngest, &taken)) continue;
     std::vector<CommitEntry> entries;
     switch (ReadCommitRecord(folder, token, &entries)) {
-      case CommitRecordState::kWhole:
-        if (!SettleCommit(folder, token, entries, CommitOutcome::kUnknown)) {
+      case CommitRecordState::kWhole: {
+        const SettledCommit settled = SettleCommit(folder, token, entries, CommitOutcome::kUnknown, access);
+        LogKept(settled.kept);
+        if (!settled.settled) {
           // Kept, with its lock file, for a later run to try again.
           taken.Close();
           continue;
         }
-        RemoveCommitRecord(folder, token);
         break;
+      }
+      case CommitRecordState::kForeign:
+        // Another version's record, or one this account may not read:
+        // nothing of that run is touched.
+        taken.Close();
+        continue;
       case CommitRecordState::kCut:
-        RemoveCommitRecord(folder, token);
-        break;
       case CommitRecordState::kNone:
         break;
     }
+    RemoveCommitRecord(folder, token);
     for (const std::string& name : run.staged) {
       struct stat st;
       const std::string path = folder + name;
@@ -87,13 +106,22 @@ ResultStaging::ResultStaging(std::uint32_t runNumber) : m_runNumber(runNumber), 
 
 ResultStaging::~ResultStaging() { Discard(); }
 
+ResultStaging::Folder* ResultStaging::FindFolder(const std::string& path) {
+  const auto known = std::find_if(m_folders.begin(), m_folders.end(), [&](const Folder& f) { return f.path == path; });
+  return known == m_folders.end() ? nullptr : &*known;
+}
+
 std::string ResultStaging::Add(const std::string& finalPath) {
   const std::string folder = FolderOf(finalPath);
-  const auto known = std::find_if(m_folders.begin(), m_folders.end(), [&](const Folder& f) { return f.path == folder; });
-  if (known == m_folders.end()) {
-    SettleLeftovers(folder, m_token);
-    m_folders.push_back(Folder{folder, StagingLock()});
-    m_folders.back().lock.Hold(folder, m_token);
+  if (!FindFolder(folder)) {
+    const FolderAccess access = LookAtFolder(folder);
+    {
+      // A folder whose turn never comes is settled by a later run.
+      FolderTurn turn;
+      if (turn.Take(folder) == 0) SettleLeftovers(folder, m_token, access);
+    }
+    m_folders.push_back(Folder{folder, access, StagingLock(), false});
+    m_folders.back().lock.Hold(folder, m_token, access);
   }
   const std::size_t index = m_entries.size();
   std::string staging = folder + StagingFileName(m_token, StagingFileKind::kStaged, index);
@@ -118,29 +146,38 @@ HRESULT ResultStaging::SetAside(const std::string& final, std::size_t index) con
 }
 
 HRESULT ResultStaging::Commit() {
+  HRESULT first = S_OK;
+  // The turn of every folder the commit changes, always taken in one
+  // order so that two runs into the same folders never wait for each other.
+  std::map<std::string, std::vector<CommitEntry>> records;
+  for (const Entry& e : m_entries)
+    if (!e.staging.empty()) records[FolderOf(e.final)];
+  std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> order;
+  for (const auto& [folder, entries] : records) {
+    struct stat st = {};
+    ::stat(folder.empty() ? "." : folder.c_str(), &st);
+    order.push_back({{st.st_dev, st.st_ino}, folder});
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<FolderTurn> turns(order.size());
+  for (std::size_t i = 0; i < order.size() && SUCCEEDED(first); ++i)
+    if (const int err = turns[i].Take(order[i].second)) first = HResultFromErrno(err);
   // Each folder's record first: every name's staged file and the identity
   // of the file it holds now.
-  HRESULT first = S_OK;
-  std::map<std::string, std::vector<CommitEntry>> records;
   for (const Entry& e : m_entries) {
+    if (FAILED(first)) break;
     if (e.staging.empty()) continue;
     CommitEntry c;
     c.index = e.index;
     c.name = NameOf(e.final);
-    struct stat st;
     // A file its writer never made is not committed.
-    if (::lstat(e.staging.c_str(), &st) != 0) {
-      first = HResultFromErrno(errno);
-      break;
-    }
-    c.stagedId = st.st_ino;
-    if (::lstat(e.final.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) c.oldId = st.st_ino;
-    records[FolderOf(e.final)].push_back(c);
+    if (const int err = TakeCommitIdentities(e.staging, e.final, &c)) first = HResultFromErrno(err);
+    else records[FolderOf(e.final)].push_back(c);
   }
   std::vector<std::string> recorded;
   for (const auto& [folder, entries] : records) {
     if (FAILED(first)) break;
-    first = WriteCommitRecord(folder, m_token, entries);
+    first = WriteCommitRecord(folder, m_token, entries, FindFolder(folder)->access);
     if (SUCCEEDED(first)) recorded.push_back(folder);
   }
   for (Entry& e : m_entries) {
@@ -155,12 +192,13 @@ HRESULT ResultStaging::Commit() {
     e.staging.clear();
   }
   // Finished, or undone as a later run would after a crash.
-  bool settled = true;
   for (const std::string& folder : recorded) {
-    if (SettleCommit(folder, m_token, records[folder], SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed))
-      RemoveCommitRecord(folder, m_token);
-    else
-      settled = false;
+    Folder* f = FindFolder(folder);
+    const SettledCommit settled = SettleCommit(
+        folder, m_token, records[folder], SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed, f->access);
+    LogKept(settled.kept);
+    if (settled.settled) RemoveCommitRecord(folder, m_token);
+    else f->unsettled = true;
   }
   if (FAILED(first)) {
     for (Entry& e : m_entries) {
@@ -170,7 +208,7 @@ HRESULT ResultStaging::Commit() {
   }
   // Make the renames themselves durable.
   for (const auto& [folder, entries] : records) SyncFolder(folder);
-  if (settled) ReleaseFolders();
+  ReleaseFolders();
   return first;
 }
 
@@ -184,7 +222,10 @@ void ResultStaging::Discard() {
 }
 
 void ResultStaging::ReleaseFolders() {
-  for (Folder& f : m_folders) f.lock.Release();
+  for (Folder& f : m_folders) {
+    if (f.unsettled) f.lock.Close();
+    else f.lock.Release();
+  }
   m_folders.clear();
 }
 

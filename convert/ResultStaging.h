@@ -13,7 +13,8 @@
 // The private names are short and the same for any result name
 // (StagingNames.h); while the run lives, its lock in each folder
 // (StagingLock.h) keeps every other run, on this machine or another, from
-// taking its files for leftovers.
+// taking its files for leftovers. Commits into one folder, and the
+// settling of what crashed runs left there, take turns (FolderTurn.h).
 #pragma once
 
 #include <cstdint>
@@ -37,16 +38,19 @@ class ResultStaging {
   // the same folder. The first time a run writes into a folder, it settles
   // and removes what runs that are over left there (a crash, a kill): a
   // commit they left half done is finished or undone first. Live runs'
-  // files, files that are not ours and anything that is not a file or a
-  // link are left alone.
+  // files, files that are not ours, anything that is not a file or a link,
+  // and in a folder with the sticky bit every run's files of which any
+  // belongs to another account, are left alone.
   std::string Add(const std::string& finalPath);
 
   // Renames every staged file over its final name, in the order added,
   // each file it replaces first linked (or, where the file system has no
-  // links, moved) to a set-aside name created exclusively. S_OK, and the
-  // set-aside files are deleted; or the first failure, and every final
-  // name is put back as it was (a file the run added is removed again) and
-  // the staged files are deleted.
+  // links, moved) to a set-aside name created exclusively; the folders'
+  // turns are held throughout. S_OK, and the set-aside files are deleted;
+  // or the first failure, and every final name is put back as it was (a
+  // file the run added is removed again) and the staged files are deleted.
+  // A commit that could not be settled stays recorded, and its lock file
+  // stays when the run ends, so the next run settles it at once.
   HRESULT Commit();
   // Deletes every staged file not yet renamed.
   void Discard();
@@ -64,8 +68,11 @@ class ResultStaging {
   };
   struct Folder {
     std::string path;
+    FolderAccess access;
     StagingLock lock;
+    bool unsettled = false;  // a commit here could not be settled
   };
+  Folder* FindFolder(const std::string& path);
   HRESULT SetAside(const std::string& final, std::size_t index) const;
   void ReleaseFolders();
 

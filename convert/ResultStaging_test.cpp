@@ -20,58 +20,14 @@
 #include <vector>
 
 #include "convert/ResultWriter.h"
+#include "convert/StagingTestSupport.h"
 #include "convert/WiggleGifWriter.h"
 #include "framework/ResultFileTestSupport.h"
 #include "platform/win32/NewFile.h"
 
 using namespace result_file_test;
 
-// This test program's own link, rename, renameat2 and unlink, in place of
-// the C library's: they make the system call themselves, and a test can
-// make link refuse as FAT and some network shares do, or end the process
-// with SIGKILL just before or just after a given call.
-namespace {
-std::atomic<bool> g_refuseLinks{false};
-int g_calls = 0;
-int g_killAt = 0;  // 1-based; 0 never
-bool g_killAfter = false;
-
-struct CountedCall {
-  CountedCall() {
-    ++g_calls;
-    if (g_killAt == g_calls && !g_killAfter) ::raise(SIGKILL);
-  }
-  ~CountedCall() {
-    if (g_killAt == g_calls && g_killAfter) ::raise(SIGKILL);
-  }
-};
-
-int Result(long r) { return static_cast<int>(r); }
-}  // namespace
-
-extern "C" int link(const char* from, const char* to) {
-  if (g_refuseLinks) {
-    errno = EPERM;
-    return -1;
-  }
-  CountedCall call;
-  return Result(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
-}
-
-extern "C" int rename(const char* from, const char* to) {
-  CountedCall call;
-  return Result(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
-}
-
-extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  CountedCall call;
-  return Result(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
-}
-
-extern "C" int unlink(const char* path) {
-  CountedCall call;
-  return Result(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
-}
+using namespace staging_test;
 
 namespace {
 
@@ -376,27 +332,22 @@ namespace {
 // rename, renameat2 or unlink; 0 lets it finish. Returns the number of
 // calls the commit made, or -1 when the child was killed.
 int CommitInChild(const TempDir& dir, bool links, int killAt, bool after) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    g_refuseLinks = !links;
-    ResultStaging staging(7);
-    for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
-      int fd = -1;
-      if (CreateNewFile(staging.Add(dir.File(name)).c_str(), &fd) != S_OK) ::_exit(254);
-      const std::string text = std::string("new ") + name[0];
-      if (::write(fd, text.data(), text.size()) != ssize_t(text.size())) ::_exit(254);
-      ::close(fd);
-    }
-    g_calls = 0;
-    g_killAfter = after;
-    g_killAt = killAt;
-    const HRESULT hr = staging.Commit();
-    ::_exit(hr == S_OK ? std::min(g_calls, 200) : 255);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  // The files are staged before the calls are counted.
+  return RunInChild(
+      [&] {
+        ResultStaging own(7);
+        for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+          int fd = -1;
+          if (CreateNewFile(own.Add(dir.File(name)).c_str(), &fd) != S_OK) return 254;
+          const std::string text = std::string("new ") + name[0];
+          if (::write(fd, text.data(), text.size()) != ssize_t(text.size())) return 254;
+          ::close(fd);
+        }
+        staging_test::calls = 0;
+        const HRESULT hr = own.Commit();
+        return hr == S_OK ? std::min(staging_test::calls, 200) : 255;
+      },
+      links, killAt, after);
 }
 
 }  // namespace
@@ -431,12 +382,12 @@ TEST(ResultStaging, ACommitCutByAKillLeavesTheWholeOldOrTheWholeNewSet) {
         TempDir dir;
         prepare(dir);
         ASSERT_EQ(CommitInChild(dir, links, after ? killAt : 1, after), -1);
-        g_refuseLinks = !links;
+        refuseLinks = !links;
         {
           ResultStaging next(8);
           next.Add(dir.File("other.tif"));
         }
-        g_refuseLinks = false;
+        refuseLinks = false;
         std::vector<std::string> present = FilesIn(dir.Path());
         const bool isNew = std::filesystem::exists(dir.File("a.tif")) &&
                            ReadFileBytes(dir.File("a.tif")) == Text("new a");

@@ -13,10 +13,12 @@
 
 namespace {
 
-// Locks the whole file; 0 or the errno value.
-int LockWhole(int fd, bool wait) {
+// Locks the whole file; 0 or the errno value. A shared lock is all a
+// descriptor opened for reading can take, and it is enough to learn that
+// no run holds its exclusive one any more.
+int LockWhole(int fd, bool wait, short type = F_WRLCK) {
   struct flock lock = {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
   return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
@@ -69,11 +71,12 @@ StagingLock& StagingLock::operator=(StagingLock&& other) noexcept {
   return *this;
 }
 
-void StagingLock::Hold(const std::string& folder, const std::string& token) {
+void StagingLock::Hold(const std::string& folder, const std::string& token, const FolderAccess& access) {
   Release();
   const std::string path = folder + StagingFileName(token, StagingFileKind::kLock);
   const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return;
+  LetFolderWritersRead(fd, access);
   // Another run may hold it for a moment to judge it: a lock file that
   // names no boot yet and is new is never taken for a dead run's.
   if (LockWhole(fd, true) != 0) {
@@ -106,7 +109,13 @@ void StagingLock::Close() {
 bool StagingLock::TakeIfOver(const std::string& folder, const std::string& token, std::time_t youngest,
                              StagingLock* taken) {
   const std::string path = folder + StagingFileName(token, StagingFileKind::kLock);
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  short type = F_WRLCK;
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // Another account's lock file, readable but not writable.
+    type = F_RDLCK;
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
   if (fd < 0) return errno == ENOENT && OldEnough(youngest);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -114,7 +123,7 @@ bool StagingLock::TakeIfOver(const std::string& folder, const std::string& token
     return false;
   }
   if (st.st_mtime > youngest) youngest = st.st_mtime;
-  const int err = LockWhole(fd, false);
+  const int err = LockWhole(fd, false, type);
   bool over = false;
   if (err == 0) {
     const std::string boot = BootOf(fd);

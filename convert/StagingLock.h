@@ -17,6 +17,8 @@
 #include <ctime>
 #include <string>
 
+#include "convert/FolderSharing.h"
+
 class StagingLock {
  public:
   // Seconds without a change after which a run whose lock can be taken is
@@ -32,15 +34,17 @@ class StagingLock {
   StagingLock& operator=(const StagingLock&) = delete;
 
   // Creates the lock file of run `token` in `folder` ("" for the current
-  // one, else ending in '/') and holds it. A folder where no file can be
-  // made, or that takes no locks, leaves the run without one: its files
-  // are then judged by their age alone.
-  void Hold(const std::string& folder, const std::string& token);
+  // one, else ending in '/') and holds it; every account that may write
+  // into the folder can read it, and so judge the run. A folder where no
+  // file can be made, or that takes no locks, leaves the run without one:
+  // its files are then judged by their age alone.
+  void Hold(const std::string& folder, const std::string& token, const FolderAccess& access);
 
   // Removes the lock file and lets the lock go.
   void Release();
-  // Lets the lock go and keeps the lock file (a run whose commit could not
-  // be settled stays recorded for a later run).
+  // Lets the lock go and keeps the lock file: a run whose commit could not
+  // be settled leaves it behind, so that a later run of this boot knows
+  // the run is over as soon as it can take the lock.
   void Close();
 
   // Whether run `token`, none of whose files in `folder` changed since

@@ -32,6 +32,7 @@ std::string StagingFileName(const std::string& token, StagingFileKind kind, std:
   switch (kind) {
     case StagingFileKind::kLock: return name + ".lock";
     case StagingFileKind::kRecord: return name + ".commit";
+    case StagingFileKind::kUndo: return name + ".undo";
     case StagingFileKind::kStaged: return name + "-" + std::to_string(index) + ".new";
     case StagingFileKind::kAside: return name + "-" + std::to_string(index) + ".old";
   }
@@ -48,6 +49,8 @@ bool ParseStagingFileName(const std::string& name, std::string* token, StagingFi
     *kind = StagingFileKind::kLock;
   } else if (rest == ".commit") {
     *kind = StagingFileKind::kRecord;
+  } else if (rest == ".undo") {
+    *kind = StagingFileKind::kUndo;
   } else {
     // "-<n>.new" or "-<n>.old", n without leading zeros.
     if (rest.size() < 6 || rest[0] != '-') return false;

@@ -5,6 +5,7 @@
 // name:
 //   .orvalen-<token>.lock      held locked while the run lives
 //   .orvalen-<token>.commit    the record of a commit under way
+//   .orvalen-<token>.undo      the commit is being undone (CommitRecord.h)
 //   .orvalen-<token>-<n>.new   the run's n-th file, staged
 //   .orvalen-<token>-<n>.old   the earlier file the n-th replaces, kept
 //                              aside until the commit is done
@@ -16,7 +17,7 @@
 // A new token.
 std::string NewStagingToken();
 
-enum class StagingFileKind { kLock, kRecord, kStaged, kAside };
+enum class StagingFileKind { kLock, kRecord, kUndo, kStaged, kAside };
 
 std::string StagingFileName(const std::string& token, StagingFileKind kind, std::size_t index = 0);
 
