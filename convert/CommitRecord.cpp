@@ -66,7 +66,8 @@ bool ReadNumber(const std::string& text, std::size_t* at, char stop, std::uint64
   *value = 0;
   while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9' && *at - start < 19)
     *value = *value * 10 + std::uint64_t(text[(*at)++] - '0');
-  if (*at == start || *at >= text.size() || text[*at] != stop) return false;
+  // Only the form this program writes: no leading zeros.
+  if (*at == start || *at >= text.size() || text[*at] != stop || (text[start] == '0' && *at - start > 1)) return false;
   ++*at;
   return true;
 }
@@ -151,8 +152,10 @@ int TakeCommitIdentities(const std::string& stagedPath, const std::string& final
   // A folder at the name is never replaced (the rename refuses it), so it
   // is no earlier file.
   struct stat st;
-  entry->hadOld = ::lstat(finalPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  if (!entry->hadOld) return errno == ENOENT || S_ISDIR(st.st_mode) ? 0 : errno;
+  entry->hadOld = false;
+  if (::lstat(finalPath.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return 0;
+  entry->hadOld = true;
   return TakeFileIdentity(finalPath, &entry->old);
 }
 

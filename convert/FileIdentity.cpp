@@ -140,10 +140,14 @@ bool ParseFileIdentity(const std::string& text, FileIdentity* id) {
     for (char c : digest)
       if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
-  id->kind = FileIdentity::Kind(kind);
-  id->size = size;
-  id->mtimeSeconds = seconds;
-  id->mtimeNanoseconds = nanoseconds;
-  id->sample = digest == "-" ? std::string() : digest;
+  FileIdentity read;
+  read.kind = FileIdentity::Kind(kind);
+  read.size = size;
+  read.mtimeSeconds = seconds;
+  read.mtimeNanoseconds = nanoseconds;
+  read.sample = digest == "-" ? std::string() : digest;
+  // Only the form this program writes.
+  if (FormatFileIdentity(read) != text) return false;
+  *id = read;
   return true;
 }

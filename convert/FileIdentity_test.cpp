@@ -115,7 +115,8 @@ TEST(FileIdentity, TellsTheFileItWasTakenOfFromAnyOther) {
 TEST(FileIdentity, TextThatIsNoIdentityIsRefused) {
   FileIdentity id;
   for (const char* text : {"", "f 12 1700000000 5", "f 12 1700000000 5 -x", "x 12 1700000000 5 -",
-                           "f 12 1700000000 1000000000 -", "f 12 1700000000 5 0123", "f -1 17 5 - extra"}) {
+                           "f 12 1700000000 1000000000 -", "f 12 1700000000 5 0123", "f -1 17 5 - extra", "f 012 1700000000 5 -",
+                           "f  12 1700000000 5 -", "f +12 1700000000 5 -"}) {
     EXPECT_FALSE(ParseFileIdentity(text, &id)) << text;
   }
   EXPECT_TRUE(ParseFileIdentity("l 11 -5 0 0123456789abcdef0123456789abcdef", &id));

@@ -111,6 +111,11 @@ ResultStaging::Folder* ResultStaging::FindFolder(const std::string& path) {
   return known == m_folders.end() ? nullptr : &*known;
 }
 
+FolderAccess ResultStaging::AccessOf(const std::string& path) {
+  const Folder* f = FindFolder(path);
+  return f ? f->access : LookAtFolder(path);
+}
+
 std::string ResultStaging::Add(const std::string& finalPath) {
   const std::string folder = FolderOf(finalPath);
   if (!FindFolder(folder)) {
@@ -177,7 +182,7 @@ HRESULT ResultStaging::Commit() {
   std::vector<std::string> recorded;
   for (const auto& [folder, entries] : records) {
     if (FAILED(first)) break;
-    first = WriteCommitRecord(folder, m_token, entries, FindFolder(folder)->access);
+    first = WriteCommitRecord(folder, m_token, entries, AccessOf(folder));
     if (SUCCEEDED(first)) recorded.push_back(folder);
   }
   for (Entry& e : m_entries) {
@@ -193,12 +198,12 @@ HRESULT ResultStaging::Commit() {
   }
   // Finished, or undone as a later run would after a crash.
   for (const std::string& folder : recorded) {
-    Folder* f = FindFolder(folder);
-    const SettledCommit settled = SettleCommit(
-        folder, m_token, records[folder], SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed, f->access);
+    const SettledCommit settled =
+        SettleCommit(folder, m_token, records[folder],
+                     SUCCEEDED(first) ? CommitOutcome::kDone : CommitOutcome::kFailed, AccessOf(folder));
     LogKept(settled.kept);
     if (settled.settled) RemoveCommitRecord(folder, m_token);
-    else f->unsettled = true;
+    else if (Folder* f = FindFolder(folder)) f->unsettled = true;
   }
   if (FAILED(first)) {
     for (Entry& e : m_entries) {

@@ -73,6 +73,7 @@ class ResultStaging {
     bool unsettled = false;  // a commit here could not be settled
   };
   Folder* FindFolder(const std::string& path);
+  FolderAccess AccessOf(const std::string& path);
   HRESULT SetAside(const std::string& final, std::size_t index) const;
   void ReleaseFolders();
 

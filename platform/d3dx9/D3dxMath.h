@@ -16,6 +16,8 @@ struct D3DXVECTOR3 : D3DVECTOR {
 };
 
 struct D3DXVECTOR4 {
+  D3DXVECTOR4() = default;
+  constexpr D3DXVECTOR4(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
   float x, y, z, w;
 };
 
