@@ -1,7 +1,7 @@
 // Project files whose numbers lie outside the ranges the program keeps them
 // in (another writer's, or damaged ones): the whole program opens each such
-// file without a message and makes a lens print of it, the numbers having
-// given way to their fields' defaults.
+// file without a message and makes a lens print or a stereoscope pair of
+// it, the numbers having given way to their fields' defaults.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/RunningAppTestSupport.h"
+#include "convert/OutputLayouts.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/ConvertInfoSurface.h"
 #include "model/ProjectTestSupport.h"
@@ -19,6 +20,7 @@
 #include "tests/support/RunProgram.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/ResizebleWindowManager.h"
 
 namespace {
 
@@ -33,6 +35,24 @@ std::string TakeMessage(ConvertDXApp& app) {
   if (text) text->GetTextCopy(shown, sizeof shown);
   gui->messageBox->visible = false;
   return shown;
+}
+
+// Generates the open project's output of `type` into `path` (its save box
+// checked), which must be made without a message; a PNG of it is kept in
+// the build's screens folder under `screen`, for a person to look at.
+void Generate(RunningApp& running, std::uint32_t type, const std::string& path, const std::string& screen) {
+  ConvertDXApp& app = running.app;
+  ConvertInfo* model = app.GetModel();
+  model->SaveFlags[ConvertInfo::GetOutputSaveFlag(type)] = 1;
+  std::snprintf(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(type)], ConvertInfo::kPathSize, "%s",
+                path.c_str());
+  ASSERT_EQ(app.StartConversion(), 1);
+  running.DrawFrame();
+  EXPECT_EQ(TakeMessage(app), "");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const std::string keep = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens/" + screen;
+  std::filesystem::create_directories(std::filesystem::path(keep).parent_path());
+  EXPECT_EQ(RunProgram({"convert", path, keep}).status, 0);
 }
 
 class ProjectValues : public WholeProgramTest {};
@@ -99,22 +119,92 @@ TEST_F(ProjectValues, AFileWithNumbersOutOfRangeOpensAndGivesALensPrint) {
   model->Resolution = 144;
   ASSERT_EQ(model->SetLenseSize(10.0), S_OK);
   const std::string result = data.dir.File("print.tif");
-  model->SaveFlags[ConvertInfo::GetOutputSaveFlag(ConvertInfo::kOutputLensPrint)] = 1;
-  std::snprintf(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputLensPrint)],
-                ConvertInfo::kPathSize, "%s", result.c_str());
-  ASSERT_EQ(app.StartConversion(), 1);
-  running.DrawFrame();
-  EXPECT_EQ(TakeMessage(app), "");
-  ASSERT_TRUE(std::filesystem::exists(result));
+  ASSERT_NO_FATAL_FAILURE(Generate(running, ConvertInfo::kOutputLensPrint, result, "out-of-range-print.png"));
   // The picture is on the print: ImageMagick finds its colour over a good
   // part of the page.
   const ProgramResult share = RunProgram({"convert", result, "-fuzz", "3%", "-fill", "black", "+opaque", "#E62814",
                                           "-fill", "white", "-opaque", "#E62814", "-format", "%[fx:mean]", "info:"});
   ASSERT_EQ(share.status, 0) << share.err;
   EXPECT_GT(std::stod(share.out), 0.1) << share.out;
-  const std::string keep = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens/out-of-range-print.png";
-  std::filesystem::create_directories(std::filesystem::path(keep).parent_path());
-  EXPECT_EQ(RunProgram({"convert", result, keep}).status, 0);
+}
+
+// The stereoscope's image size and offset out of range in a file: each
+// alone, then all in one file, give the layout the program has (its
+// default, at the start), without a message, and the last file's pair is
+// generated with it: ImageMagick finds the picture at the default's place
+// on both halves of the page.
+TEST_F(ProjectValues, AFileWithAStereoscopeSizeOutOfRangeOpensAndGivesAStereoscopePair) {
+  const std::string made = MakeProject(0x2870E6);
+  const struct {
+    std::uint32_t type;
+    float value;
+  } cases[] = {
+      {R::kStereoscopeImageWidth, 1e30f}, {R::kStereoscopeImageHeight, -1.0f}, {R::kStereoscopeOffsetTop, 1e30f},
+      {R::kStereoscopeImageWidth, 5000.0f}, {R::kStereoscopeImageHeight, 5000.0f}, {R::kStereoscopeImageHeight, -1e30f},
+      {R::kStereoscopeOffsetTop, -5000.0f},
+  };
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  ConvertInfo* model = app.GetModel();
+  const float width = model->GetStereoscopeImageWidth(), height = model->GetStereoscopeImageHeight(),
+              top = model->GetStereoscopeOffsetTop();
+  const ConvertInfo defaults(nullptr, nullptr);
+  ASSERT_EQ(width, defaults.GetStereoscopeImageWidth());
+  ASSERT_EQ(top, defaults.GetStereoscopeOffsetTop());
+  // Each alone, then all of them in one file.
+  for (std::size_t n = 0; n <= std::size(cases); ++n) {
+    const bool all = n == std::size(cases);
+    SCOPED_TRACE(all ? testing::Message() << "all at once"
+                     : testing::Message() << "record 0x" << std::hex << cases[n].type << " holding " << cases[n].value);
+    OpenedProjectFile f(made);
+    for (std::size_t i = all ? 0 : n; i < (all ? n : n + 1); ++i) {
+      const std::uint32_t at = f.Record(f.root, cases[i].type);
+      ASSERT_NE(at, 0u);
+      f.SetValue(at, cases[i].value);
+    }
+    const std::string path = data.dir.File("stereoscope " + std::to_string(n) + ".ovp");
+    f.Write(path);
+    ASSERT_EQ(app.LoadProject(path.c_str()), 1);
+    EXPECT_EQ(TakeMessage(app), "");
+    model = app.GetModel();
+    EXPECT_EQ(model->GetStereoscopeImageWidth(), width);
+    EXPECT_EQ(model->GetStereoscopeImageHeight(), height);
+    EXPECT_EQ(model->GetStereoscopeOffsetTop(), top);
+  }
+
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  gui->GetOutputPanelManager()->Toggle(gui->outputPanels[6], 0);
+  ASSERT_EQ(gui->GetGenerationType(), std::uint32_t{ConvertInfo::kOutputStereoscope});
+  const std::string result = data.dir.File("stereoscope.tif");
+  ASSERT_NO_FATAL_FAILURE(Generate(running, ConvertInfo::kOutputStereoscope, result, "out-of-range-stereoscope.png"));
+  // Where each half of the page shows the picture's colour, as ImageMagick
+  // finds it: the default layout's image, its centres 60 mm apart.
+  const ProgramResult size = RunProgram({"identify", "-format", "%w %h", result});
+  ASSERT_EQ(size.status, 0) << size.err;
+  int pageWidth = 0, pageHeight = 0;
+  ASSERT_EQ(std::sscanf(size.out.c_str(), "%d %d", &pageWidth, &pageHeight), 2) << size.out;
+  EXPECT_EQ(pageWidth, int(OutputPageMmToPixels(model->GetOutputWidth(ConvertInfo::kOutputStereoscope, 0))));
+  EXPECT_EQ(pageHeight, int(OutputPageMmToPixels(model->GetOutputHeight(ConvertInfo::kOutputStereoscope, 0))));
+  const double pixelsPerMm = 300.0 / 25.4;
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half == 0 ? "left" : "right");
+    const std::string crop =
+        std::to_string(pageWidth / 2) + "x" + std::to_string(pageHeight) + "+" + std::to_string(half * (pageWidth / 2)) + "+0";
+    const ProgramResult box =
+        RunProgram({"convert", result, "-crop", crop, "+repage", "-fuzz", "3%", "-fill", "black", "+opaque", "#2870E6",
+                    "-fill", "white", "-opaque", "#2870E6", "-format", "%@", "info:"});
+    ASSERT_EQ(box.status, 0) << box.err;
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box.out.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << box.out;
+    const double centre = model->GetOutputWidth(ConvertInfo::kOutputStereoscope, 0) * 0.5 +
+                          (half == 0 ? -0.5 : 0.5) * model->GetStereoscopeCentersDistance();
+    EXPECT_NEAR(w, width * pixelsPerMm, 2.0) << box.out;
+    EXPECT_NEAR(h, height * pixelsPerMm, 2.0) << box.out;
+    EXPECT_NEAR(y, top * pixelsPerMm, 2.0) << box.out;
+    EXPECT_NEAR(half * (pageWidth / 2) + x + w / 2.0, centre * pixelsPerMm, 2.0) << box.out;
+  }
 }
 
 }  // namespace

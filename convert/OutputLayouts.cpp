@@ -4,8 +4,14 @@
 
 #include "model/ConvertInfo.h"
 #include "model/ConvertInfoLayer.h"
+#include "model/ValueRanges.h"
 
 namespace {
+
+// A stereoscope laid out on the largest page reads back from its project
+// as it was.
+static_assert(kMaxOutputPageSide * 25.4 / kOutputPageDpi <= value_ranges::kStereoscopeSide.high &&
+              kMaxOutputPageSide * 25.4 / kOutputPageDpi <= value_ranges::kStereoscopeOffset.high);
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;

@@ -380,6 +380,9 @@ void RaiseFault(Fault how) {
 
 // Lines the crashing child logs after the install, as a long run does.
 int g_longRunLines = 0;
+// Times the crashing child logs one line last, the crash coming while it
+// repeats.
+int g_repeatedLines = 0;
 
 // The child installs the handler and faults; the parent checks how it
 // ended and what the report process left.
@@ -399,6 +402,7 @@ int g_longRunLines = 0;
   dump->AddCallback(&callback);
   VLX_LOG(6, "a line logged after the install");
   for (int i = 0; i < g_longRunLines; ++i) VLX_LOG(6, "step %07d of a long run%0970d", i, 0);
+  for (int i = 0; i < g_repeatedLines; ++i) VLX_LOG(6, "a line repeated until the crash");
 #if defined(__SANITIZE_ADDRESS__)
   if (how == Fault::AllocatorHeld) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif
@@ -503,6 +507,24 @@ TEST(CrashDumpSignals, AReportAfterALongRunHoldsTheStartAndTheEndOfTheLog) {
   EXPECT_NE(text.find(latest), std::string::npos);
   EXPECT_LE(text.size(), kHead + 2 * kTail);
   g_longRunLines = 0;
+}
+
+// A crash while a line repeats: the report counts the repeats so far, as
+// the copy in memory does (the mirror the report is read from holds them).
+TEST(CrashDumpSignals, ALineRepeatingAtTheCrashIsCountedInTheReport) {
+  TempDir dir;
+  const std::string path = dir.File("Error00.log");
+  struct Repeats {
+    Repeats() { g_repeatedLines = 250; }
+    ~Repeats() { g_repeatedLines = 0; }
+  } repeats;
+  int status = 0;
+  ASSERT_TRUE(RunCrashChild(path, dir.File("marks"), Fault::Segv, false, &status)) << "hung";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  const std::string text = TempDir::Read(path);
+  EXPECT_NE(text.find("ExceptionCode:\t\tAccessViolation\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\na line repeated until the crash\n[the line above repeated 249 more times]\n"), std::string::npos)
+      << text;
 }
 
 // A crash where the crashed process can no longer allocate, or has no

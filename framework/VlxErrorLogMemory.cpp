@@ -23,34 +23,48 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::int64_t at) {
   return true;
 }
 
+// The smallest block, so that a cut line keeps some of its text beside its
+// note.
+constexpr std::size_t kSmallestBlock = 128;
+
 }  // namespace
 
 VlxErrorLogMemory::VlxErrorLogMemory(std::size_t headBytes, std::size_t tailBytes)
-    : m_headBudget(headBytes), m_tailBudget(std::max<std::size_t>(tailBytes, 64)) {}
+    : m_headBudget(headBytes), m_tailBudget(std::max<std::size_t>(tailBytes, 32 * kSmallestBlock)) {}
 
 void VlxErrorLogMemory::Append(const char* line, std::size_t length) {
-  const std::size_t longest = m_tailBudget / 4;
+  const std::size_t longest = BlockBytes();
+  std::string cut;
   if (length > longest) {
     // Cut where a character starts, so the kept part stays valid UTF-8.
-    std::size_t keep = longest > 64 ? longest - 64 : 0;
+    std::size_t keep = longest - 64;
     while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
     char note[64];
     std::snprintf(note, sizeof note, " [a line of %zu bytes, cut]\n", length);
-    const std::string cut = std::string(line, keep) + note;
-    Append(cut.data(), cut.size());
-    return;
+    cut = std::string(line, keep) + note;
+    line = cut.data();
+    length = cut.size();
   }
-  if (length == m_lastLine.size() && std::memcmp(line, m_lastLine.data(), length) == 0) {
+  if (IsLastLine(line, length)) {
     ++m_repeats;
+    MirrorRepeats();
     return;
   }
+  m_hasLastLine = false;
   if (m_repeats != 0) {
     const std::string note = RepeatNote(m_repeats);
     m_repeats = 0;
     Keep(note.data(), note.size());
   }
-  m_lastLine.assign(line, length);
   Keep(line, length);
+  m_lastLength = length;
+  m_hasLastLine = true;
+}
+
+bool VlxErrorLogMemory::IsLastLine(const char* line, std::size_t length) const {
+  if (!m_hasLastLine || length != m_lastLength) return false;
+  const std::string& kept = m_headClosed ? m_tail.back().text : m_head;
+  return std::memcmp(kept.data() + kept.size() - length, line, length) == 0;
 }
 
 void VlxErrorLogMemory::Keep(const char* text, std::size_t length) {
@@ -65,10 +79,15 @@ void VlxErrorLogMemory::Keep(const char* text, std::size_t length) {
     // short, go to the latest lines so that the order stays.
     m_headClosed = true;
   }
-  const std::size_t blockBytes = m_tailBudget / 32;
+  const std::size_t blockBytes = BlockBytes();
   if (m_tail.empty() || m_tail.back().text.size() + length > blockBytes) {
     Block block;
-    block.text.reserve(std::max(blockBytes, length));
+    block.text.reserve(blockBytes);
+    // The full block gives back the room it will not fill (a copy is made
+    // to its size): lines of just over half a block would otherwise hold
+    // twice their text.
+    if (!m_tail.empty() && m_tail.back().text.capacity() > m_tail.back().text.size())
+      std::string(m_tail.back().text).swap(m_tail.back().text);
     m_tail.push_back(std::move(block));
   }
   Block& last = m_tail.back();
@@ -111,6 +130,15 @@ bool VlxErrorLogMemory::RewriteMirror() {
   return true;
 }
 
+void VlxErrorLogMemory::MirrorRepeats() {
+  // After the text and not counted in it: the next text kept, the final
+  // count first, is written over it. A pipe gets the count once, when the
+  // repeat ends.
+  if (m_mirror < 0 || !m_mirrorSeekable || m_repeats == 0) return;
+  const std::string note = RepeatNote(m_repeats);
+  if (!WriteAll(m_mirror, note.data(), note.size(), m_mirrorStart + std::int64_t(m_mirrorSize))) m_mirror = -1;
+}
+
 bool VlxErrorLogMemory::SetMirror(int fd) {
   m_mirror = -1;
   if (fd < 0) return true;
@@ -119,13 +147,13 @@ bool VlxErrorLogMemory::SetMirror(int fd) {
   m_mirrorStart = m_mirrorSeekable ? std::int64_t(at) : 0;
   m_mirrorSize = 0;
   m_mirror = fd;
-  // A repeat still being counted is written when it ends, as it is then.
   if (!ForEachPiece([&](const char* text, std::size_t length) { return MirrorWrite(text, length); }, false)) {
     m_mirror = -1;
     return false;
   }
   m_mirrorBase = m_mirrorSize;
-  return true;
+  MirrorRepeats();
+  return m_mirror >= 0;
 }
 
 std::string VlxErrorLogMemory::GetText() const {
@@ -138,7 +166,7 @@ std::string VlxErrorLogMemory::GetText() const {
 }
 
 std::size_t VlxErrorLogMemory::GetHeldBytes() const {
-  std::size_t held = m_head.capacity() + m_lastLine.capacity() + sizeof(Block) * m_tail.size();
+  std::size_t held = m_head.capacity() + sizeof(Block) * m_tail.size();
   for (const Block& block : m_tail) held += block.text.capacity();
   return held;
 }

@@ -4,13 +4,18 @@
 // line in between saying how many were left out. A line equal to the one
 // before it is counted instead of kept again.
 //
-// The latest lines are held in blocks of a 32nd of the tail budget, and a
-// block leaves only whole, so memory stays below head + tail + two blocks.
+// The latest lines are held in blocks of a 32nd of the tail budget, a line
+// longer than a block being kept cut to one. A block leaves only whole, and
+// one that is full gives back the room it will not fill, so that memory
+// stays below head + tail + two blocks whatever the lengths of the lines.
 //
 // The copy can be mirrored into a file that another process reads after a
 // crash (VlxCrashHandover). Each kept line is written to it as it comes; when
 // the file has grown by a tail budget since it last matched the copy, it is
-// rewritten as the copy, so it stays within head + twice the tail budget.
+// rewritten as the copy, so it stays within head + twice the tail budget +
+// two blocks. While a line repeats, the count so far stands after the text
+// in a mirror that is a file, so that a crash in the middle of a repeat
+// leaves it counted.
 //
 // One thread at a time: VlxErrorLog holds its lock around every call.
 #pragma once
@@ -32,7 +37,7 @@ class VlxErrorLogMemory {
   VlxErrorLogMemory& operator=(const VlxErrorLogMemory&) = delete;
 
   // Keeps one line (its text ends with a line feed). A line longer than a
-  // quarter of the tail budget is kept cut to that, with a note of its size.
+  // block is kept cut to that, with a note of its size.
   // Throws std::bad_alloc when memory runs out; the line is then missing.
   void Append(const char* line, std::size_t length);
 
@@ -74,8 +79,11 @@ class VlxErrorLogMemory {
     std::uint32_t lines = 0;
   };
 
+  std::size_t BlockBytes() const { return m_tailBudget / 32; }
+  bool IsLastLine(const char* line, std::size_t length) const;
   void Keep(const char* text, std::size_t length);
   void Mirror(const char* text, std::size_t length);
+  void MirrorRepeats();
   bool MirrorWrite(const char* text, std::size_t length);
   bool RewriteMirror();
   std::string LeftOutNote() const;
@@ -89,7 +97,9 @@ class VlxErrorLogMemory {
   std::size_t m_tailSize = 0;
   std::uint64_t m_leftOutLines = 0;
   std::uint64_t m_leftOutBytes = 0;
-  std::string m_lastLine;
+  // The last kept line ends the head or the newest block.
+  bool m_hasLastLine = false;
+  std::size_t m_lastLength = 0;
   std::uint64_t m_repeats = 0;
 
   int m_mirror = -1;

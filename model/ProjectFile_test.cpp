@@ -478,6 +478,12 @@ TEST_F(ProjectFileTest, ANumberThatIsNotFiniteOrOutOfRangeInAFileGivesItsDefault
   };
   auto firstLayer = [](const ConvertInfo& m) { return m.LayerGroups->Next->Layers->Next; };
   auto replacing = [](const ConvertInfo& m) { return m.LayerGroups->Next->Next->Layers->Next->Surfaces->Next; };
+  // The stereoscope's sides are read in the photo's aspect, the height after
+  // the width: a side out of range is the one the other side gives.
+  ConvertInfo fromWidth(nullptr, nullptr), fromHeight(nullptr, nullptr);
+  for (ConvertInfo* m : {&fromWidth, &fromHeight}) m->SetHorizontalPhoto(source.HorizontalPhoto);
+  fromWidth.SetStereoscopeImageWidth(source.GetStereoscopeImageWidth(), 1);
+  fromHeight.SetStereoscopeImageHeight(source.GetStereoscopeImageHeight(), 1);
   struct Case {
     const char* what;
     Record record;
@@ -529,6 +535,16 @@ TEST_F(ProjectFileTest, ANumberThatIsNotFiniteOrOutOfRangeInAFileGivesItsDefault
        [&](const ConvertInfo& m) { return replacing(m)->CanvasSize.x; }, 1.0f},
       {"canvas position -1e30", canvas(ProjectRecord::kCanvasPositionY), -1e30f, false,
        [&](const ConvertInfo& m) { return replacing(m)->CanvasPosition.y; }, freshSurface.CanvasPosition.y},
+      {"stereoscope offset 1e30", root(ProjectRecord::kStereoscopeOffsetTop), 1e30f, false,
+       [](const ConvertInfo& m) { return m.GetStereoscopeOffsetTop(); }, defaults.GetStereoscopeOffsetTop()},
+      {"stereoscope offset -5000", root(ProjectRecord::kStereoscopeOffsetTop), -5000.0f, false,
+       [](const ConvertInfo& m) { return m.GetStereoscopeOffsetTop(); }, defaults.GetStereoscopeOffsetTop()},
+      {"stereoscope image height -1", root(ProjectRecord::kStereoscopeImageHeight), -1.0f, false,
+       [](const ConvertInfo& m) { return m.GetStereoscopeImageHeight(); }, fromWidth.GetStereoscopeImageHeight()},
+      {"stereoscope image height 5000", root(ProjectRecord::kStereoscopeImageHeight), 5000.0f, false,
+       [](const ConvertInfo& m) { return m.GetStereoscopeImageHeight(); }, fromWidth.GetStereoscopeImageHeight()},
+      {"stereoscope image width 1e30", root(ProjectRecord::kStereoscopeImageWidth), 1e30f, false,
+       [](const ConvertInfo& m) { return m.GetStereoscopeImageWidth(); }, fromHeight.GetStereoscopeImageWidth()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -583,6 +599,8 @@ TEST_F(ProjectFileTest, NumbersAtTheEdgesOfTheirRangesReloadUnchanged) {
       }
     }
     source.FindDepthReferenceLayer();
+    source.SetStereoscopeImageHeight(edge(value_ranges::kStereoscopeSide), 1);
+    source.SetStereoscopeOffsetTop(edge(value_ranges::kStereoscopeOffset));
     const std::string path = dir.File("edges.ovp");
     ASSERT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
     ConvertInfo loaded(nullptr, nullptr);
@@ -591,6 +609,56 @@ TEST_F(ProjectFileTest, NumbersAtTheEdgesOfTheirRangesReloadUnchanged) {
     EXPECT_EQ(r.Result, 1);
     EXPECT_TRUE(h.messages.empty());
     ExpectSameProject(source, loaded);
+    EXPECT_EQ(loaded.GetStereoscopeImageWidth(), source.GetStereoscopeImageWidth());
+    EXPECT_EQ(loaded.GetStereoscopeImageHeight(), source.GetStereoscopeImageHeight());
+  }
+}
+
+// The stereoscope layouts the program makes, as the panel makes them (a
+// page and centres laid out, a size typed in the photo's aspect), reload
+// as they were saved: images taller than the page (a negative offset), a
+// typed side whose other side is half as long again, the largest page the
+// engine generates.
+TEST_F(ProjectFileTest, StereoscopeLayoutsOfTheProgramReloadUnchanged) {
+  const struct {
+    const char* what;
+    int horizontal;
+    std::uint32_t pageWidth, pageHeight, centres;
+    float typedWidth, typedHeight;  // 0: the layout's
+  } cases[] = {
+      {"the default layout", 1, 123, 58, 60, 0, 0},
+      {"images taller than the page", 1, 123, 58, 60, 0, 100},
+      {"the largest typed width, portrait", 0, 123, 58, 60, 1000, 0},
+      {"the largest typed height, landscape", 1, 2774, 100, 1500, 0, 1000},
+      {"the largest page", 1, 2774, 2774, 1385, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConvertInfo source(nullptr, nullptr);
+    MakeTestProject(source);
+    source.SetHorizontalPhoto(c.horizontal);
+    source.SetCustomOutputWidth(ConvertInfo::kOutputStereoscope, c.pageWidth, 0);
+    source.SetCustomOutputHeight(ConvertInfo::kOutputStereoscope, c.pageHeight, 0);
+    source.SetStereoscopeCentersDistance(c.centres);
+    source.UpdateStereoscopeLayout(1);
+    if (c.typedWidth > 0) source.SetStereoscopeImageWidth(c.typedWidth, 1);
+    if (c.typedHeight > 0) source.SetStereoscopeImageHeight(c.typedHeight, 1);
+    source.UpdateStereoscopeLayout(2);
+    const std::string path = dir.File("layout.ovp");
+    ASSERT_EQ(SaveProject(source, host, path.c_str(), 1), S_OK);
+    VlxMemoryContainer before;
+    VlxErrorLog::Instance()->AppendMemoryTo(&before);
+    ConvertInfo loaded(nullptr, nullptr);
+    TestProjectHost h;
+    ASSERT_EQ(LoadProject(loaded, h, path.c_str()).Result, 1);
+    EXPECT_TRUE(h.messages.empty());
+    EXPECT_EQ(loaded.GetStereoscopeImageWidth(), source.GetStereoscopeImageWidth());
+    EXPECT_EQ(loaded.GetStereoscopeImageHeight(), source.GetStereoscopeImageHeight());
+    EXPECT_EQ(loaded.GetStereoscopeOffsetTop(), source.GetStereoscopeOffsetTop());
+    VlxMemoryContainer after;
+    VlxErrorLog::Instance()->AppendMemoryTo(&after);
+    const std::string log = std::string(after.GetData()).substr(std::string(before.GetData()).size());
+    EXPECT_EQ(log.find(" outside "), std::string::npos) << "nothing out of range: " << log;
   }
 }
 

@@ -249,9 +249,15 @@ class ProjectReader {
       case R::kPhotoOrientation: m.SetHorizontalPhoto(I32(r) == 100 ? 0 : 1); return true;
       case R::kCustomOutputHeight: m.SetCustomOutputHeight(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
       case R::kCustomOutputWidth: m.SetCustomOutputWidth(ConvertInfo::kOutputStereoscope, I32(r), 0); return true;
-      case R::kStereoscopeImageWidth: m.SetStereoscopeImageWidth(F32(r, m.GetStereoscopeImageWidth()), 1); return true;
-      case R::kStereoscopeImageHeight: m.SetStereoscopeImageHeight(F32(r, m.GetStereoscopeImageHeight()), 1); return true;
-      case R::kStereoscopeOffsetTop: m.SetStereoscopeOffsetTop(F32(r, m.GetStereoscopeOffsetTop())); return true;
+      case R::kStereoscopeImageWidth:
+        m.SetStereoscopeImageWidth(F32(r, m.GetStereoscopeImageWidth(), value_ranges::kStereoscopeSide), 1);
+        return true;
+      case R::kStereoscopeImageHeight:
+        m.SetStereoscopeImageHeight(F32(r, m.GetStereoscopeImageHeight(), value_ranges::kStereoscopeSide), 1);
+        return true;
+      case R::kStereoscopeOffsetTop:
+        m.SetStereoscopeOffsetTop(F32(r, m.GetStereoscopeOffsetTop(), value_ranges::kStereoscopeOffset));
+        return true;
       case R::kStereoscopeCentersDistance: m.SetStereoscopeCentersDistance(I32(r)); return true;
       case R::kLenseSize:
       case R::kOldLenseSize: {

@@ -42,8 +42,17 @@ constexpr Range kScale{1.0 / 1048576.0, 1.0e6};
 // A layer's pixel frame, in pixels: an image side as the image reader
 // allows it (a large Photoshop document, 300000).
 constexpr Range kPixelSide{1.0, 300000.0};
-// The stereoscope's image sides and its offset from the top, in millimetres
-// (an image side of 0 leaves the layout to fit it).
+// The stereoscope's image sides as typed, in millimetres (an image side of 0
+// leaves the layout to fit it).
 constexpr Range kStereoscopeMillimetres{0.0, 1000.0};
+// The stereoscope's image sides as a project holds them, in millimetres:
+// the side kept in the photo's aspect to a typed one (up to 14/9 of it), and
+// the layout's sides on the largest page the engine generates (32767 pixels
+// at 300 dpi, 2774 mm).
+constexpr Range kStereoscopeSide{0.0, 3000.0};
+// The stereoscope images' offset from the top of the page, in millimetres,
+// typed and held: negative when the images are taller than the page, which
+// the layout centres them on.
+constexpr Range kStereoscopeOffset{-3000.0, 3000.0};
 
 }  // namespace value_ranges

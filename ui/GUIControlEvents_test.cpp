@@ -162,7 +162,7 @@ TEST_F(ControlEventsTest, TypedNumbersOutsideTheirRangesAreRefused) {
        {"-0.5", "2000", "1e39", "nan"}, {"1000", "20"}},
       {"stereoscope offset", [](ControlEventsTest& t) { return t.Edit(t.gui->outputPanels[6], 359); },
        [](ControlEventsTest& t) { return double(t.model().GetStereoscopeOffsetTop()); },
-       {"-3", "1001", "1e39", "-inf"}, {"0", "1000", "7.5"}},
+       {"-3000.5", "3001", "1e39", "-inf"}, {"-3000", "-21", "0", "3000", "7.5"}},
   };
   for (const Field& field : fields) {
     SCOPED_TRACE(field.name);

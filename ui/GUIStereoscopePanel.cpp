@@ -119,7 +119,7 @@ void GUI::OnStereoscopeFieldEvent(int id) {
     }
     case 359: {
       double mm = 0;
-      if (!ReadTypedNumber(box, 0, value_ranges::kStereoscopeMillimetres, &mm)) break;
+      if (!ReadTypedNumber(box, 0, value_ranges::kStereoscopeOffset, &mm)) break;
       model->SetStereoscopeOffsetTop(static_cast<float>(mm));
       record();
       break;
