@@ -31,6 +31,7 @@
 #include "framework/VlxProgressIndicator.h"
 #include "framework/VlxUpdateManagerCallback.h"
 #include "appframe/VlxApplicationWINAPI.h"
+#include "framework/VlxFileDialog.h"
 #include "framework/VlxFileToOpen.h"
 #include "model/AddFilesTarget.h"
 #include "model/ConvertInfo.h"
@@ -324,7 +325,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // The work area when it is the real one (null for a stand-in).
   WorkPlace* GetGUIWorkPlace() override;
   // The save-file dialog the panels ask for, starting in the images folder.
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override;
+  int ShowSaveFileDialog(std::uint32_t outputType, const VlxArray<VlxFileToOpenFormatDesc, true>& rows,
+                         std::string& path) override;
   // The printer list's print dialog; in full screen the windows are hidden
   // while it shows.
   int ShowPrintDialog() override;
@@ -386,6 +388,9 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   // or the perspectives) and stores it in the type's file-name slot (a GIF
   // name ends in ".gif"). 1 when a name was chosen, else 0.
   int AskOutputFileName(std::uint32_t type);
+  // The files a result name chosen for output type `type` writes, for the
+  // project as it stands when the name is chosen.
+  VlxSaveFileTargets ResultFileTargets(std::uint32_t type);
   // A user-level failure in the GUI's message dialog.
   void ShowErrorMessage(const char* text);
   LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

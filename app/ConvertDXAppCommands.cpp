@@ -11,6 +11,7 @@
 #include "app/HiddenWindowsScope.h"
 #include "app/ConvertDXAppModelHost.h"
 #include "convert/ResultFile.h"
+#include "convert/ResultNameList.h"
 #include "framework/VlxPrinterQueue.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxFileDialog.h"
@@ -128,7 +129,8 @@ int ConvertDXApp::AskOutputFileName(std::uint32_t type) {
   std::string name;
   {
     HiddenWindowsScope hidden(this);
-    if (!::ShowSaveFileDialog(rows, name, &m_imagesFolder)) return 0;
+    const VlxSaveFileTargets targets = ResultFileTargets(type);
+    if (!::ShowSaveFileDialog(rows, name, &m_imagesFolder, &targets)) return 0;
   }
   // The GIF is written by its own writer, which its name's kind selects.
   if (type == ConvertInfo::kOutputGif && GetResultFileKind(name.c_str()) != ResultWriter::kGif) name += ".gif";
@@ -300,9 +302,21 @@ int ConvertDXApp::AddFiles(const VlxFilesToOpen& files, const AddFilesTarget& ta
   return m_model->AddFiles(chosen, target, loadKind, host);
 }
 
-int ConvertDXApp::ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) {
+int ConvertDXApp::ShowSaveFileDialog(std::uint32_t outputType, const VlxArray<VlxFileToOpenFormatDesc, true>& rows,
+                                     std::string& path) {
   HiddenWindowsScope hidden(this);
-  return ::ShowSaveFileDialog(rows, path, &m_imagesFolder);
+  const VlxSaveFileTargets targets = ResultFileTargets(outputType);
+  return ::ShowSaveFileDialog(rows, path, &m_imagesFolder, &targets);
+}
+
+VlxSaveFileTargets ConvertDXApp::ResultFileTargets(std::uint32_t type) {
+  // Perspectives, variants of replacing layers and names with layer names
+  // added never write the chosen name itself: the files they would replace
+  // are the ones to ask about.
+  return [this, type](const std::string& chosen) {
+    if (!m_model) return std::vector<std::string>{chosen};
+    return ListResultFileNames(*m_model, type, chosen, m_addLayerNamesToReplacingFiles != 0);
+  };
 }
 
 int ConvertDXApp::ShowPrintDialog() {

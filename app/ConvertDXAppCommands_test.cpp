@@ -270,34 +270,37 @@ TEST_F(Commands, AResultNameTooLongForTheProjectIsRefusedWithAMessage) {
 // As, the GIF's and the perspectives' names asked before a generation, and
 // a result's name browsed for. A typed name that the extension completes to
 // an existing file is asked about; keeping it (then cancelling) changes
-// nothing, replacing takes the name.
+// nothing, replacing takes the name. The chooser itself is told to ask only
+// about a project's name: a result's name is asked about with the files
+// its output writes (here, of an empty project, the name alone).
 TEST_F(Commands, EverySaveDialogAsksBeforeReplacingAnExistingFile) {
   const struct Dialog {
     const char* what;
     const char* extension;
+    bool chooserAsks;
     std::function<int()> save;
     std::function<std::string()> named;  // the name taken, "" for none
   } dialogs[] = {
-      {"save as", ".ovp", [this] { return app.SaveProjectAs(0); },
+      {"save as", ".ovp", true, [this] { return app.SaveProjectAs(0); },
        [this] { return std::string(app.GetProjectFileName()); }},
-      {"name of a GIF", ".gif",
+      {"name of a GIF", ".gif", false,
        [this] {
          gui.generationType = ConvertInfo::kOutputGif;
          return app.StartConversion();
        },
        [this] { return std::string(model->OutputFileNames[3]); }},
-      {"name of the perspectives", ".tif",
+      {"name of the perspectives", ".tif", false,
        [this] {
          gui.generationType = ConvertInfo::kOutputPerspectives;
          return app.StartConversion();
        },
        [this] { return std::string(model->OutputFileNames[4]); }},
-      {"browse for a result name", ".tif",
+      {"browse for a result name", ".tif", false,
        [this] {
          VlxArray<VlxFileToOpenFormatDesc, true> rows;
          rows.Add(VlxFileToOpenFormatDesc{"TIFF", "*.tif"});
          browsed.clear();
-         return app.ShowSaveFileDialog(rows, browsed);
+         return app.ShowSaveFileDialog(ConvertInfo::kOutputAnagliph, rows, browsed);
        },
        [this] { return browsed; }},
   };
@@ -314,7 +317,7 @@ TEST_F(Commands, EverySaveDialogAsksBeforeReplacingAnExistingFile) {
     zenity.Script({{typed + "\n", 0}, {"", 1}, {"", 1}, {typed + "\n", 0}, {"", 0}});
     EXPECT_EQ(d.save(), 0);
     EXPECT_EQ(zenity.Runs(), 3);
-    EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(0), "--confirm-overwrite"));
+    EXPECT_EQ(HasArgument(zenity.ArgumentsOf(0), "--confirm-overwrite"), d.chooserAsks);
     EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(1), "--question"));
     EXPECT_TRUE(HasArgument(zenity.ArgumentsOf(1), "taken" + std::string(d.extension)));
     EXPECT_EQ(d.named(), "");
@@ -497,7 +500,7 @@ TEST_F(Commands, DesktopDialogsInFullScreenHideTheProgramsWindowsWhileTheyAreOpe
        [](CommandsApp& a) {
          VlxArray<VlxFileToOpenFormatDesc, true> rows;
          std::string path;
-         a.ShowSaveFileDialog(rows, path);
+         a.ShowSaveFileDialog(ConvertInfo::kOutputAnagliph, rows, path);
        },
        1},
       {"name of a GIF",

@@ -39,6 +39,7 @@
 #include "platform/print/testing/CupsTestServer.h"
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
+#include "ui/GUIPanelMaps.h"
 #include "ui/GUIDepthEditBox.h"
 #include "ui/GUIDialogNewDesign.h"
 #include "ui/GUIImageButton.h"
@@ -819,6 +820,148 @@ TEST_F(WholeApplication, SaveAsOverAnExistingProjectAsksFirstAndKeepingItChanges
   EXPECT_EQ(zenity.Runs(), 5);
   EXPECT_EQ(name->GetText(), result + ".tif");
   EXPECT_EQ(TempDir::Read(result + ".tif"), "an earlier result") << "a name is chosen, nothing written yet";
+}
+
+}  // namespace
+
+namespace {
+
+// The questions among the scripted zenity's runs.
+std::vector<std::vector<std::string>> QuestionsAsked(const FakeZenity& zenity) {
+  std::vector<std::vector<std::string>> questions;
+  for (int run = 0; run < zenity.Runs(); ++run) {
+    std::vector<std::string> args = zenity.ArgumentsOf(run);
+    if (!args.empty() && args[0] == "--question") questions.push_back(std::move(args));
+  }
+  return questions;
+}
+
+
+// The value of zenity's option `name` ("--title="), "" when not given.
+std::string Option(const std::vector<std::string>& args, const std::string& name) {
+  for (const std::string& a : args)
+    if (a.rfind(name, 0) == 0) return a.substr(name.size());
+  return std::string();
+}
+
+// The file dialogs speak the program's language: in the Russian program
+// every zenity window of the open, add-pictures and save dialogs carries the
+// Russian title of its kind, not zenity's English "Open" and "Save As".
+TEST_F(WholeApplication, TheFileDialogsTitlesAreInTheProgramsLanguage) {
+  const std::string picture = Picture("photo.png", 140, 90);
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  std::string english[2];
+  const char* identifiers[2] = {"gui_open_file_title", "gui_save_file_title"};
+  for (int k = 0; k < 2; ++k) english[k] = AppText(identifiers[k]);
+  ASSERT_TRUE(texts.SelectLanguage("Russian"));
+  const struct {
+    const char* what;
+    int kind;  // 0 open, 1 save
+    std::vector<FakeZenity::Reply> replies;
+    int runs;
+    std::function<void()> show;
+  } dialogs[] = {
+      {"open a project", 0, {}, 1, [&] { app.OpenProject(); }},
+      {"add pictures: the chooser, then the list", 0, {{picture + "\n", 0}}, 2,
+       [&] { app.AddImageFiles(AddFilesTarget{}); }},
+      {"save the project as", 1, {}, 1, [&] { app.SaveProjectAs(0); }},
+      {"browse for the anaglyph's name", 1, {}, 1,
+       [&] { gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 134, nullptr); }},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    const std::string title = AppText(identifiers[d.kind]);
+    EXPECT_NE(title, "");
+    EXPECT_NE(title, english[d.kind]);
+    FakeZenity zenity;
+    zenity.Script(d.replies);
+    d.show();
+    ASSERT_EQ(zenity.Runs(), d.runs);
+    for (int run = 0; run < d.runs; ++run) {
+      EXPECT_EQ(Option(zenity.ArgumentsOf(run), "--title="), title) << "run " << run;
+    }
+  }
+  ASSERT_TRUE(texts.SelectLanguage("English"));
+}
+
+// Perspectives named "r.tif" write r_i01.tif ... r_i12.tif and never r.tif.
+// Choosing that name again, with the twelve views of an earlier run there
+// and r.tif free, asks once about the files the name would replace; Cancel
+// takes no name, starts no run and leaves the twelve as they were. Both
+// places a name is chosen: the name asked for by Generate, and Browse.
+TEST_F(WholeApplication, ANameWhosePerspectivesExistIsAskedAboutOnceAndCancelWritesNothing) {
+  RunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  ConvertDXApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(AddPicture(app, Picture("photo.png", 140, 90)), 1);
+  ConvertInfo* model = app.GetModel();
+  model->LenseOrientation = ConvertInfo::kLenseStereo;
+  ASSERT_EQ(model->SetLenseSize(60), S_OK);  // 12 views
+  gui->GetOutputPanelManager()->Toggle(gui->outputPanels[kPanelOfType[ConvertInfo::kOutputPerspectives]], 0);
+  ASSERT_EQ(gui->GetGenerationType(), ConvertInfo::kOutputPerspectives);
+  running.DrawSettledFrame();
+
+  const std::string base = data.dir.File("r");
+  std::vector<std::string> views;
+  for (int v = 1; v <= 12; ++v) {
+    char name[24];
+    std::snprintf(name, sizeof name, "_i%02d.tif", v);
+    views.push_back(base + name);
+    TempDir::Write(views.back(), "view " + std::to_string(v) + " of an earlier run");
+  }
+  auto unchanged = [&] {
+    int replaced = 0;
+    for (int v = 1; v <= 12; ++v)
+      replaced += TempDir::Read(views[v - 1]) != "view " + std::to_string(v) + " of an earlier run";
+    EXPECT_EQ(replaced, 0) << "of the twelve earlier views";
+    EXPECT_FALSE(std::filesystem::exists(base + ".tif"));
+  };
+  const char* slot = model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputPerspectives)];
+  {
+    SCOPED_TRACE("the name Generate asks for");
+    FakeZenity zenity;
+    zenity.Script({{base + "\n", 0}, {"", 1}});  // the chooser gives "r", the question is cancelled
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 256, nullptr);
+    running.DrawFrame();
+    const std::vector<std::vector<std::string>> questions = QuestionsAsked(zenity);
+    EXPECT_EQ(questions.size(), 1u) << "one question for the twelve files";
+    if (!questions.empty()) {
+      const std::string text = Option(questions[0], "--text=");
+      EXPECT_NE(text.find("r_i01.tif"), std::string::npos) << text;
+      EXPECT_NE(text.find("12"), std::string::npos) << text;
+      EXPECT_NE(std::find(questions[0].begin(), questions[0].end(), "--default-cancel"), questions[0].end());
+    }
+    EXPECT_STREQ(slot, "");
+    EXPECT_EQ(ConvertDXAppTestAccess::GenerationRequested(app), 0);
+    EXPECT_EQ(app.IsGenerationRunning(), 0);
+    unchanged();
+  }
+  {
+    SCOPED_TRACE("Browse");
+    FakeZenity zenity;
+    zenity.Script({{base + "\n", 0}, {"", 1}});
+    VlxGUIEditBox* box = gui_controls::Edit(gui->outputPanels[kPanelOfType[ConvertInfo::kOutputPerspectives]], 137);
+    ASSERT_NE(box, nullptr);
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 138, nullptr);
+    EXPECT_EQ(QuestionsAsked(zenity).size(), 1u);
+    EXPECT_STREQ(box->GetText(), "");
+    EXPECT_STREQ(slot, "");
+    unchanged();
+    // Replace takes the name; the files stay until a run writes them.
+    FakeZenity replace;
+    replace.Script({{base + "\n", 0}, {"", 0}});
+    gui->OnControlEvent(VLX_GUI_EVENT_BUTTON_CLICKED, 138, nullptr);
+    EXPECT_EQ(replace.Runs(), 2);
+    EXPECT_EQ(box->GetText(), base + ".tif");
+    EXPECT_EQ(slot, base + ".tif");
+    unchanged();
+  }
 }
 
 }  // namespace

@@ -96,14 +96,31 @@ struct TestJob {
   }
 };
 
-// An engine on a small device with the application double, made in SetUp and
-// freed before the device in TearDown.
-class EngineFixture : public ::testing::Test {
+// The application double with what a whole run needs besides: a temporary
+// folder, a print queue, the print-type list and the layer-name option.
+class RunApplication : public TestConvertApplication {
+ public:
+  using TestConvertApplication::TestConvertApplication;
+  const char* GetTempFolder() override { return tempFolder.c_str(); }
+  VlxPrinterQueue* GetPrinterQueue() const override { return queue; }
+  void AddPrintType(std::int32_t type) override { printTypes.push_back("+" + std::to_string(type)); }
+  void RemovePrintType(std::int32_t type) override { printTypes.push_back("-" + std::to_string(type)); }
+  int GetAddLayerNamesToReplacingFiles() override { return addLayerNames; }
+  std::string tempFolder;
+  VlxPrinterQueue* queue = nullptr;
+  std::vector<std::string> printTypes;
+  int addLayerNames = 0;
+};
+
+// An engine on a small device with an application double (App: one made
+// from the device), made in SetUp and freed before the device in TearDown.
+template <class App>
+class EngineFixtureOf : public ::testing::Test {
  protected:
   void SetUp() override {
     video = render_test::MakeVideo(16, 16);
     ASSERT_NE(video, nullptr);
-    app = std::make_unique<TestConvertApplication>(video);
+    app = std::make_unique<App>(video);
     engine = std::make_unique<NovarConvert>(video, app.get());
     ASSERT_EQ(engine->Init(), 0);
   }
@@ -118,6 +135,7 @@ class EngineFixture : public ::testing::Test {
   ConvertInfo& info() { return app->model.info; }
 
   VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<TestConvertApplication> app;
+  std::unique_ptr<App> app;
   std::unique_ptr<NovarConvert> engine;
 };
+using EngineFixture = EngineFixtureOf<TestConvertApplication>;

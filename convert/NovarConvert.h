@@ -50,6 +50,9 @@ class NovarConvert {
   // The lens pitches a job accepts, lenses per inch.
   static constexpr float kMinLenseSize = 5.0f;
   static constexpr float kMaxLenseSize = 150.0f;
+  // The most variants of the replacing layers a run generates; more are
+  // refused before anything is written.
+  static constexpr std::uint64_t kMaxVariants = 9999;
 
   // Empty callback list, nothing loaded, no current job, both cache limits
   // 500 MiB, the model taken from the application. Neither pointer is
@@ -172,6 +175,10 @@ class NovarConvert {
   // which counts the views of single-picture items; 0 for a pitch that is
   // not positive.
   static std::uint32_t GetLensPrintPixelsPerLensRounded(float lensesPerInch);
+  // The images each variant of `outputType` makes for the project as it
+  // stands: the perspectives' view count (the most views of an enabled
+  // layer's item, at least 1), 1 for every other type.
+  static std::uint32_t CountImagesPerVariant(const ConvertInfo* model, std::uint32_t outputType);
 
   // The fillers of FillArrays (return 0; they cannot fail).
   static HRESULT FillOutputFormat(NovarConvertJob::OutputFormat* format);

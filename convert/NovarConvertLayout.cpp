@@ -39,6 +39,14 @@ std::uint32_t TileCount(const NovarConvertJob::OutputFormat* format) {
   return format->OutputType == 0 ? NovarConvertJob::kLensPrintTiles : format->OutputType == 1 ? 1 : 0;
 }
 
+// The surfaces a layer's item draws: a mirrored normal layer shows each of
+// them twice.
+std::uint32_t ItemSurfaceCount(const ConvertInfo* model, const ConvertInfo::Layer* layer) {
+  std::uint32_t count = model->GetSurfaceCount(layer);
+  if (layer->SurfacesType == ConvertInfo::kSurfacesNormal && layer->Mirror) count *= 2;
+  return count;
+}
+
 }  // namespace
 
 void NovarConvert::Progress(NovarConvertJob* job, float done) {
@@ -103,10 +111,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
   const std::uint32_t slotPixels = pictures ? GetLensPrintPixelsPerLensRounded(format->LenseSize)
                                             : format->PixelsPerLensRounded;
   FillLayerSlots(m_model, format, slotPixels, job->Items);
-  if (format->OutputType == ConvertInfo::kOutputPerspectives) {
-    const std::uint32_t views = GetOutputViewCount(job->Items, slotPixels);
-    format->ImagesPerVariant = static_cast<std::uint16_t>(views < 1 ? 1 : views > 0xFFFF ? 0xFFFF : views);
-  }
+  format->ImagesPerVariant = static_cast<std::uint16_t>(CountImagesPerVariant(m_model, outputType));
   Progress(job, 0.4f);
 
   const std::uint32_t tiles = job->Tiles ? TileCount(format) : 0;
@@ -143,8 +148,7 @@ HRESULT NovarConvert::CollectItems(NovarConvertJob* job) {
   for (ConvertInfo::LayerGroup* group = m_model->LayerGroups->Next; group; group = group->Next) {
     for (ConvertInfo::Layer* layer = group->Layers->Next; layer; layer = layer->Next) {
       if (!layer->Enabled) continue;
-      std::uint32_t count = m_model->GetSurfaceCount(layer);
-      if (layer->SurfacesType == ConvertInfo::kSurfacesNormal && layer->Mirror) count *= 2;
+      const std::uint32_t count = ItemSurfaceCount(m_model, layer);
       if (format->OutputType == 0 && layer->SurfacesType == ConvertInfo::kSurfacesNormal &&
           static_cast<float>(count) > 2.0f * format->PixelsPerLens) {
         EngineFormatInt(text, sizeof text, "message_error_too_many_surfaces_in_layer", m_model->GetLayerIndex(layer));
@@ -174,6 +178,27 @@ HRESULT NovarConvert::CollectItems(NovarConvertJob* job) {
     }
   }
   return 0;
+}
+
+std::uint32_t NovarConvert::CountImagesPerVariant(const ConvertInfo* model, std::uint32_t outputType) {
+  if (outputType != ConvertInfo::kOutputPerspectives) return 1;
+  // The items as the run collects them, without its checks: a project the
+  // run refuses writes nothing anyway.
+  NovarConvertJob::LayerItem items[NovarConvertJob::kMaxItems] = {};
+  std::uint32_t count = 0;
+  for (ConvertInfo::LayerGroup* group = model->LayerGroups->Next; group; group = group->Next)
+    for (ConvertInfo::Layer* layer = group->Layers->Next; layer && count < NovarConvertJob::kMaxItems;
+         layer = layer->Next) {
+      if (!layer->Enabled) continue;
+      items[count].Layer = layer;
+      items[count++].SurfaceCount = static_cast<std::uint16_t>(ItemSurfaceCount(model, layer));
+    }
+  NovarConvertJob::OutputFormat format = {};
+  format.OutputType = static_cast<std::uint8_t>(outputType);
+  const std::uint32_t slotPixels = GetLensPrintPixelsPerLensRounded(static_cast<float>(model->GetLenseSize()));
+  FillLayerSlots(model, &format, slotPixels, items);
+  const std::uint32_t views = GetOutputViewCount(items, slotPixels);
+  return views < 1 ? 1 : views > 0xFFFF ? 0xFFFF : views;
 }
 
 HRESULT NovarConvert::FillOutputFormat(NovarConvertJob::OutputFormat* f) {

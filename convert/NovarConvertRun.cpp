@@ -20,6 +20,7 @@
 #include "convert/OutputLayouts.h"
 #include "convert/ResultFile.h"
 #include "convert/ResultFileName.h"
+#include "convert/ResultNameList.h"
 #include "convert/ResultStaging.h"
 #include "convert/ResultWriter.h"
 #include "framework/VlxErrorLog.h"
@@ -156,18 +157,8 @@ HRESULT NovarConvert::MakeResultFileName(const std::vector<ConvertInfo::ReplaceS
   request.variantCount = variantCount;
   request.imageIndex = imageIndex;
   request.imageCount = imageCount;
-  if (counters && m_application && m_application->GetAddLayerNamesToReplacingFiles() && m_model) {
-    const std::vector<ConvertInfo::Layer*> layers = m_model->GetAllLayers();
-    for (const ConvertInfo::ReplaceStruct* counter : *counters) {
-      for (const ConvertInfo::Layer* layer : layers) {
-        if (&layer->Replace != counter) continue;
-        const ConvertInfo::Surface* surface = layer->Surfaces->Next;
-        for (std::int32_t i = 0; surface && i < counter->Index; ++i) surface = surface->Next;
-        if (surface && surface->Image) request.layerNames.emplace_back(surface->Image->Name);
-        break;
-      }
-    }
-  }
+  if (counters && m_application && m_application->GetAddLayerNamesToReplacingFiles() && m_model)
+    request.layerNames = GetReplacingLayerNames(*m_model, *counters);
   ::MakeResultFileName(request, out);
   return 0;
 }
@@ -301,7 +292,7 @@ HRESULT NovarConvert::ProcessNewVariant() {
 
   // Step 6: variants and the scaled caches.
   const std::uint64_t variants = m_model->InitReplaceCounters(run.counters);
-  if (variants > 9999) {
+  if (variants > kMaxVariants) {
     char text[1024];
     EngineFormatText(text, sizeof text, "message_error_too_many_variants", std::to_string(variants).c_str());
     ShowError(text);

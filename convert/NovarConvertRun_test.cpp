@@ -33,22 +33,6 @@ using namespace result_file_test;
 
 namespace {
 
-// The application double with what a run needs besides: a temporary
-// folder, a print queue, the print-type list and the layer-name option.
-class RunApplication : public TestConvertApplication {
- public:
-  using TestConvertApplication::TestConvertApplication;
-  const char* GetTempFolder() override { return tempFolder.c_str(); }
-  VlxPrinterQueue* GetPrinterQueue() const override { return queue; }
-  void AddPrintType(std::int32_t type) override { printTypes.push_back("+" + std::to_string(type)); }
-  void RemovePrintType(std::int32_t type) override { printTypes.push_back("-" + std::to_string(type)); }
-  int GetAddLayerNamesToReplacingFiles() override { return addLayerNames; }
-  std::string tempFolder;
-  VlxPrinterQueue* queue = nullptr;
-  std::vector<std::string> printTypes;
-  int addLayerNames = 0;
-};
-
 // Stops the run once its progress passes `after`.
 class Stopper : public NovarConvertCallback {
  public:
@@ -63,30 +47,18 @@ class Stopper : public NovarConvertCallback {
   int stopped = 0;
 };
 
-class RunTest : public ::testing::Test {
+class RunTest : public EngineFixtureOf<RunApplication> {
  protected:
   void SetUp() override {
-    video = render_test::MakeVideo(16, 16);
-    ASSERT_NE(video, nullptr);
-    app = std::make_unique<RunApplication>(video);
+    EngineFixtureOf::SetUp();
+    if (HasFatalFailure()) return;
     app->tempFolder = temp.File("");
     app->tempFolder.pop_back();
-    engine = std::make_unique<NovarConvert>(video, app.get());
-    ASSERT_EQ(engine->Init(), 0);
     ASSERT_TRUE(engine->IsReady());
     engine->AddCallback(&stopper);
     info().LenseOrientation = ConvertInfo::kLenseStereo;
     ASSERT_EQ(info().SetLenseSize(60), S_OK);
   }
-  void TearDown() override {
-    engine.reset();
-    app.reset();
-    if (video) {
-      video->Shutdown();
-      video->Release();
-    }
-  }
-  ConvertInfo& info() { return app->model.info; }
 
   // A layer over the middle `fraction` of the photo whose surfaces show
   // solid pictures of the given colours.
@@ -140,9 +112,6 @@ class RunTest : public ::testing::Test {
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
   }
 
-  VlxVideoManagerDirectGraphics* video = nullptr;
-  std::unique_ptr<RunApplication> app;
-  std::unique_ptr<NovarConvert> engine;
   Stopper stopper;
   TempDir temp;
   TempDir out;

@@ -2,7 +2,9 @@
 // remembered folder kept up to date.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/VlxDialogWINAPIHook.h"
 #include "framework/VlxFileDialogDirectory.h"
@@ -23,13 +25,21 @@ int ShowOpenFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, BOOL
                        VlxFilesToOpen& files, VlxDialogWINAPIHook* hook = nullptr,
                        VlxFileDialogDirectory* directory = nullptr);
 
+// The files a save under a chosen name writes, when they are not that name
+// alone (a generation's numbered results): given the chosen name, whole
+// with its extension, every file that will be written under it.
+using VlxSaveFileTargets = std::function<std::vector<std::string>(const std::string& chosen)>;
+
 // Shows the save dialog; `path` receives the name, whole whatever its
 // length, with the chosen row's extension appended unless it already ends
-// with one of the rows' extensions (ignoring case). A name of an existing file is given only once
-// the user agreed to replace it. 1 when a name was chosen; 0 (path
-// emptied) for no choice.
+// with one of the rows' extensions (ignoring case). A name of an existing
+// file is given only once the user agreed to replace it; with `targets`,
+// the files they name that exist are asked about instead, in one question
+// (the chosen name among them only when it is written). Keeping the files
+// shows the dialog again with the chosen name. 1 when a name was chosen; 0
+// (path emptied) for no choice, or when the question could not be shown.
 int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path,
-                       VlxFileDialogDirectory* directory = nullptr);
+                       VlxFileDialogDirectory* directory = nullptr, const VlxSaveFileTargets* targets = nullptr);
 
 // The hook procedure of both dialogs: keeps the remembered folder in step
 // with the dialog's folder and passes every message to the caller's hook.

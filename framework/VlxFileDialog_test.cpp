@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -193,4 +196,105 @@ TEST(VlxFileDialog, SaveAsksBeforeReplacingAnExistingFile) {
   EXPECT_EQ(ShowSaveFileDialog(rows, path), 1);
   EXPECT_EQ(path, typed + ".tif");
   EXPECT_EQ(zenity.Runs(), 5);
+}
+
+namespace {
+
+// `count` numbered names under a chosen "<dir>/r.tif": r_i01.tif, ...
+VlxSaveFileTargets NumberedResults(int count) {
+  return [count](const std::string& chosen) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= count; ++i) {
+      char suffix[24];
+      std::snprintf(suffix, sizeof suffix, "_i%02d.tif", i);
+      files.push_back(chosen.substr(0, chosen.size() - 4) + suffix);
+    }
+    return files;
+  };
+}
+
+}  // namespace
+
+// A name whose save writes other files (numbered results) is asked about
+// those that exist, once, before the dialog gives it: the chooser is not
+// told to ask about the name itself, which is asked about only when it is
+// written and the chooser has not asked already. Keeping the files shows
+// the chooser again with the name; a question that cannot be shown gives
+// no name.
+TEST(VlxFileDialog, ANameIsAskedAboutTheExistingFilesItsSaveWrites) {
+  using Reply = FakeZenity::Reply;
+  const Reply kKeep{"", 1}, kReplace{"", 0}, kBroken{"", 255};
+  struct Case {
+    const char* what;
+    int written;                 // numbered files written; 0: the name itself
+    std::vector<int> existing;   // numbered files there (0: the name itself)
+    bool newerZenity;
+    std::vector<Reply> after;    // the answers after the chooser's first
+    int runs;
+    bool taken;
+    int listed;                  // names listed in a question about several
+  };
+  const Case cases[] = {
+      {"twelve written, all there, kept", 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false, {kKeep}, 3, false, 12},
+      {"twelve written, all there, replaced", 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false, {kReplace}, 2, true,
+       12},
+      {"the unwritten name itself is there", 12, {0}, false, {}, 1, true, 0},
+      {"one of twelve there", 12, {5}, false, {kKeep}, 3, false, 1},
+      {"twenty there: eleven names and more", 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       false, {kReplace}, 2, true, 11},
+      {"nothing there", 12, {}, false, {}, 1, true, 0},
+      {"the name written and there", 0, {0}, false, {kKeep}, 3, false, 1},
+      {"the name written and there, zenity 4 asked", 0, {0}, true, {}, 1, true, 0},
+      {"zenity 4, the numbered files there", 3, {1, 2, 3}, true, {kReplace}, 2, true, 3},
+      {"the question not shown", 12, {1, 2}, false, {kBroken}, 2, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeZenity zenity;
+    std::unique_ptr<Zenity4> newer = c.newerZenity ? std::make_unique<Zenity4>() : nullptr;
+    const std::string dir = zenity.Dir().Path();
+    const std::string chosen = dir + "/r.tif";
+    const VlxSaveFileTargets targets =
+        c.written ? NumberedResults(c.written) : VlxSaveFileTargets([](const std::string& name) {
+          return std::vector<std::string>{name};
+        });
+    const std::vector<std::string> numbered = NumberedResults(c.written ? c.written : 20)(chosen);
+    std::vector<std::string> there;
+    for (int k : c.existing) {
+      there.push_back(k ? numbered[k - 1] : chosen);
+      TempDir::Write(there.back(), "an earlier file");
+    }
+    std::vector<Reply> replies = {{dir + "/r\n", 0}};
+    replies.insert(replies.end(), c.after.begin(), c.after.end());
+    zenity.Script(replies);
+    auto rows = Rows({{"TIFF", "*.tif"}});
+    std::string path = "junk";
+    EXPECT_EQ(ShowSaveFileDialog(rows, path, nullptr, &targets), c.taken ? 1 : 0);
+    EXPECT_EQ(path, c.taken ? chosen : "");
+    ASSERT_EQ(zenity.Runs(), c.runs);
+    EXPECT_FALSE(Contains(zenity.ArgumentsOf(0), "--confirm-overwrite"));
+    for (const std::string& file : there) EXPECT_EQ(TempDir::Read(file), "an earlier file");
+    if (c.runs == 3) {
+      EXPECT_TRUE(Contains(zenity.ArgumentsOf(2), "--filename=" + chosen)) << "the chooser again";
+    }
+    if (!c.listed) continue;
+    const std::vector<std::string> question = zenity.ArgumentsOf(1);
+    ASSERT_FALSE(question.empty());
+    EXPECT_EQ(question[0], "--question");
+    EXPECT_TRUE(Contains(question, "--default-cancel"));
+    std::string text;
+    for (const std::string& a : question)
+      if (a.rfind("--text=", 0) == 0) text = a.substr(7);
+    if (c.listed == 1) {
+      const std::string name = there[0].substr(dir.size() + 1);
+      EXPECT_EQ(text, "A file named \u201C" + name + "\u201D already exists in \u201C" + dir +
+                          "\u201D.\nDo you want to replace it?");
+      continue;
+    }
+    std::string list;
+    for (int i = 0; i < c.listed; ++i) list += there[std::size_t(i)].substr(dir.size() + 1) + "\n";
+    if (c.listed < int(there.size())) list += "\u2026\n";
+    EXPECT_EQ(text, "This name writes several files; " + std::to_string(there.size()) +
+                        " of them already exist in \u201C" + dir + "\u201D:\n" + list + "Do you want to replace them?");
+  }
 }

@@ -37,6 +37,7 @@ const VlxStringFormat kFormats[] = {
     {"message_error_loading_texture", "s"},
     {"message_error_path_too_long", "s"},
     {"message_replace_file", "ss"},
+    {"message_replace_files", "dss"},
     {"message_error_save_value_not_finite", "s"},
     {"message_error_value_out_of_range", "ss"},
     {"message_error_loading_texture_effects_not_supported", "s"},

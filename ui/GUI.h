@@ -493,7 +493,8 @@ class GUI : public ConvertInfoCallback, public AppGUI, public WorkPlaceGUI {
   void OnPrintPanelEvent(int id);
   void OnColourEditorEvent(int id);
   void OnLensDialogEvent(int id);
-  void Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId, int saveBoxId);
+  void Browse(std::uint32_t outputType, const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog,
+              int targetId, int saveBoxId);
   // A result name typed into `box` for the model's fixed field `field`:
   // stored whole when it fits; a longer one is never cut: the field is
   // emptied and a notice says why, once as the text grows past the limit.

@@ -85,9 +85,14 @@ class GUIApplication {
   virtual void SetPrintCopiesY(int) {}
   virtual int GetPrintCopiesX() const { return 1; }
   virtual int GetPrintCopiesY() const { return 1; }
-  // A save-file dialog with the windows hidden while it shows (full
-  // screen): 1 with `path` set to the whole chosen name, 0 when cancelled.
-  virtual int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>&, std::string& /*path*/) { return 0; }
+  // The save-file dialog for a result name of output type `outputType`,
+  // with the windows hidden while it shows (full screen): 1 with `path` set
+  // to the whole chosen name, 0 when cancelled. The existing files the
+  // output would write under the name are asked about first.
+  virtual int ShowSaveFileDialog(std::uint32_t /*outputType*/, const VlxArray<VlxFileToOpenFormatDesc, true>&,
+                                 std::string& /*path*/) {
+    return 0;
+  }
   // The print dialog of the printer list (VlxPrinter::ShowPrintDialog),
   // with the windows hidden while it shows where the application hides
   // them: its result; 0 without a printer list.

@@ -417,6 +417,22 @@ TEST_F(ControlEventsTest, BrowsingStoresTheNameAndChecksTheSaveBoxInOneStep) {
   EXPECT_EQ(history().GetCount(), 0u);
 }
 
+// Each panel's Browse asks for a name of its own output type (the files
+// that type would write under the name are what the dialog asks about):
+// the type whose name the panel's box holds.
+TEST_F(ControlEventsTest, EachBrowseButtonAsksForANameOfItsPanelsOutputType) {
+  for (int button : {131, 134, 136, 138, 141, 144, 147, 296}) {
+    SCOPED_TRACE(button);
+    app->chosenPath = "/tmp/browsed-" + std::to_string(button) + ".tif";
+    app->lastOutputType = -1;
+    Fire(button, VLX_GUI_EVENT_BUTTON_CLICKED);
+    ASSERT_GE(app->lastOutputType, 0);
+    ASSERT_LT(app->lastOutputType, static_cast<int>(ConvertInfo::kTargetCount));
+    EXPECT_EQ(model().OutputFileNames[ConvertInfo::GetOutputFileNameSlot(std::uint32_t(app->lastOutputType))],
+              app->chosenPath);
+  }
+}
+
 // A GIF or perspectives run without a name asks for one when the generate
 // button is pressed; the panel's path box then shows the stored name.
 TEST_F(ControlEventsTest, NameAskedForByTheGenerateButtonAppearsInThePathBox) {

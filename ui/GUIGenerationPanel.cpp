@@ -81,39 +81,39 @@ void GUI::OnOutputPanelEvent(int id) {
   }
   switch (id) {
     case 131:
-      Browse(kLensRows, 3, outputPanels[0], 130, 129);
+      Browse(ConvertInfo::kOutputLensPrint, kLensRows, 3, outputPanels[0], 130, 129);
       break;
     case 134:
-      Browse(&kTif, 1, outputPanels[1], 133, 132);
+      Browse(ConvertInfo::kOutputAnagliph, &kTif, 1, outputPanels[1], 133, 132);
       break;
     case 136:
-      Browse(kGifRows, 1, outputPanels[2], 135, 0);
+      Browse(ConvertInfo::kOutputGif, kGifRows, 1, outputPanels[2], 135, 0);
       break;
     case 138:
-      Browse(&kTif, 1, outputPanels[3], 137, 0);
+      Browse(ConvertInfo::kOutputPerspectives, &kTif, 1, outputPanels[3], 137, 0);
       break;
     case 141:
-      Browse(kPairRows, 2, outputPanels[4], 140, 139);
+      Browse(ConvertInfo::kOutputViewDirect, kPairRows, 2, outputPanels[4], 140, 139);
       break;
     case 144:
-      Browse(kPairRows, 2, outputPanels[5], 143, 142);
+      Browse(ConvertInfo::kOutputViewCross, kPairRows, 2, outputPanels[5], 143, 142);
       break;
     case 147:
-      Browse(&kTif, 1, outputPanels[6], 146, 145);
+      Browse(ConvertInfo::kOutputStereoscope, &kTif, 1, outputPanels[6], 146, 145);
       break;
     default:
       break;
   }
 }
 
-void GUI::Browse(const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog, int targetId,
-                 int saveBoxId) {
+void GUI::Browse(std::uint32_t outputType, const VlxFileToOpenFormatDesc* rows, int rowCount, VlxGUIDialog* dialog,
+                 int targetId, int saveBoxId) {
   VlxGUIEditBox* target = Edit(dialog, targetId);
   if (!target) return;
   VlxArray<VlxFileToOpenFormatDesc, true> list;
   for (int i = 0; i < rowCount; ++i) list.Add(rows[i]);
   std::string path;
-  if (!m_application->ShowSaveFileDialog(list, path)) return;
+  if (!m_application->ShowSaveFileDialog(outputType, list, path)) return;
   if (path.size() >= ConvertInfo::kPathSize) {
     ShowPathTooLong(path.c_str());
     return;

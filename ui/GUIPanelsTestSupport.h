@@ -93,7 +93,9 @@ class PanelsApplication : public TestApplication {
   void SetIcmMode(int mode) override { icmMode = mode; }
   std::int32_t* GetAnagliphTypeTarget() override { return &anaglyph; }
   int GetAnagliphType() override { return anaglyph; }
-  int ShowSaveFileDialog(const VlxArray<VlxFileToOpenFormatDesc, true>& rows, std::string& path) override {
+  int ShowSaveFileDialog(std::uint32_t outputType, const VlxArray<VlxFileToOpenFormatDesc, true>& rows,
+                         std::string& path) override {
+    lastOutputType = static_cast<int>(outputType);
     lastRowCount = static_cast<int>(rows.GetCount());
     if (chosenPath.empty()) return 0;
     path = chosenPath;
@@ -148,6 +150,7 @@ class PanelsApplication : public TestApplication {
   // (the save dialog of a run without a name stores the chosen one).
   std::function<void(ConvertInfo&)> atConversion;
   int lastRowCount = 0;
+  int lastOutputType = -1;
   Preferences preferences;
   int writtenMultimonitor = -1, reportsMode = 0, updateType = 0;
   std::vector<VlxUpdateManager::VersionInfo> versions;

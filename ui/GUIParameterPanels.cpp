@@ -223,7 +223,7 @@ void GUI::OnPitchTestPanelEvent(int id) {
     }
     case 296: {
       static const VlxFileToOpenFormatDesc rows[] = {{"Tagged image file", "*.tif"}};
-      Browse(rows, 1, pitchTestPanel, 295, 294);
+      Browse(ConvertInfo::kPitchTest, rows, 1, pitchTestPanel, 295, 294);
       break;
     }
     case 297:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fnmatch.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -209,22 +210,9 @@ const char kProjectFilter[] = "Projects\0*.ovp\0";
 std::vector<std::string> ChooserArguments(bool save, DWORD flags, bool zenity4) {
   FakeZenity zenity;
   zenity.Answer("", 1);
-  const std::string path = std::getenv("PATH");
-  TempDir newer;
-  if (zenity4) {
-    const char* fixtures = std::getenv("ORVALEN_FIXTURES");
-    TempDir::Write(newer.File("zenity"),
-                   "#!/bin/sh\n"
-                   "if [ \"$1\" = --help-file-selection ]; then\n"
-                   "  printf 'File selection options\\n  --save    Activate save mode\\n'; exit 0\n"
-                   "fi\n"
-                   "exec '" + std::string(fixtures ? fixtures : "tests/fixtures") + "/zenity/zenity' \"$@\"\n");
-    ::chmod(newer.File("zenity").c_str(), 0700);
-    ::setenv("PATH", (newer.Path() + ":" + path).c_str(), 1);
-  }
+  std::unique_ptr<Zenity4> newer = zenity4 ? std::make_unique<Zenity4>() : nullptr;
   Dialog d(kProjectFilter, flags);
   EXPECT_FALSE(save ? GetSaveFileNameA(&d.ofn) : GetOpenFileNameA(&d.ofn));
-  ::setenv("PATH", path.c_str(), 1);
   return zenity.Arguments();
 }
 

@@ -69,19 +69,29 @@ bool g_valid = false;
 
 }  // namespace
 
-bool ZenityTakesConfirmOverwrite() {
+namespace {
+
+// 1 when zenity's help lists the option, 0 when it answered without it,
+// -1 when there is no zenity or it could not answer.
+int ListsConfirmOverwrite() {
   std::lock_guard<std::mutex> hold(g_lock);
   Program zenity;
-  if (!FindOnPath("zenity", &zenity)) return false;
-  if (g_valid && g_asked.SameAs(zenity)) return g_knows;
+  if (!FindOnPath("zenity", &zenity)) return -1;
+  if (g_valid && g_asked.SameAs(zenity)) return g_knows ? 1 : 0;
   std::string help, why;
   int status = -1;
-  if (!CommDlgRunZenity({"--help-file-selection"}, &help, &status, &why) || status != 0) return false;
+  if (!CommDlgRunZenity({"--help-file-selection"}, &help, &status, &why) || status != 0) return -1;
   g_asked = zenity;
   g_knows = ListsOption(help, kOption);
   g_valid = true;
-  return g_knows;
+  return g_knows ? 1 : 0;
 }
+
+}  // namespace
+
+bool ZenityTakesConfirmOverwrite() { return ListsConfirmOverwrite() == 1; }
+
+bool ChooserAsksBeforeReplacing() { return ListsConfirmOverwrite() == 0; }
 
 namespace {
 
@@ -106,6 +116,11 @@ std::string FillQuestion(const std::string& format, const std::string& name, con
   return out;
 }
 
+ReplaceQuestionTexts CurrentTexts() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_texts;
+}
+
 }  // namespace
 
 void SetReplaceQuestionTexts(const ReplaceQuestionTexts& texts) {
@@ -117,14 +132,14 @@ int AskReplaceFile(HWND owner, const std::string& path, std::string* why) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : path.substr(0, slash);
-  ReplaceQuestionTexts texts;
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    texts = g_texts;
-  }
+  return AskReplaceQuestion(owner, FillQuestion(CurrentTexts().text, name, folder), why);
+}
+
+int AskReplaceQuestion(HWND owner, const std::string& text, std::string* why) {
+  const ReplaceQuestionTexts texts = CurrentTexts();
   std::vector<std::string> args = {"--question",
                                    "--title=" + texts.title,
-                                   "--text=" + FillQuestion(texts.text, name, folder),
+                                   "--text=" + text,
                                    "--no-markup",
                                    "--default-cancel",
                                    "--ok-label=" + texts.replace,

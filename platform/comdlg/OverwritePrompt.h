@@ -15,6 +15,10 @@
 // that could not answer counts as not knowing it and is asked again the
 // next time.
 bool ZenityTakesConfirmOverwrite();
+// True when the zenity found on PATH answered its help without
+// --confirm-overwrite: zenity 4, whose chooser asks by itself before a save
+// replaces the name it returns, whatever the dialog's flags.
+bool ChooserAsksBeforeReplacing();
 
 // The question's words in the program's language. `text` holds two "%s":
 // the file's name, then its folder. Unset, the question is in English.
@@ -30,3 +34,6 @@ void SetReplaceQuestionTexts(const ReplaceQuestionTexts& texts);
 // default: 1 for replace, 0 for keep. -1 when the question could not be
 // shown, with the reason in *why.
 int AskReplaceFile(HWND owner, const std::string& path, std::string* why);
+// The same question with the caller's own words (several files named in
+// the program's language), its title and buttons as set.
+int AskReplaceQuestion(HWND owner, const std::string& text, std::string* why);

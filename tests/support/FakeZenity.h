@@ -87,3 +87,31 @@ class FakeZenity {
   TempDir m_dir;
   std::string m_oldPath;
 };
+
+// For its life, a zenity first on PATH whose help answers as zenity 4's
+// does, without --confirm-overwrite (its chooser always asks itself before
+// replacing), and which otherwise runs the scripted zenity. Made after the
+// test's FakeZenity.
+class Zenity4 {
+ public:
+  Zenity4() {
+    const char* path = std::getenv("PATH");
+    m_oldPath = path ? path : "";
+    const char* fixtures = std::getenv("ORVALEN_FIXTURES");
+    TempDir::Write(m_dir.File("zenity"),
+                   "#!/bin/sh\n"
+                   "if [ \"$1\" = --help-file-selection ]; then\n"
+                   "  printf 'File selection options\\n  --save    Activate save mode\\n'; exit 0\n"
+                   "fi\n"
+                   "exec '" + std::string(fixtures ? fixtures : "tests/fixtures") + "/zenity/zenity' \"$@\"\n");
+    ::chmod(m_dir.File("zenity").c_str(), 0700);
+    ::setenv("PATH", (m_dir.Path() + ":" + m_oldPath).c_str(), 1);
+  }
+  ~Zenity4() { ::setenv("PATH", m_oldPath.c_str(), 1); }
+  Zenity4(const Zenity4&) = delete;
+  Zenity4& operator=(const Zenity4&) = delete;
+
+ private:
+  TempDir m_dir;
+  std::string m_oldPath;
+};
