@@ -35,11 +35,11 @@ bool EndsWithPsb(const char* name) {
   return true;
 }
 
-std::uint32_t TileCount(const NovarConvertJob::OutputFormat* format) {
+}  // namespace
+
+std::uint32_t NovarConvert::GetTileCount(const NovarConvertJob::OutputFormat* format) {
   return format->OutputType == 0 ? NovarConvertJob::kLensPrintTiles : format->OutputType == 1 ? 1 : 0;
 }
-
-}  // namespace
 
 void NovarConvert::Progress(NovarConvertJob* job, float done) {
   if (!job->Progress) return;
@@ -109,7 +109,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
   }
   Progress(job, 0.4f);
 
-  const std::uint32_t tiles = job->Tiles ? TileCount(format) : 0;
+  const std::uint32_t tiles = job->Tiles ? GetTileCount(format) : 0;
   const std::uint32_t columns = format->HorizontalPhoto == 1 ? 9 : 6;
   for (std::uint32_t i = 0; i < tiles; ++i) {
     job->Tiles[i].Column = format->OutputType == 0 ? static_cast<std::int32_t>(i % columns) : 0;
