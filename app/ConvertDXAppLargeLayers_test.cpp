@@ -121,10 +121,12 @@ TEST_F(LargeLayers, GenerateTheirPageOrNameWhatStoodInTheWay) {
     ASSERT_NE(shown, nullptr);
     char text[2048] = {};
     shown->GetTextCopy(text, sizeof text);
+    const std::string look = std::string("large-layer ") + c.name + ".png";
     if (c.message) {
       EXPECT_TRUE(gui->messageBox->visible);
       EXPECT_EQ(std::string(text), c.message);
       EXPECT_FALSE(std::filesystem::exists(result));
+      SavePicture(running.DrawFrame(), look.c_str());
       continue;
     }
     EXPECT_FALSE(gui->messageBox->visible) << text;
@@ -136,14 +138,14 @@ TEST_F(LargeLayers, GenerateTheirPageOrNameWhatStoodInTheWay) {
     EXPECT_GT(width, height) << "a landscape page";
     const std::string screens = std::string(std::getenv("ORVALEN_BINARY_DIR")) + "/screens";
     std::filesystem::create_directories(screens);
-    const std::string look = screens + "/large-layer " + c.name + ".png";
-    EXPECT_EQ(RunProgram({"convert", result, "-resize", "1000x1000", look}).status, 0);
+    const std::string page = screens + "/" + look;
+    EXPECT_EQ(RunProgram({"convert", result, "-resize", "1000x1000", page}).status, 0);
     // The middle of the picture fills the page: its four quadrants meet in
     // the page's middle. They are read from the page's copy of at most
     // 1000 pixels a side, which their flat colours leave alike.
     const float at[4][2] = {{0.3f, 0.3f}, {0.7f, 0.3f}, {0.3f, 0.7f}, {0.7f, 0.7f}};
     for (int q = 0; q < 4; ++q) {
-      const std::uint32_t got = At(look, at[q][0], at[q][1]);
+      const std::uint32_t got = At(page, at[q][0], at[q][1]);
       EXPECT_TRUE(Near(got, kQuadrants[q])) << std::hex << got << " instead of " << kQuadrants[q] << " in quadrant "
                                             << q;
     }
