@@ -67,9 +67,8 @@ HRESULT TextureCache::Allocate(BOOL writeHeader) {
   if (m_block) return S_OK;
   if (m_width < 0 || m_height < 0 || m_bytesPerPixel == 0) return E_INVALIDARG;
   // The header's width and height are 16 bits: a larger image would be
-  // described as a different one, so it gets none. It is never made a
-  // texture (CreateTexture refuses it), but the engine's scaled copies of
-  // a layer enlarged far past the page are such images.
+  // described as a different one, so it gets none: such an image is never
+  // made a texture (CreateTexture refuses it), only its pixels are used.
   if (m_width > kMaxTgaSide || m_height > kMaxTgaSide) writeHeader = FALSE;
   const std::uint64_t size = GetPixelBytes() + kHeaderSize + kSpareBytes;
   if (size > std::numeric_limits<std::size_t>::max()) return E_OUTOFMEMORY;

@@ -15,6 +15,6 @@
 //
 // An allocation the machine cannot give returns null, as it does without
 // the sanitizer, instead of ending the program: the program answers it
-// with its out-of-memory message (a layer enlarged so far that its scaled
-// copy would take hundreds of gigabytes), and that answer is tested.
+// with a message naming what it could not have (an image buffer of
+// terabytes, say), and that answer is tested.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:allocator_may_return_null=1"; }
