@@ -67,8 +67,9 @@ HRESULT TextureCache::Allocate(BOOL writeHeader) {
   if (m_block) return S_OK;
   if (m_width < 0 || m_height < 0 || m_bytesPerPixel == 0) return E_INVALIDARG;
   // The header's width and height are 16 bits: a larger image would be
-  // described as a different one.
-  if (writeHeader && (m_width > kMaxTgaSide || m_height > kMaxTgaSide)) return E_INVALIDARG;
+  // described as a different one, so it gets none: such an image is never
+  // made a texture (CreateTexture refuses it), only its pixels are used.
+  if (m_width > kMaxTgaSide || m_height > kMaxTgaSide) writeHeader = FALSE;
   const std::uint64_t size = GetPixelBytes() + kHeaderSize + kSpareBytes;
   if (size > std::numeric_limits<std::size_t>::max()) return E_OUTOFMEMORY;
   m_block = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(size)));

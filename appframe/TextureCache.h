@@ -35,12 +35,11 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
 
   // Allocates the block (pixels not cleared) unless one is held (then 0).
-  // With `writeHeader` the TGA header is written; otherwise its bytes are
-  // zero, which no loader takes for an image. Sizes are computed in 64
-  // bits. E_INVALIDARG (no block) for a negative size, an unknown pixel
-  // kind, or a header asked for an image wider or higher than the header's
-  // 16-bit fields hold; E_OUTOFMEMORY (no block) when the memory cannot be
-  // had.
+  // With `writeHeader` the TGA header is written when its 16-bit fields
+  // hold the width and height; otherwise its bytes are zero, which no
+  // loader takes for an image. Sizes are computed in 64 bits. E_INVALIDARG
+  // (no block) for a negative size or an unknown pixel kind; E_OUTOFMEMORY
+  // (no block) when the memory cannot be had.
   HRESULT Allocate(BOOL writeHeader);
   // 0, or E_FAIL when no block is held.
   HRESULT Free();

@@ -67,25 +67,33 @@ TEST(TextureCacheTest, AllocateWritesAHeaderThatImageMagickReadsBack) {
     }
 }
 
-TEST(TextureCacheTest, AllocateRefusesWhatItCannotDescribeOrHold) {
+// An image wider or higher than the header's 16-bit fields gets its block
+// with a header of zeros, which describes no image, rather than one that
+// describes another.
+TEST(TextureCacheTest, AllocateRefusesOnlyWhatItCannotHold) {
   struct Case {
     int kind, w, h;
     BOOL header;
     HRESULT want;
+    bool described;  // a header naming the image's size was written
   } cases[] = {
-      {TextureCache::kRgba, 65536, 1, TRUE, E_INVALIDARG},  // the header's width is 16 bits
-      {TextureCache::kCmykAlpha, 1, 65536, TRUE, E_INVALIDARG},
-      {TextureCache::kRgba, 65536, 1, FALSE, S_OK},  // without a header the size is free
-      {TextureCache::kRgba, 65535, 1, TRUE, S_OK},
-      {TextureCache::kRgba, -1, 4, FALSE, E_INVALIDARG},
-      {TextureCache::kRgba, 4, -1, FALSE, E_INVALIDARG},
-      {3, 4, 4, FALSE, E_INVALIDARG},  // no such pixel kind
+      {TextureCache::kRgba, 65536, 1, TRUE, S_OK, false},
+      {TextureCache::kCmykAlpha, 1, 65536, TRUE, S_OK, false},
+      {TextureCache::kRgba, 65536, 1, FALSE, S_OK, false},
+      {TextureCache::kRgba, 65535, 1, TRUE, S_OK, true},
+      {TextureCache::kRgba, -1, 4, FALSE, E_INVALIDARG, false},
+      {TextureCache::kRgba, 4, -1, FALSE, E_INVALIDARG, false},
+      {3, 4, 4, FALSE, E_INVALIDARG, false},  // no such pixel kind
   };
   for (const Case& k : cases) {
     TextureCache c(nullptr, "x", k.w, k.h, 2048, 2048, FALSE, k.kind);
     EXPECT_EQ(c.Allocate(k.header), k.want) << k.w << "x" << k.h;
     EXPECT_EQ(c.CheckUnallocated(), k.want == S_OK ? E_INVALIDARG : S_OK);
     EXPECT_EQ(c.GetPixels() != nullptr, k.want == S_OK);
+    if (k.want != S_OK) continue;
+    const BYTE* header = c.GetPixels() - TextureCache::kHeaderSize;
+    EXPECT_EQ(std::count(header, header + TextureCache::kHeaderSize, 0) == TextureCache::kHeaderSize, !k.described)
+        << k.w << "x" << k.h;
   }
 }
 
@@ -603,6 +611,14 @@ TEST_F(TextureCacheDeviceTest, CreateTextureFailuresLeaveNoTexture) {
   EXPECT_TRUE(FAILED(headless.CreateTexture(&t)));
   EXPECT_EQ(t, nullptr);
   EXPECT_EQ(headless.CreateTexture(nullptr), E_POINTER);
+  // Nor is an image wider than the header can say, though a header was
+  // asked for.
+  TextureCache wide(video, "wide", 65536, 1, 2048, 2048, FALSE, TextureCache::kRgba);
+  ASSERT_EQ(wide.Allocate(TRUE), S_OK);
+  wide.Clear();
+  t = reinterpret_cast<_VlxTexture*>(1);
+  EXPECT_EQ(wide.CreateTexture(&t), E_INVALIDARG);
+  EXPECT_EQ(t, nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "convert/NovarConvertJob.h"
+#include "convert/WindowBounds.h"
 #include "platform/win32/BaseTypes.h"
 
 class ConvertInfo;
@@ -140,6 +141,9 @@ class NovarConvert {
   // surfaces than twice the pixels per lens, a height-map layer with a
   // negative height.
   HRESULT FillArrays(NovarConvertJob* job);
+  // The tiles of a job of the format: 54 for a lens print, 1 for an
+  // anaglyph, none for the picture output types.
+  static std::uint32_t GetTileCount(const NovarConvertJob::OutputFormat* format);
 
   // One whole generation of the output type chosen in the generation
   // panel: every variant of the replacing layers rendered tile by tile and
@@ -267,6 +271,10 @@ class NovarConvert {
   void GetViewWindow(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
                      const NovarConvertJob::LayerItem* item, const ConvertInfo::Surface* surface, int view, int views,
                      float window[4]) const;
+  // The windows of the surface that the job's tiles show in every view of
+  // the item, as RenderTile asks for them, joined.
+  WindowBounds GetTileWindowsBounds(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
+                                    const ConvertInfo::Surface* surface) const;
   // Work-target pixels by which the item's drawn lenses start before the
   // tile (0 outside a lens print).
   static int GetLensShift(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
@@ -308,11 +316,18 @@ class NovarConvert {
   // view of the height-map items, once at output scale into in-memory
   // caches. 0, E_ABORT when a callback asked to stop, or the first failure.
   HRESULT PrepareScaledTexturesToCacheFiles(NovarConvertJob* job);
-  // Renders one surface at output scale into a new cache named `name`.
-  // 0 with *cache set, or a failure (E_FAIL after a message when memory or
-  // disk ran out).
+  // The part of the surface's scaled picture (pixels, right and bottom
+  // exclusive) that the job's tiles show in any view: the whole pixels of
+  // their windows that lie on the picture. Empty (right <= left) when none
+  // does. A layer enlarged far past the page shows only a little of itself.
+  RECT GetScaledCacheRegion(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
+                            const ConvertInfo::Surface* surface) const;
+  // Renders `region` of the surface at output scale (scaled-picture
+  // pixels) into a new cache named `name`, whose pixel (0, 0) is the
+  // region's top-left pixel. 0 with *cache set, or a failure (E_FAIL after
+  // a message when memory or disk ran out).
   HRESULT PrepareScaledSurface(NovarConvertJob* job, NovarConvertJob::LayerItem* item,
-                               ConvertInfo::Surface* surface, const char* name,
+                               ConvertInfo::Surface* surface, const RECT& region, const char* name,
                                std::unique_ptr<TextureCache>* cache);
   // Frees every surface's ScaledCache and every layer's ScaledCaches over
   // the whole model. Returns 0.

@@ -35,10 +35,6 @@ bool EndsWithPsb(const char* name) {
   return true;
 }
 
-std::uint32_t TileCount(const NovarConvertJob::OutputFormat* format) {
-  return format->OutputType == 0 ? NovarConvertJob::kLensPrintTiles : format->OutputType == 1 ? 1 : 0;
-}
-
 // The surfaces a layer's item draws: a mirrored normal layer shows each of
 // them twice.
 std::uint32_t ItemSurfaceCount(const ConvertInfo* model, const ConvertInfo::Layer* layer) {
@@ -48,6 +44,10 @@ std::uint32_t ItemSurfaceCount(const ConvertInfo* model, const ConvertInfo::Laye
 }
 
 }  // namespace
+
+std::uint32_t NovarConvert::GetTileCount(const NovarConvertJob::OutputFormat* format) {
+  return format->OutputType == 0 ? NovarConvertJob::kLensPrintTiles : format->OutputType == 1 ? 1 : 0;
+}
 
 void NovarConvert::Progress(NovarConvertJob* job, float done) {
   if (!job->Progress) return;
@@ -114,7 +114,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
   format->ImagesPerVariant = static_cast<std::uint16_t>(CountImagesPerVariant(m_model, outputType));
   Progress(job, 0.4f);
 
-  const std::uint32_t tiles = job->Tiles ? TileCount(format) : 0;
+  const std::uint32_t tiles = job->Tiles ? GetTileCount(format) : 0;
   const std::uint32_t columns = format->HorizontalPhoto == 1 ? 9 : 6;
   for (std::uint32_t i = 0; i < tiles; ++i) {
     job->Tiles[i].Column = format->OutputType == 0 ? static_cast<std::int32_t>(i % columns) : 0;

@@ -45,8 +45,7 @@ HRESULT NovarConvert::PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTextur
   TextureCache* cache = surface->ScaledCache.get();
   IDirect3DTexture9* source = cache ? job->StagingTexture.Get() : job->SourceTarget.Get();
   if (!source || !target) return D3DERR_DEVICENOTRESET;
-  const std::int64_t w = cache ? cache->GetWidth() : surface->ScaledPixelWidth;
-  const std::int64_t h = cache ? cache->GetHeight() : surface->ScaledPixelHeight;
+  const std::int64_t w = surface->ScaledPixelWidth, h = surface->ScaledPixelHeight;
 
   const std::int64_t x0 = static_cast<std::int64_t>(std::floor(window[0]));
   const std::int64_t y0 = static_cast<std::int64_t>(std::floor(window[1]));
@@ -79,7 +78,10 @@ HRESULT NovarConvert::PrepareSurfaceWindow(NovarConvertJob* job, IDirect3DTextur
         const RECT area = {0, 0, cellW, cellH};
         EngineTextureLock lock(source, &area);
         if (FAILED(lock.Result())) return lock.Result();
-        const HRESULT hr = cache->ReadRect(cell, lock.Bits(), lock.Pitch(), job->PassKind);
+        // The cache holds every pixel of the picture that a window reaches.
+        const RECT inCache = {cell.left - surface->ScaledCacheLeft, cell.top - surface->ScaledCacheTop,
+                              cell.right - surface->ScaledCacheLeft, cell.bottom - surface->ScaledCacheTop};
+        const HRESULT hr = cache->ReadRect(inCache, lock.Bits(), lock.Pitch(), job->PassKind);
         if (FAILED(hr)) return hr;
       } else {
         const HRESULT hr = RenderScaledRegion(job, item, surface, cell, source, view, nullptr);

@@ -88,6 +88,20 @@ void NovarConvert::GetViewWindow(const NovarConvertJob* job, const NovarConvertJ
   window[3] = static_cast<float>(wb);
 }
 
+WindowBounds NovarConvert::GetTileWindowsBounds(const NovarConvertJob* job, const NovarConvertJob::LayerItem* item,
+                                               const ConvertInfo::Surface* surface) const {
+  WindowBounds bounds;
+  const int views = IsLensPrint(job) ? item->Views : 2;
+  const std::uint32_t tiles = job->Tiles ? GetTileCount(job->Format) : 0;
+  for (std::uint32_t t = 0; t < tiles; ++t)
+    for (int view = 0; view < views; ++view) {
+      float window[4];
+      GetViewWindow(job, &job->Tiles[t], item, surface, view, views, window);
+      bounds.Join(window);
+    }
+  return bounds;
+}
+
 int NovarConvert::GetLensShift(const NovarConvertJob* job, const NovarConvertJob::Tile* tile,
                                const NovarConvertJob::LayerItem* item) {
   if (!IsLensPrint(job)) return 0;

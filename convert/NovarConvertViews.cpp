@@ -50,6 +50,21 @@ void GetPictureViewWindow(const NovarConvertJob* job, const ConvertInfo* model, 
   window[3] = down(static_cast<float>(y0 + kTile));
 }
 
+WindowBounds GetPictureWindowsBounds(const NovarConvertJob* job, const ConvertInfo* model,
+                                     const NovarConvertJob::LayerItem& item, const ConvertInfo::Surface* surface) {
+  WindowBounds bounds;
+  const std::uint32_t views = std::max<std::uint32_t>(item.Views, 1);
+  for (std::uint32_t y0 = 0; y0 < job->Format->PrintableHeight; y0 += kTile)
+    for (std::uint32_t x0 = 0; x0 < job->Format->PrintableWidth; x0 += kTile)
+      for (std::uint32_t view = 0; view < views; ++view) {
+        float window[4];
+        GetPictureViewWindow(job, model, item.Layer, surface, static_cast<std::int32_t>(x0),
+                             static_cast<std::int32_t>(y0), view, item.Views, window);
+        bounds.Join(window);
+      }
+  return bounds;
+}
+
 HRESULT NovarConvert::RenderPictureTile(NovarConvertJob* job, std::int32_t x0, std::int32_t y0, std::uint32_t view,
                                         std::uint32_t viewCount) {
   if (!job || !job->Format || !job->Items || !m_model) return E_FAIL;

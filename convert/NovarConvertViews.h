@@ -8,6 +8,7 @@
 
 #include "convert/NovarConvertJob.h"
 #include "convert/OutputPictures.h"
+#include "convert/WindowBounds.h"
 
 class NovarConvert;
 
@@ -36,3 +37,8 @@ class NovarConvertViewSource : public OutputViewSource {
 void GetPictureViewWindow(const NovarConvertJob* job, const ConvertInfo* model, const ConvertInfo::Layer* layer,
                           const ConvertInfo::Surface* surface, std::int32_t x0, std::int32_t y0,
                           std::uint32_t layerView, std::uint32_t layerViews, float window[4]);
+
+// The windows of the surface that the tiles of the job's picture show in
+// every view of the item, as RenderView asks for them, joined.
+WindowBounds GetPictureWindowsBounds(const NovarConvertJob* job, const ConvertInfo* model,
+                                     const NovarConvertJob::LayerItem& item, const ConvertInfo::Surface* surface);

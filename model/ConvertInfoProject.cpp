@@ -77,9 +77,8 @@ ConvertInfo::ImageFile* ConvertInfo::CreateImageFromProject(
                 CacheFileCounter++, 0);
   auto pixels = std::make_unique<TextureCache>(VideoManager, name, width, height, static_cast<int>(maxTextureWidth),
                                                static_cast<int>(maxTextureHeight), 0, pixelKind);
-  // The texture loader needs the image header, whose sides are 16-bit.
-  const BOOL header = width <= 0xFFFF && height <= 0xFFFF;
-  if (FAILED(hr = pixels->Allocate(header)) && FAILED(hr = pixels->Allocate(header))) return nullptr;
+  // With the image header the texture loader takes the block.
+  if (FAILED(hr = pixels->Allocate(TRUE)) && FAILED(hr = pixels->Allocate(TRUE))) return nullptr;
   ProjectPixelBuffers buffers;
   if (FAILED(hr = buffers.Allocate(chunkSize))) return nullptr;
   if (FAILED(hr = buffers.ReadPixels(file, dataOffset, pixels->GetPixels(), bytes))) return nullptr;

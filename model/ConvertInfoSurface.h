@@ -31,8 +31,12 @@ class ConvertInfo::Surface : public VlxBaseObject {
   VlxVector3 WorkPosition{0.0f, 0.0f, 0.0f};
   VlxVector3 WorkScale{0.0f, 0.0f, 0.0f};
   float Rotation = 0.0f;
-  // Scaled image the engine prepares for the surface during a run.
+  // Scaled image the engine prepares for the surface during a run: the
+  // part of the scaled picture that the run's tiles show, whose first
+  // pixel is pixel (ScaledCacheLeft, ScaledCacheTop) of the scaled picture.
   std::unique_ptr<TextureCache> ScaledCache;
+  std::int32_t ScaledCacheLeft = 0;
+  std::int32_t ScaledCacheTop = 0;
   Surface* Next = nullptr;
   VlxVector3 WorkBoundsCentre{0.0f, 0.0f, 0.0f};
   VlxVector3 WorkBoundsSize{0.0f, 0.0f, 0.0f};

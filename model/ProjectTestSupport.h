@@ -83,7 +83,7 @@ inline ConvertInfo::Sublayer* AddTestImage(ConvertInfo& model, int w, int h, int
   sub->Bounds[2] = w + 1;
   sub->Bounds[3] = h + 2;
   sub->Pixels = std::make_unique<TextureCache>(nullptr, name, w, h, 4096, 4096, 0, kind);
-  EXPECT_EQ(sub->Pixels->Allocate(w <= 0xFFFF && h <= 0xFFFF), S_OK);
+  EXPECT_EQ(sub->Pixels->Allocate(TRUE), S_OK);
   BYTE* p = sub->Pixels->GetPixels();
   const std::uint64_t bytes = sub->Pixels->GetPixelBytes();
   for (std::uint64_t i = 0; i < bytes; ++i) p[i] = PatternByte(seed, i);

@@ -12,4 +12,9 @@
 // most runs of a test that makes a GL context on the main thread.
 // Not intercepting __tls_get_addr leaves those blocks out of the roots:
 // fewer roots can only add leak reports, never hide one.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+//
+// An allocation the machine cannot give returns null, as it does without
+// the sanitizer, instead of ending the program: the program answers it
+// with a message naming what it could not have (an image buffer of
+// terabytes, say), and that answer is tested.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:allocator_may_return_null=1"; }
