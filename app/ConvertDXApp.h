@@ -253,6 +253,8 @@ class ConvertDXApp : public VlxApplicationWINAPI,
   void GetProductInfo(char name[512], char version[512], char clientId[512]) override;
   // 0 while the newest version is skipped or current, else 1. Worker thread.
   int ShouldAnnounceUpdate(int versionCount, int preferableFound) override;
+  // The frame loop wakes for the worker's results (Wake).
+  void OnResultWaiting() override { Wake(); }
   // 1 when the newest version (the last preferable one, else the first) is
   // the skipped version or the current one; 0 without a version list. Its
   // name goes to `name` (512 bytes, may be null) when there is a list.

@@ -5,21 +5,33 @@
 // so a slow machine changes how long the test takes, not what it sees.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/RunningAppTestSupport.h"
+#include "framework/VlxNetService.h"
+#include "framework/VlxPrinterQueue.h"
 #include "model/ConvertInfoLayer.h"
 #include "model/History.h"
+#include "platform/wininet/WinInet.h"
 #include "render/VlxGUIRadioButton.h"
+#include "tests/support/FeedbackService.h"
+#include "tests/support/TlsTestServer.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIInformationMessage.h"
+#include "ui/ResizebleWindowManager.h"
 
 namespace {
 
@@ -224,5 +236,201 @@ INSTANTIATE_TEST_SUITE_P(
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });
+
+// Work that goes on while the program rests: a generation started by a
+// command (it runs inside a frame and draws its own progress), a print job
+// that fails on the print worker, the update countdown ticking on the
+// update worker. Each is drawn although no input comes, and then the
+// program rests again.
+
+// Posted by the watcher; the loop's thread acts on them as on a user's
+// command.
+constexpr UINT kGenerateTheAnaglyph = WM_APP + 1;
+constexpr UINT kPrintARefusedJob = WM_APP + 2;
+// Closes the window without the question about saving: a generation
+// changes the project (its result lists).
+constexpr UINT kCloseWithoutSaving = WM_APP + 3;
+
+class RefusedPrintJob : public VlxPrinterQueue::Task {
+ public:
+  const char* GetName() override { return "refused.tif"; }
+  HRESULT Execute() override { return E_ACCESSDENIED; }
+  Task* CreateQueuedCopy(VlxPrinter::Printer*) override { return new RefusedPrintJob; }
+};
+
+class WorkWatchingApp : public ConvertDXApp {
+ public:
+  using ConvertDXApp::ConvertDXApp;
+  LRESULT MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kGenerateTheAnaglyph) {
+      generationStarted = StartConversion();
+      return 0;
+    }
+    if (message == kPrintARefusedJob) {
+      RefusedPrintJob job;
+      VlxPrinterQueue* queue = ConvertDXAppTestAccess::PrinterQueue(*this);
+      jobQueued = queue ? queue->AddTask(&job, nullptr) : E_POINTER;
+      return 0;
+    }
+    if (message == kCloseWithoutSaving) {
+      if (GUI* gui = dynamic_cast<GUI*>(GetGUI()); gui && gui->GetHistory()) gui->GetHistory()->ClearModified();
+      PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    return ConvertDXApp::MsgProc(hwnd, message, wParam, lParam);
+  }
+  HRESULT OnConvertProgress(float fraction) override {
+    ++progressDrawn;
+    return ConvertDXApp::OnConvertProgress(fraction);
+  }
+  // The notices the frame has queued for showing, as the loop's thread
+  // sees them.
+  HRESULT OnFrameMove() override {
+    const HRESULT hr = ConvertDXApp::OnFrameMove();
+    if (auto* gui = dynamic_cast<GUI*>(GetGUI())) {
+      std::lock_guard<std::mutex> lock(noticesLock);
+      for (std::uint32_t i = 0; i < gui->informationMessage->queue.GetCount(); ++i)
+        notices.insert(gui->informationMessage->queue[i].text);
+    }
+    return hr;
+  }
+  bool NoticeContains(const std::string& text) {
+    std::lock_guard<std::mutex> lock(noticesLock);
+    for (const std::string& n : notices)
+      if (n.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::atomic<int> generationStarted{-1};
+  std::atomic<int> progressDrawn{0};
+  std::atomic<HRESULT> jobQueued{E_PENDING};
+  std::mutex noticesLock;
+  std::set<std::string> notices;
+};
+
+using WorkWatchingRunningApp = RunningAppOf<WorkWatchingApp>;
+
+// Runs the application until it rests, hands `act` the frames drawn by
+// then (on the watcher's thread), and closes the window once act returns.
+void RunWatched(WorkWatchingRunningApp& running, const std::function<void(unsigned atRest)>& act) {
+  WorkWatchingApp& app = running.app;
+  std::thread watcher([&] {
+    unsigned atRest = 0;
+    if (WaitForRest(app, 1, &atRest)) act(atRest);
+    else ADD_FAILURE() << "the start never came to rest";
+    PostMessageA(app.GetMainWindow(), kCloseWithoutSaving, 0, 0);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  watcher.join();
+  running.created = E_FAIL;  // Run has shut the application down
+}
+
+TEST_F(IdleApplication, AGenerationStartedAtRestDrawsItsProgressAndThenRests) {
+  WorkWatchingRunningApp running(MakeProject(0x20A040));
+  ASSERT_EQ(running.created, 0);
+  WorkWatchingApp& app = running.app;
+  auto* gui = dynamic_cast<GUI*>(app.GetGUI());
+  ASSERT_NE(gui, nullptr);
+  gui->GetOutputPanelManager()->Toggle(gui->outputPanels[1], 0);
+  ASSERT_EQ(gui->GetGenerationType(), std::uint32_t(ConvertInfo::kOutputAnagliph));
+  const std::string result = data.dir.File("anaglyph at rest.tif");
+  ConvertInfo* model = app.GetModel();
+  model->SaveFlags[ConvertInfo::GetOutputSaveFlag(ConvertInfo::kOutputAnagliph)] = 1;
+  std::snprintf(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(ConvertInfo::kOutputAnagliph)],
+                ConvertInfo::kPathSize, "%s", result.c_str());
+  bool rested = false;
+  RunWatched(running, [&](unsigned atRest) {
+    PostMessageA(app.GetMainWindow(), kGenerateTheAnaglyph, 0, 0);
+    unsigned after = 0;
+    rested = WaitForRest(app, atRest + 1, &after);
+  });
+  EXPECT_EQ(app.generationStarted.load(), 1);
+  EXPECT_GE(app.progressDrawn.load(), 1) << "the generation drew no progress";
+  EXPECT_TRUE(rested) << "frames never stopped after the generation";
+  EXPECT_TRUE(std::filesystem::exists(result));
+}
+
+TEST_F(IdleApplication, APrintJobThatFailsWhileTheProgramRestsIsToldAndThenItRests) {
+  WorkWatchingRunningApp running("");
+  ASSERT_EQ(running.created, 0);
+  WorkWatchingApp& app = running.app;
+  VlxPrinterQueue* queue = ConvertDXAppTestAccess::PrinterQueue(app);
+  ASSERT_NE(queue, nullptr);
+  bool rested = false;
+  int tasksLeft = -1, errorsLeft = -1;
+  RunWatched(running, [&](unsigned atRest) {
+    PostMessageA(app.GetMainWindow(), kPrintARefusedJob, 0, 0);
+    unsigned after = 0;
+    rested = WaitForRest(app, atRest + 1, &after);
+    tasksLeft = queue->GetTaskCount();
+    errorsLeft = queue->HasErrors();
+  });
+  EXPECT_EQ(app.jobQueued.load(), S_OK);
+  EXPECT_TRUE(rested) << "frames never stopped after the job";
+  EXPECT_EQ(tasksLeft, 0);
+  EXPECT_EQ(errorsLeft, 0) << "the failure was never taken";
+  EXPECT_TRUE(app.NoticeContains("refused.tif")) << "no notice names the failed job";
+}
+
+// An automatic update announced with ten minutes to go: the worker ticks
+// the countdown once a second while the program rests, and each tick is
+// drawn.
+TEST_F(IdleApplication, TheUpdateCountdownIsDrawnWhileTheProgramRests) {
+  WriteSettings("[AutomaticUpdates]\nUpdateType=0\n");
+  TempDir cache, certificates;
+  setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  ASSERT_TRUE(testing_support::MakeTestCertificate(certificates, "service"));
+  InternetSetTrustedCaFile(certificates.File("service.pem").c_str());
+  std::unique_ptr<testing_support::LoopbackHttpServer> service = testing_support::MakeLoopbackHttpsServer(
+      certificates, "service", [](const testing_support::HttpRequestRecord& r) {
+        const auto form = testing_support::DecodeForm(r.body);
+        std::string xml;
+        if (form.at("Query") == "GetPage_Update") {
+          xml = testing_support::Answer("OK", "Get_Update_ProgrammVersionsInfo",
+                                        "<RedirectPageType>Relative</RedirectPageType><Page>/u</Page>");
+        } else {
+          xml = testing_support::Answer(
+              "OK", "",
+              "<TimeBeforeStartAutomaticUpdate>600</TimeBeforeStartAutomaticUpdate><ProgrammVersionsInfo>"
+              "<Version><VersionNumber>9.9</VersionNumber><IsPreferableVersion>1</IsPreferableVersion></Version>"
+              "<Version><VersionNumber>3.6.1.1</VersionNumber><IsCurrentVersion>1</IsCurrentVersion></Version>"
+              "</ProgrammVersionsInfo>");
+        }
+        return testing_support::ServiceReply(xml, GetServiceSiteName());
+      });
+  ASSERT_TRUE(service && service->Ok());
+  ASSERT_EQ(SetServiceEndpoint(("https://127.0.0.1:" + std::to_string(service->Port())).c_str(), 0), S_OK);
+  {
+    WorkWatchingRunningApp running("", true);
+    ASSERT_EQ(running.created, 0);
+    WorkWatchingApp& app = running.app;
+    VlxUpdateManager* updates = running.Updates();
+    ASSERT_NE(updates, nullptr);
+    bool announced = false, ticksDrawn = false;
+    unsigned restingBeforeTicks = 0, afterTicks = 0;
+    RunWatched(running, [&](unsigned) {
+      for (int turn = 0; turn < 15000 && !announced; ++turn) {
+        announced = app.GetStatus() == VlxUpdateManagerCallback::kAnnounced;
+        if (!announced) std::this_thread::sleep_for(20ms);
+      }
+      // The announcement's notice comes and goes; the program then rests
+      // between the ticks.
+      if (!announced || !WaitForRest(app, 1, &restingBeforeTicks)) return;
+      const float left = updates->GetRemaining();
+      for (int turn = 0; turn < 15000 && !ticksDrawn; ++turn) {
+        // Two ticks later, every result taken by a frame, and at rest.
+        afterTicks = app.GetFramesRun();
+        ticksDrawn = updates->GetRemaining() <= left - 2.0f && !app.HasResults() && app.IsResting();
+        if (!ticksDrawn) std::this_thread::sleep_for(20ms);
+      }
+    });
+    EXPECT_TRUE(announced);
+    EXPECT_TRUE(ticksDrawn) << "the countdown's ticks were left untaken";
+    EXPECT_GT(afterTicks, restingBeforeTicks) << "no frame drew a tick";
+  }
+  SetServiceEndpoint("", 0);
+  InternetSetTrustedCaFile(nullptr);
+  unsetenv("XDG_CACHE_HOME");
+}
 
 }  // namespace

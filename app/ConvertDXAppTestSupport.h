@@ -151,6 +151,7 @@ class ConvertDXAppTestAccess {
   static void ClearGenerationRequest(ConvertDXApp& app) { app.m_generationRequested = 0; }
   static void SetEngine(ConvertDXApp& app, AppEngine* engine) { app.m_engine = engine; }
   static void SetPrinterQueue(ConvertDXApp& app, VlxPrinterQueue* queue) { app.m_printerQueue = queue; }
+  static VlxPrinterQueue* PrinterQueue(ConvertDXApp& app) { return app.m_printerQueue; }
   // The values the constructor and OnPreCreate read from the settings.
   static int X(ConvertDXApp& app) { return app.m_x; }
   static int Y(ConvertDXApp& app) { return app.m_y; }

@@ -5,6 +5,7 @@
 #include "platform/d3d9/D3d9Types.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/OsError.h"
+#include "platform/win32/Thread.h"
 #include "platform/win32/Time.h"
 #include "render/VlxBaseInputManager.h"
 #include "render/VlxBaseVideoManager.h"
@@ -52,6 +53,12 @@ bool VlxApplicationWINAPI::WaitForMessages(DWORD ms) {
   return MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_FAILED;
 }
 
+void VlxApplicationWINAPI::Wake() {
+  // A thread message, not one for the window: the window may already be
+  // gone while a worker still reports.
+  if (const DWORD thread = m_windowThread.load()) PostThreadMessageA(thread, WM_NULL, 0, 0);
+}
+
 HRESULT VlxApplicationWINAPI::Create() {
   if (m_videoManager) {
     HRESULT hr = m_videoManager->Init();
@@ -79,6 +86,7 @@ HRESULT VlxApplicationWINAPI::Create() {
     const int outerHeight = rc.bottom - rc.top;
     m_mainWindow = CreateWindowExA(0, m_name, m_name, m_windowStyle, m_x, m_y, outerWidth, outerHeight, nullptr,
                                    nullptr, m_instance, nullptr);
+    m_windowThread = GetCurrentThreadId();
     if (!m_mainWindow) {
       // Without a window the program could neither draw nor be closed.
       DWORD err = GetLastError();

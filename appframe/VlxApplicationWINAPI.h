@@ -3,6 +3,8 @@
 // procedure and the device test and reset of every frame.
 #pragma once
 
+#include <atomic>
+
 #include "appframe/VlxBaseApplication.h"
 #include "platform/win32/Window.h"
 
@@ -40,6 +42,8 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   int IsDeviceLost() override { return m_deviceLost; }
   // Sleeps in MsgWaitForMultipleObjects until a message comes or `ms` pass.
   bool WaitForMessages(DWORD ms) override;
+  // Posts WM_NULL to the thread of the main window.
+  void Wake() override;
 
   // The derived procedure passes what it does not take to this one.
   // WM_CLOSE requests the quit and returns 0; window-size messages of the
@@ -81,6 +85,8 @@ class VlxApplicationWINAPI : public VlxBaseApplication {
   HINSTANCE m_instance;
   HWND m_mainWindow = nullptr;
   HWND m_secondWindow = nullptr;
+  // The thread that made the main window and runs the loop; 0 before.
+  std::atomic<DWORD> m_windowThread{0};
   MSG m_lastMessage = {};
   int m_deviceLost = 0;
   int m_inSizeMove = 0;

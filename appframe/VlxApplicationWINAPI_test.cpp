@@ -200,6 +200,12 @@ class TestApp : public VlxApplicationWINAPI {
     return 0;
   }
   int IsWorkPending() override { return working ? 1 : 0; }
+  bool WaitForMessages(DWORD ms) override {
+    const bool waited = VlxApplicationWINAPI::WaitForMessages(ms);
+    ++waitsEnded;
+    return waited;
+  }
+  std::atomic<unsigned> waitsEnded{0};
   HRESULT OnLostDevice() override { Log("OnLostDevice"); return 0; }
   HRESULT OnResetDevice() override { Log("OnResetDevice"); return 0; }
   HRESULT EnterRenderLock() override { Log("EnterRenderLock"); return enterLock; }
@@ -550,6 +556,18 @@ TEST_F(SkeletonTest, RunPumpsAndRendersUntilTheWindowIsClosed) {
   EXPECT_FALSE(IsWindow(main));
 }
 
+// Frames counted by the loop, once they stayed the same over a while.
+unsigned QuietFrames(const VlxBaseApplication& app) {
+  unsigned last = app.GetFramesRun();
+  for (int same = 0; same < 3;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const unsigned now = app.GetFramesRun();
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
 // Frames come only when one is due: a message handed out gives one frame,
 // pending work gives frames as long as it lasts and one more; otherwise
 // the loop waits.
@@ -557,30 +575,21 @@ TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
   TestApp app;
   ASSERT_EQ(app.Create(), 0);
   const HWND main = app.GetMainWindow();
-  // Frames counted by the loop, once they stayed the same over a while.
-  auto quiet = [&] {
-    unsigned last = app.GetFramesRun();
-    for (int same = 0; same < 3;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      const unsigned now = app.GetFramesRun();
-      same = now == last ? same + 1 : 0;
-      last = now;
-    }
-    return last;
-  };
   unsigned started = 0, afterMessage = 0, working = 0, afterWork = 0;
   bool restingStarted = false, restingWhileWorking = true, restingWhileBlinking = true, restingAfterBlink = false;
   std::thread user([&] {
-    started = quiet();
+    started = QuietFrames(app);
     restingStarted = app.IsResting();
     PostMessageA(main, WM_USER, 0, 0);
-    afterMessage = quiet();
+    afterMessage = QuietFrames(app);
+    // Work that starts on another thread wakes the resting loop.
     app.working = true;
+    app.Wake();
     while (app.GetFramesRun() < afterMessage + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     restingWhileWorking = app.IsResting();
     app.working = false;
     working = app.GetFramesRun();
-    afterWork = quiet();
+    afterWork = QuietFrames(app);
     // A frame asked for at a later time: the loop waits for it, not for a
     // message.
     app.blinking = true;
@@ -588,7 +597,7 @@ TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
     while (app.GetFramesRun() < afterWork + 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     restingWhileBlinking = app.IsResting();
     app.blinking = false;
-    quiet();
+    QuietFrames(app);
     restingAfterBlink = app.IsResting();
     PostMessageA(main, WM_CLOSE, 0, 0);
   });
@@ -602,6 +611,32 @@ TEST_F(SkeletonTest, RunDrawsOnlyWhenAFrameIsDue) {
   EXPECT_FALSE(restingWhileWorking);
   EXPECT_FALSE(restingWhileBlinking);
   EXPECT_TRUE(restingAfterBlink);
+}
+
+// At rest the loop sleeps in one wait however long nothing happens; a Wake
+// from another thread (a worker with results for the frames) ends it, one
+// frame is drawn, and the loop sleeps again.
+TEST_F(SkeletonTest, ARestingLoopSleepsInOneWaitUntilAnotherThreadWakesIt) {
+  TestApp app;
+  ASSERT_EQ(app.Create(), 0);
+  unsigned wokenAtRest = 0, atRest = 0, afterWake = 0;
+  bool resting = false;
+  std::thread worker([&] {
+    atRest = QuietFrames(app);
+    resting = app.IsResting();
+    const unsigned waits = app.waitsEnded;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wokenAtRest = app.waitsEnded - waits;
+    app.Wake();
+    while (app.GetFramesRun() == atRest) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    afterWake = QuietFrames(app);
+    PostMessageA(app.GetMainWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app.Run(), 0);
+  worker.join();
+  EXPECT_TRUE(resting);
+  EXPECT_EQ(wokenAtRest, 0u) << "the resting loop woke with nothing to do";
+  EXPECT_EQ(afterWake, atRest + 1);
 }
 
 TEST_F(SkeletonTest, TwoHeadsGetASecondDisabledWindowOwnedByTheMain) {

@@ -11,6 +11,7 @@
 #include "framework/VlxStringTable.h"
 #include "framework/VlxTimer.h"
 #include "platform/win32/ControlMap.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OsError.h"
 #include "render/VlxBaseInputManager.h"
@@ -79,8 +80,7 @@ int VlxBaseApplication::Run() {
       // With nothing asked for at a later time only a message brings the
       // next frame.
       m_resting = !m_frameAtSet;
-      DWORD wait = kIdlePollMs;
-      if (m_frameAtSet) wait = std::min<DWORD>(wait, m_frameAt - now);
+      const DWORD wait = m_frameAtSet ? m_frameAt - now : INFINITE;
       if (WaitForMessages(wait))
         GetFrameTimer().Tick();
       else

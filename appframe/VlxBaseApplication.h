@@ -63,8 +63,9 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   // (VlxRequestFrame) or the time one asked for has come
   // (VlxRequestFrameAt), work is pending (IsWorkPending, and once more when
   // it ended), or the device is lost. Otherwise the loop waits for messages
-  // (WaitForMessages) until then, at most kIdlePollMs at a time; the time
-  // it waited is no frame step (the frame timer is ticked after the wait).
+  // (WaitForMessages) until the time asked for, or for as long as none
+  // comes: work that starts on another thread must call Wake. The time it
+  // waited is no frame step (the frame timer is ticked after the wait).
   int Run();
   // Frames the loop has run; any thread may read it.
   unsigned GetFramesRun() const { return m_framesRun.load(); }
@@ -72,7 +73,11 @@ class VlxBaseApplication : public VlxBaseObject, public VlxVideoManagerOwner {
   // time and no work pending: until a message comes it draws nothing. Any
   // thread may read it; it turns false before the next frame is drawn.
   bool IsResting() const { return m_resting.load(); }
-  static constexpr DWORD kIdlePollMs = 100;
+  // Any thread: ends the loop's wait for messages, so that it looks at
+  // IsWorkPending again and draws a frame. Whatever makes work pending
+  // from another thread calls it, or the loop would sleep on until input
+  // comes. Nothing while the loop cannot wait.
+  virtual void Wake() {}
 
   // Starts the set managers in their order (file, video with its device,
   // third, input, fifth, scene, update); the first failure is returned

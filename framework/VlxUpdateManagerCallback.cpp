@@ -6,8 +6,14 @@ void VlxUpdateManagerCallback::SetStatus(std::int32_t status) {
 }
 
 void VlxUpdateManagerCallback::PushResult(const BackTaskParameters& result) {
-  CriticalSectionLock lock(m_lock);
-  m_results.push_back(result);
+  bool first;
+  {
+    CriticalSectionLock lock(m_lock);
+    first = m_results.empty();
+    m_results.push_back(result);
+  }
+  // While the queue holds results, frames keep coming until it is empty.
+  if (first) OnResultWaiting();
 }
 
 int VlxUpdateManagerCallback::HasResults() {

@@ -46,11 +46,16 @@ class VlxUpdateManagerCallback {
   virtual void GetProductInfo(char name[512], char version[512], char clientId[512]) = 0;
   // Nonzero lets the worker announce an automatic download.
   virtual int ShouldAnnounceUpdate(int /*versionCount*/, int /*hasPreferred*/) { return 1; }
+  // A result came into an empty queue (on the pushing thread): the main
+  // thread, which may sleep until input comes, must wake and take it. The
+  // base does nothing.
+  virtual void OnResultWaiting() {}
   // Stores the status and posts a result of kind 1 (any thread).
   virtual void SetStatus(std::int32_t status);
 
   std::int32_t GetStatus() const { return m_status.load(); }
-  // Appends a result (any thread).
+  // Appends a result (any thread); into an empty queue, then calls
+  // OnResultWaiting.
   void PushResult(const BackTaskParameters& result);
   // Takes the oldest result: 1, or 0 when there is none.
   int PopResult(BackTaskParameters* result);

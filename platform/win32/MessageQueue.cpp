@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +41,11 @@ struct Queues {
   std::mutex lock;
   std::condition_variable changed;
   std::unordered_map<DWORD, ThreadQueue> byThread;
+  // The user-interface thread sleeps in SDL, where a condition variable
+  // cannot reach it: other threads push it an SDL event of our own. One is
+  // enough until the thread has taken it.
+  std::atomic<bool> uiWakeQueued{false};
+  std::atomic<unsigned long> waitTurns{0};
 };
 
 Queues& Q() {
@@ -100,6 +108,56 @@ bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
   return m.message >= lo && m.message <= hi;
 }
 
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Something was queued for `threadId` by the calling thread. A thread
+// queueing for itself is not waiting; the user-interface thread may be.
+void WakeThread(DWORD threadId) {
+  const DWORD ui = UiThreadId();
+  if (ui == 0 || threadId != ui || GetCurrentThreadId() == ui) return;
+  if (WakeEventType() == static_cast<Uint32>(-1) || Q().uiWakeQueued.exchange(true)) return;
+  SDL_Event e{};
+  e.type = WakeEventType();
+  // Without SDL's event queue (shut down) no wait can be under way either.
+  if (SDL_PushEvent(&e) != 1) Q().uiWakeQueued = false;
+}
+
+bool Pending(const ThreadQueue& q) { return !q.posted.empty() || !q.sent.empty() || q.quit; }
+
+int SdlTimeout(DWORD ms) { return ms == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(ms, INT_MAX)); }
+
+// SDL sleeps on the desktop connection only under X11 and Wayland. Other
+// drivers (the headless one) poll it every millisecond instead, and SDL
+// 2.26 leaves an end-of-poll marker in its queue at each turn: after a few
+// minutes the queue is full and nothing, not even a wake, gets in. Their
+// sleeps are cut into pieces; each piece ends with the queue emptied.
+constexpr DWORD kPollingSleepMs = 1000;
+
+bool DriverSleeps() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// One sleep of the user-interface thread: until desktop input comes,
+// another thread queues something, a run of moves and resizes is due to be
+// closed, or `ms` pass. What came is then queued as messages. False when
+// the sleep lasted its whole `ms` with nothing coming.
+bool WaitForDesktop(DWORD ms) {
+  DWORD wait;
+  {
+    std::lock_guard<std::recursive_mutex> g(WindowLock());
+    wait = std::min(ms, Translator().IdleDueIn(timeGetTime()));
+  }
+  if (!DriverSleeps()) wait = std::min(wait, kPollingSleepMs);
+  const bool came = SDL_WaitEventTimeout(nullptr, SdlTimeout(wait)) != 0;
+  ++Q().waitTurns;
+  PumpDesktopEvents();
+  return came || wait < ms;
+}
+
 }  // namespace
 
 POINT CursorPosition() {
@@ -114,8 +172,11 @@ bool PostToThread(DWORD threadId, const MSG& msg) {
     Q().byThread[threadId].posted.push_back(msg);
   }
   Q().changed.notify_all();
+  WakeThread(threadId);
   return true;
 }
+
+unsigned long QueueWaitTurns() { return Q().waitTurns.load(); }
 
 void ForgetWindowInput(HWND hwnd) { Translator().Forget(hwnd); }
 
@@ -124,6 +185,11 @@ void PumpDesktopEvents() {
   SDL_Event e;
   const DWORD now = timeGetTime();
   while (SDL_PollEvent(&e)) {
+    if (e.type == WakeEventType()) {
+      // Taken before the queue is looked at: a later post pushes a new one.
+      Q().uiWakeQueued = false;
+      continue;
+    }
     std::lock_guard<std::recursive_mutex> g(WindowLock());
     Translator().Translate(e, now, out);
   }
@@ -192,14 +258,14 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   for (;;) {
     if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
     if (UiThreadId() == self) {
-      // Desktop input arrives through SDL; posts from other threads are
-      // seen at the next turn.
-      SDL_WaitEventTimeout(nullptr, 10);
+      // Posts from other threads wake the sleep; a message left in the
+      // queue by the filter does not keep it awake.
+      WaitForDesktop(INFINITE);
     } else {
       std::unique_lock<std::mutex> lock(Q().lock);
       ThreadQueue& q = Q().byThread[self];
-      Q().changed.wait_for(lock, std::chrono::milliseconds(50),
-                           [&] { return !q.posted.empty() || !q.sent.empty() || q.quit; });
+      Q().changed.wait(lock, [&] { return Pending(q); });
+      ++Q().waitTurns;
     }
   }
 }
@@ -212,27 +278,31 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD ms, DWOR
   const DWORD self = GetCurrentThreadId();
   const bool ui = UiThreadId() == self;
   const auto start = std::chrono::steady_clock::now();
-  auto pending = [&] {
-    ThreadQueue& q = Q().byThread[self];
-    return !q.posted.empty() || !q.sent.empty() || q.quit;
-  };
   for (;;) {
     std::unique_lock<std::mutex> lock(Q().lock);
-    if (pending()) return WAIT_OBJECT_0;
-    const auto waited = std::chrono::steady_clock::now() - start;
-    if (ms != INFINITE && waited >= std::chrono::milliseconds(ms)) return WAIT_TIMEOUT;
-    const long left = ms == INFINITE ? 10 : static_cast<long>(ms - std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-    // Desktop input arrives through SDL, posts from other threads through
-    // the queue: the UI thread waits on SDL in short slices and looks at
-    // the queue between them.
-    const int slice = static_cast<int>(std::max(1L, std::min(left, 10L)));
+    ThreadQueue& q = Q().byThread[self];
+    if (Pending(q)) return WAIT_OBJECT_0;
+    DWORD left = INFINITE;
+    if (ms != INFINITE) {
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      if (waited >= static_cast<long long>(ms)) return WAIT_TIMEOUT;
+      left = ms - static_cast<DWORD>(waited);
+    }
     if (ui) {
+      // Desktop input, turned into messages, and posts from other threads
+      // (which push SDL an event) both end this sleep.
       lock.unlock();
-      if (SDL_WaitEventTimeout(nullptr, slice)) return WAIT_OBJECT_0;
+      const bool woken = WaitForDesktop(left);
+      lock.lock();
+      if (!woken) return Pending(q) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    } else if (left == INFINITE) {
+      Q().changed.wait(lock, [&] { return Pending(q); });
+      ++Q().waitTurns;
     } else {
-      ThreadQueue& q = Q().byThread[self];
-      Q().changed.wait_for(lock, std::chrono::milliseconds(slice),
-                           [&] { return !q.posted.empty() || !q.sent.empty() || q.quit; });
+      const bool woken = Q().changed.wait_for(lock, std::chrono::milliseconds(left), [&] { return Pending(q); });
+      ++Q().waitTurns;
+      if (!woken) return WAIT_TIMEOUT;
     }
   }
 }
@@ -318,10 +388,14 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::unique_lock<std::mutex> lock(Q().lock);
   Q().byThread[owner].sent.push_back(s);
   Q().changed.notify_all();
+  lock.unlock();
+  WakeThread(owner);
+  lock.lock();
   // While waiting, messages sent to this thread still run, so two threads
   // sending to each other do not lock up.
+  ThreadQueue& own = Q().byThread[GetCurrentThreadId()];
   while (!s->done) {
-    Q().changed.wait_for(lock, std::chrono::milliseconds(20));
+    Q().changed.wait(lock, [&] { return s->done || !own.sent.empty(); });
     lock.unlock();
     RunSentMessages();
     lock.lock();

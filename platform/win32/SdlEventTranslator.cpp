@@ -356,6 +356,12 @@ void SdlEventTranslator::Idle(DWORD now, std::vector<TranslatedMessage>& out) {
   if (m_runWindow && now - m_lastRunEvent >= kSizeMoveQuietMs) EndRun(out);
 }
 
+DWORD SdlEventTranslator::IdleDueIn(DWORD now) const {
+  if (!m_runWindow) return INFINITE;
+  const DWORD quiet = now - m_lastRunEvent;
+  return quiet >= kSizeMoveQuietMs ? 0 : kSizeMoveQuietMs - quiet;
+}
+
 void SdlEventTranslator::Forget(HWND hwnd) {
   if (m_runWindow == hwnd) m_runWindow = nullptr;
   if (m_active == hwnd) m_active = nullptr;

@@ -44,6 +44,9 @@ class SdlEventTranslator {
   void Translate(const SDL_Event& e, DWORD now, std::vector<TranslatedMessage>& out);
   // Closes a run of moves and resizes once it has been quiet long enough.
   void Idle(DWORD now, std::vector<TranslatedMessage>& out);
+  // Milliseconds from now until Idle has a run to close; INFINITE while no
+  // run is open. A thread that sleeps until input comes must wake by then.
+  DWORD IdleDueIn(DWORD now) const;
   // Forgets a destroyed window (an open run of it ends silently).
   void Forget(HWND hwnd);
 

@@ -46,8 +46,14 @@ std::vector<HWND> TopLevelWindows();
 // The thread that owns the desktop connection (0 before the first window).
 DWORD UiThreadId();
 
-// Queues msg for its window's thread (or threadId when hwnd is null).
+// Queues msg for its window's thread (or threadId when hwnd is null) and
+// wakes that thread if it sleeps waiting for its queue.
 bool PostToThread(DWORD threadId, const MSG& msg);
+
+// How often a thread's sleep waiting for its queue (GetMessageA,
+// MsgWaitForMultipleObjects) has ended, all threads together: what a wait
+// costs is counted here, not timed.
+unsigned long QueueWaitTurns();
 
 // Reads pending SDL events into window messages (user-interface thread).
 void PumpDesktopEvents();

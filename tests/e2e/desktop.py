@@ -40,6 +40,23 @@ def process_times(pid):
     return (int(fields[11]) + int(fields[12])) / ticks, int(fields[7])
 
 
+def context_switches(pid):
+    """{thread id: (name, voluntary, involuntary)} context switches of each
+    living thread of the process so far, from /proc/PID/task/*/status (a
+    thread that ended takes its count with it)."""
+    threads = {}
+    folder = "/proc/%d/task" % pid
+    for tid in os.listdir(folder):
+        try:
+            with open(os.path.join(folder, tid, "status")) as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+        except FileNotFoundError:
+            continue
+        threads[int(tid)] = (fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]),
+                             int(fields["nonvoluntary_ctxt_switches"]))
+    return threads
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
