@@ -67,9 +67,11 @@ TEST_F(CrashedCommit, TheNextGenerationKeepsTheUsersFileAndPutsTheEarlierResults
   const std::string folder = data.dir.File("results");
   fs::create_directories(folder);
   const std::string views = folder + "/views.tif";
-  ASSERT_EQ(orvalen_test::RunUntilRename([&] { return Generate(ConvertInfo::kOutputPerspectives, views, "3060C0"); },
-                                         [](const orvalen_test::RenameCall&) { return false; }),
-            0);
+  const int made = orvalen_test::RunUntilRename(
+      [&] { return Generate(ConvertInfo::kOutputPerspectives, views, "3060C0"); },
+      [](const orvalen_test::RenameCall&) { return false; });
+  if (made == orvalen_test::kCannotTrace) GTEST_SKIP() << "a child process cannot be traced here";
+  ASSERT_EQ(made, 0);
   const std::map<std::string, std::string> earlier = Contents(folder);
   ASSERT_GE(earlier.size(), 2u);
   const std::string first = earlier.begin()->first;  // views_i01.tif

@@ -59,17 +59,21 @@ inline std::string TextAt(int memory, unsigned long long at) {
 
 }  // namespace kill_after_rename
 
+// The exit status of a child that cannot be traced here (no ptrace or no
+// seccomp filters in this sandbox).
+constexpr int kCannotTrace = 250;
+
 // Runs `body` in a child and kills it right after its first successful
 // rename for which `when` is true. Returns -1 when it was killed there,
-// else the child's exit status (what `body` returned, 0 to 255), or -2
-// when it ended otherwise.
+// else the child's exit status (what `body` returned, 0 to 249, or
+// kCannotTrace), or -2 when it ended otherwise.
 inline int RunUntilRename(const std::function<int()>& body, const std::function<bool(const RenameCall&)>& when) {
   const pid_t child = ::fork();
   if (child < 0) return -2;
   if (child == 0) {
-    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kCannotTrace);
     ::raise(SIGSTOP);
-    if (!kill_after_rename::TraceRenames()) ::_exit(250);
+    if (!kill_after_rename::TraceRenames()) ::_exit(kCannotTrace);
     // _exit: a traced child must not run the leak checker, which traces
     // the process itself.
     ::_exit(body() & 0xff);
