@@ -23,6 +23,7 @@
 #include "tests/support/RunProgram.h"
 #include "ui/GUI.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIPanelMaps.h"
 #include "ui/ResizebleWindowManager.h"
 
 namespace {
@@ -45,10 +46,7 @@ class CrashedCommit : public WholeProgramTest {
     std::snprintf(model->OutputFileNames[slot], sizeof model->OutputFileNames[slot], "%s", name.c_str());
     if (ConvertInfo::GetOutputSaveFlag(type) >= 0) model->SaveFlags[ConvertInfo::GetOutputSaveFlag(type)] = 1;
     auto* gui = dynamic_cast<GUI*>(app.GetGUI());
-    // The output panels in their order: lens print, anaglyph, GIF,
-    // perspectives, direct pair, cross pair, stereoscope.
-    const int panel[7] = {0, 1, 2, 4, 5, 6, 3};
-    gui->GetOutputPanelManager()->Toggle(gui->outputPanels[panel[type]], 0);
+    gui->GetOutputPanelManager()->Toggle(gui->outputPanels[kPanelOfType[type]], 0);
     if (gui->GetGenerationType() != type) return 13;
     if (app.StartConversion() != 1) return 12;
     running.DrawFrame();

@@ -16,6 +16,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIControlAccess.h"
 #include "ui/GUIDialogNewDesign.h"
+#include "ui/GUIPanelMaps.h"
 
 namespace large_layers_test {
 
@@ -108,7 +109,8 @@ TEST_F(LargeLayers, GenerateTheirPageOrNameWhatStoodInTheWay) {
     layer->Depth = 0;
 
     const std::string result = data.dir.File(std::string(c.name) + ".tif");
-    if (c.output != ConvertInfo::kOutputLensPrint) gui->GetOutputPanelManager()->Toggle(gui->outputPanels[c.output], 0);
+    if (c.output != ConvertInfo::kOutputLensPrint)
+      gui->GetOutputPanelManager()->Toggle(gui->outputPanels[kPanelOfType[c.output]], 0);
     ASSERT_EQ(gui->GetGenerationType(), c.output);
     model->SaveFlags[ConvertInfo::GetOutputSaveFlag(c.output)] = 1;
     std::snprintf(model->OutputFileNames[ConvertInfo::GetOutputFileNameSlot(c.output)], ConvertInfo::kPathSize, "%s",

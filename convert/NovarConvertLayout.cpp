@@ -43,6 +43,15 @@ std::uint32_t ItemSurfaceCount(const ConvertInfo* model, const ConvertInfo::Laye
   return count;
 }
 
+// The images a variant makes from the job's filled items: the
+// perspectives' view count (at least 1), 1 for every other type.
+std::uint32_t ImagesPerVariant(std::uint32_t outputType, const NovarConvertJob::LayerItem* items,
+                               std::uint32_t slotPixels) {
+  if (outputType != ConvertInfo::kOutputPerspectives) return 1;
+  const std::uint32_t views = GetOutputViewCount(items, slotPixels);
+  return views < 1 ? 1 : views > 0xFFFF ? 0xFFFF : views;
+}
+
 }  // namespace
 
 std::uint32_t NovarConvert::GetTileCount(const NovarConvertJob::OutputFormat* format) {
@@ -111,7 +120,7 @@ HRESULT NovarConvert::FillArrays(NovarConvertJob* job) {
   const std::uint32_t slotPixels = pictures ? GetLensPrintPixelsPerLensRounded(format->LenseSize)
                                             : format->PixelsPerLensRounded;
   FillLayerSlots(m_model, format, slotPixels, job->Items);
-  format->ImagesPerVariant = static_cast<std::uint16_t>(CountImagesPerVariant(m_model, outputType));
+  format->ImagesPerVariant = static_cast<std::uint16_t>(ImagesPerVariant(outputType, job->Items, slotPixels));
   Progress(job, 0.4f);
 
   const std::uint32_t tiles = job->Tiles ? GetTileCount(format) : 0;
@@ -197,8 +206,7 @@ std::uint32_t NovarConvert::CountImagesPerVariant(const ConvertInfo* model, std:
   format.OutputType = static_cast<std::uint8_t>(outputType);
   const std::uint32_t slotPixels = GetLensPrintPixelsPerLensRounded(static_cast<float>(model->GetLenseSize()));
   FillLayerSlots(model, &format, slotPixels, items);
-  const std::uint32_t views = GetOutputViewCount(items, slotPixels);
-  return views < 1 ? 1 : views > 0xFFFF ? 0xFFFF : views;
+  return ImagesPerVariant(outputType, items, slotPixels);
 }
 
 HRESULT NovarConvert::FillOutputFormat(NovarConvertJob::OutputFormat* f) {

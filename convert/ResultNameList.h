@@ -18,7 +18,8 @@ std::vector<std::string> GetReplacingLayerNames(const ConvertInfo& model,
 
 // Every name a generation of `outputType` writes for `model` as it stands
 // when the type's saved name is `savedName`, in the order the run writes
-// them (the pitch-test sheet, type 7, is written under the name itself); `addLayerNames` is the preference that adds the replacing layers'
+// them (the pitch-test sheet, type 7, is written under the name itself);
+// `addLayerNames` is the preference that adds the replacing layers'
 // sub-layer names. Empty for an empty saved name (temporary results) and
 // for a project whose variants the run refuses. The replacing layers'
 // counters are left at the first variant, where a run leaves them.

@@ -29,22 +29,6 @@ namespace fs = std::filesystem;
 
 std::string Read(const std::string& path) { return TempDir::Read(path); }
 
-// Stages "<prefix> <x>" for every name and commits; S_OK or the failure.
-// The calls are counted from the commit on.
-HRESULT StageAndCommit(ResultStaging& staging, const std::string& folder, const std::string& prefix) {
-  for (const std::string& name : kNames) {
-    int fd = -1;
-    const HRESULT created = CreateNewFile(staging.Add(folder + "/" + name).c_str(), &fd);
-    if (FAILED(created)) return created;
-    const std::string text = prefix + " " + name.substr(0, 1);
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    if (!written) return E_FAIL;
-  }
-  staging_test::calls = 0;
-  return staging.Commit();
-}
-
 // A commit of "new a", "new b", "new c" over the old ones in a child,
 // killed just after its call `killAt`; -1 when it was, else what the
 // commit made of its calls (their count on success).

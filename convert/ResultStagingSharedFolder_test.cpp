@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "convert/StagingTestSupport.h"
 #include "convert/StagingNames.h"
 #include "framework/ResultFileTestSupport.h"
-#include "platform/win32/NewFile.h"
 
 using namespace result_file_test;
 using namespace staging_test;
@@ -40,41 +40,42 @@ std::string SharedFolder(const TempDir& dir, mode_t mode) {
   return folder;
 }
 
-// Writes the old files as `uid` and has `uid` commit new ones, killed just
-// after the commit's first rename of a staged file.
-void CutCommitOf(uid_t uid, const std::string& folder) {
-  const int status = staging_test::RunInChild(
+// Runs `body` as `uid` in a child process, killed just after its call
+// `killAfter` (0: never); what RunInChild gives.
+int AsAccount(uid_t uid, const std::function<int()>& body, int killAfter = 0) {
+  return staging_test::RunInChild(
       [&] {
         if (!Become(uid)) return 3;
-        WriteOld(folder);
-        ResultStaging staging(7);
-        for (const std::string& n : kNames) {
-          int fd = -1;
-          if (CreateNewFile(staging.Add(folder + "/" + n).c_str(), &fd) != S_OK) return 4;
-          const std::string text = "new " + n.substr(0, 1);
-          if (::write(fd, text.data(), text.size()) != ssize_t(text.size())) return 4;
-          ::close(fd);
-        }
-        staging_test::calls = 0;
-        staging_test::killAt = 2;  // a.tif linked aside, then replaced
-        staging.Commit();
-        return 5;
+        return body();
       },
-      true, 0, true);
-  ASSERT_EQ(status, -1);
+      true, killAfter, true);
+}
+
+// Writes the old files as `uid` and has `uid` commit new ones, killed just
+// after the commit's first rename of a staged file (a.tif linked aside,
+// then replaced).
+void CutCommitOf(uid_t uid, const std::string& folder) {
+  ASSERT_EQ(AsAccount(
+                uid,
+                [&] {
+                  WriteOld(folder);
+                  ResultStaging staging(7);
+                  StageAndCommit(staging, folder, "new");
+                  return 5;
+                },
+                2),
+            -1);
 }
 
 // The next run of `uid` into the folder.
 void NextRunOf(uid_t uid, const std::string& folder) {
-  const int status = staging_test::RunInChild(
-      [&] {
-        if (!Become(uid)) return 3;
-        ResultStaging next(8);
-        next.Add(folder + "/other.tif");
-        return 0;
-      },
-      true, 0, false);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(AsAccount(uid,
+                      [&] {
+                        ResultStaging next(8);
+                        next.Add(folder + "/other.tif");
+                        return 0;
+                      }),
+            0);
 }
 
 class ResultStagingSharedFolder : public ::testing::Test {
@@ -122,18 +123,14 @@ TEST_F(ResultStagingSharedFolder, ARecordPlantedByAnotherAccountNeverMovesThisAc
   TempDir dir;
   const std::string folder = SharedFolder(dir, 01777);
   const std::string precious = folder + "/precious.txt";
-  ASSERT_EQ(staging_test::RunInChild(
-                [&] {
-                  if (!Become(kBob)) return 3;
-                  TempDir::Write(precious, "Bob's");
-                  return 0;
-                },
-                true, 0, false),
+  ASSERT_EQ(AsAccount(kBob,
+                      [&] {
+                        TempDir::Write(precious, "Bob's");
+                        return 0;
+                      }),
             0);
   const std::string token = "00000000deadbeef";
-  ASSERT_EQ(staging_test::RunInChild(
-                [&] {
-                  if (!Become(kAlice)) return 3;
+  ASSERT_EQ(AsAccount(kAlice, [&] {
                   const std::string staged = folder + "/" + StagingFileName(token, StagingFileKind::kStaged, 1);
                   TempDir::Write(staged, "mine");
                   // A lock file of this boot that nobody holds and anybody
@@ -151,8 +148,7 @@ TEST_F(ResultStagingSharedFolder, ARecordPlantedByAnotherAccountNeverMovesThisAc
                       TakeCommitIdentities(staged, folder + "/mine.txt", &entries[1]) != 0)
                     return 4;
                   return WriteCommitRecord(folder + "/", token, entries, LookAtFolder(folder)) == S_OK ? 0 : 5;
-                },
-                true, 0, false),
+                }),
             0);
   const std::vector<std::string> planted = FilesIn(folder);
   NextRunOf(kBob, folder);

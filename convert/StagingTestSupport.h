@@ -7,6 +7,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/ResultStaging.h"
 #include "framework/ResultFileTestSupport.h"
+#include "platform/win32/NewFile.h"
 
 namespace staging_test {
 
@@ -66,6 +69,22 @@ inline std::vector<std::string> Hidden(const std::string& folder) {
   for (const std::string& name : result_file_test::FilesIn(folder))
     if (name.rfind(".orvalen-", 0) == 0) names.push_back(name);
   return names;
+}
+
+// Stages "<prefix> <x>" for every name and commits; S_OK or the failure.
+// The calls are counted from the commit on.
+inline HRESULT StageAndCommit(ResultStaging& staging, const std::string& folder, const std::string& prefix) {
+  for (const std::string& name : kNames) {
+    int fd = -1;
+    const HRESULT created = CreateNewFile(staging.Add(folder + "/" + name).c_str(), &fd);
+    if (FAILED(created)) return created;
+    const std::string text = prefix + " " + name.substr(0, 1);
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!written) return E_FAIL;
+  }
+  staging_test::calls = 0;
+  return staging.Commit();
 }
 
 }  // namespace staging_test
